@@ -1,0 +1,192 @@
+#!/bin/bash
+# Checks the finished Haltix95.exe with independent tools (file, objdump, wrestool, icotool) for what Windows 95/98 need.
+# Usage: tests/binary/check-exe.sh BUILD_WIN32_DIR
+# Prints one PASS/FAIL line per check, the file size, and ends with "N passed, M failed"; exits 1 on any failure.
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:?usage: check-exe.sh BUILD_WIN32_DIR}
+objdump=i686-w64-mingw32-objdump
+strings=i686-w64-mingw32-strings
+imports_list=$here/imports.txt
+
+passed=0
+failed=0
+pass() { echo "PASS: $*"; passed=$((passed + 1)); }
+fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+finish() {
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+    exit
+}
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+for tool in file "$objdump" "$strings" wrestool icotool; do
+    command -v "$tool" >/dev/null 2>&1 || fail "tool $tool is missing (icoutils, binutils-mingw-w64-i686, file)"
+done
+[ "$failed" -eq 0 ] || finish
+
+exe=$build/Haltix95.exe
+[ -f "$exe" ] || exe=$(find "$build" -name Haltix95.exe -type f 2>/dev/null | head -n 1)
+if [ -z "$exe" ] || [ ! -f "$exe" ]; then
+    fail "Haltix95.exe not found under $build"
+    finish
+fi
+echo "checking $exe"
+
+# --- PE header -------------------------------------------------------------------------------------
+
+kind=$(file -b "$exe")
+case $kind in
+    "PE32 executable (GUI) Intel 80386"*) pass "file: $kind" ;;
+    *) fail "file says '$kind', want a PE32 GUI executable for Intel 80386" ;;
+esac
+
+"$objdump" -p "$exe" >"$tmp/headers.txt" 2>&1 || fail "objdump -p could not read the executable"
+
+header_field() { # name -> value as objdump prints it
+    awk -v name="$1" '$1 == name { print $2; exit }' "$tmp/headers.txt"
+}
+expect_field() { # name wanted
+    local got
+    got=$(header_field "$1")
+    if [ "$got" = "$2" ]; then pass "$1 is $2"; else fail "$1 is '${got}', want $2"; fi
+}
+expect_field MajorOSystemVersion 4
+expect_field MinorOSystemVersion 0
+expect_field MajorSubsystemVersion 4
+expect_field MinorSubsystemVersion 0
+expect_field Subsystem 00000002
+expect_field DllCharacteristics 00000000
+
+# Windows 9x does not run TLS callbacks reliably and refuses static TLS in some loads.
+tls=$(awk '$1 == "Entry" && $2 == "9" { print $3 " " $4; exit }' "$tmp/headers.txt")
+if [ "$tls" = "00000000 00000000" ]; then pass "no TLS directory"; else fail "TLS directory present: '$tls'"; fi
+if "$objdump" -h "$exe" | awk '{ print $2 }' | grep -qx '\.tls'; then
+    fail "a .tls section is present"
+else
+    pass "no .tls section"
+fi
+
+# --- Imports, function by function -----------------------------------------------------------------
+
+# "DLL function" pairs from objdump's import tables; DLL names upper-case without ".dll".
+awk '
+    /^\tDLL Name: / { dll = toupper($3); sub(/\.DLL$/, "", dll); next }
+    dll != "" && /^\t[0-9a-f]+\t/ { print dll " " $3 }
+' "$tmp/headers.txt" | sort -u >"$tmp/imports.actual"
+grep -v '^[[:space:]]*\(#\|$\)' "$imports_list" | awk '{ print toupper($1) " " $2 }' | sort -u >"$tmp/imports.wanted"
+
+allowed="KERNEL32 USER32 GDI32 ADVAPI32 SHELL32 OLE32 COMDLG32"
+while read -r dll _; do
+    case " $allowed " in
+        *" $dll "*) ;;
+        *) fail "import from $dll, which is not one of $allowed" ;;
+    esac
+done < <(cut -d' ' -f1 "$tmp/imports.actual" | sort -u)
+
+while read -r dll function; do
+    fail "import $dll $function is not in tests/binary/imports.txt"
+done < <(comm -23 "$tmp/imports.actual" "$tmp/imports.wanted")
+while read -r dll function; do
+    fail "import $dll $function is listed but not imported"
+done < <(comm -13 "$tmp/imports.actual" "$tmp/imports.wanted")
+matched=$(comm -12 "$tmp/imports.actual" "$tmp/imports.wanted" | wc -l)
+if [ "$matched" -gt 0 ]; then pass "$matched imports match tests/binary/imports.txt"; fi
+if grep -q ' <none>$' "$tmp/imports.actual"; then fail "an import by ordinal"; fi
+
+# --- Resources -------------------------------------------------------------------------------------
+
+wrestool -l "$exe" >"$tmp/resources.txt" 2>&1 || fail "wrestool -l could not read the resources"
+# Windows 95/98 refuse a module with a numeric resource type or name above 0x7FFF.
+too_big=$(grep -oE -- '--(type|name)=[0-9]+' "$tmp/resources.txt" | awk -F= '$2 > 32767' | sort -u | tr '\n' ' ')
+if [ -z "$too_big" ] && [ -s "$tmp/resources.txt" ]; then
+    pass "no resource id above 0x7FFF ($(wc -l <"$tmp/resources.txt") resources)"
+else
+    fail "resource ids above 0x7FFF: ${too_big:-no resources listed}"
+fi
+
+for named in "4 HALTIX1" "4 HALTIX2" "9 HALTIX3" "5 115"; do
+    set -- $named
+    if grep -qE -- "--type=$1 --name='?$2'? " "$tmp/resources.txt"; then
+        pass "resource type $1 name $2 present"
+    else
+        fail "resource type $1 name $2 missing"
+    fi
+done
+
+# --- Icons: ten groups of one 16-colour image each -------------------------------------------------
+
+groups=$(grep -c -- '--type=14 ' "$tmp/resources.txt")
+if [ "$groups" -eq 10 ]; then pass "10 icon groups"; else fail "$groups icon groups, want 10"; fi
+
+mkdir -p "$tmp/icons"
+wrestool -x --type=14 -o "$tmp/icons" "$exe" 2>/dev/null
+for icon in ICON_1:32 ICON_2:32 ICON_3:32 ICON_4:32 ICON_5:32 ICON_6:16 ICON_7:32 ICON_9:32 ICON_A:32 ICON_B:32; do
+    name=${icon%:*}
+    size=${icon#*:}
+    ico=$(ls "$tmp/icons"/*_14_"$name".ico 2>/dev/null | head -n 1)
+    if [ -z "$ico" ]; then
+        fail "icon group $name missing"
+        continue
+    fi
+    listing=$(icotool -l "$ico" 2>&1)
+    want="--icon --index=1 --width=$size --height=$size --bit-depth=4 --palette-size=16"
+    if [ "$listing" = "$want" ]; then
+        pass "icon $name: one ${size}x${size} image, 4 bits, 16 colours"
+    else
+        fail "icon $name: icotool lists '$listing', want '$want'"
+    fi
+done
+
+# The drawings must still render to valid icons (pixels may differ between ImageMagick versions).
+if "$here/../../res/icons/make-icons.sh" "$tmp/regenerated" >"$tmp/make-icons.log" 2>&1; then
+    bad=""
+    for icon in Icon_1:32 Icon_2:32 Icon_3:32 Icon_4:32 Icon_5:32 Icon_6:16 Icon_7:32 Icon_9:32 Icon_A:32 Icon_B:32; do
+        name=${icon%:*}
+        size=${icon#*:}
+        listing=$(icotool -l "$tmp/regenerated/$name.ico" 2>&1)
+        [ "$listing" = "--icon --index=1 --width=$size --height=$size --bit-depth=4 --palette-size=16" ] || bad="$bad $name"
+    done
+    if [ -z "$bad" ]; then pass "icons regenerate from res/icons as 4-bit icons of the right sizes"; else fail "regenerated icons wrong:$bad"; fi
+else
+    fail "res/icons/make-icons.sh failed: $(tail -n 1 "$tmp/make-icons.log")"
+fi
+
+# --- Version block ---------------------------------------------------------------------------------
+
+if wrestool -x --raw --type=16 "$exe" >"$tmp/version.bin" 2>/dev/null && [ -s "$tmp/version.bin" ]; then
+    "$strings" -el -n 1 "$tmp/version.bin" >"$tmp/version.txt"
+    version_value() { # key -> the text stored after it
+        awk -v key="$1" 'found { print; exit } $0 == key { found = 1 }' "$tmp/version.txt"
+    }
+    for pair in "FileDescription=Haltix 95/98" "FileVersion=7.7.1.1" "InternalName=Haltix95" \
+                "OriginalFilename=Haltix95.exe" "ProductVersion=7.7" "CompanyName=Velmora" \
+                "ProductName=Haltix 95/98"; do
+        key=${pair%%=*}
+        want=${pair#*=}
+        got=$(version_value "$key")
+        if [ "$got" = "$want" ]; then pass "version $key \"$want\""; else fail "version $key is '$got', want '$want'"; fi
+    done
+    if version_value LegalCopyright | grep -q Velmora; then
+        pass "version LegalCopyright names Velmora"
+    else
+        fail "version LegalCopyright missing"
+    fi
+    if grep -qx 040904E4 "$tmp/version.txt"; then pass "version string block 040904E4"; else fail "no string block 040904E4"; fi
+    # The fixed part follows the key VS_VERSION_INFO at offset 40: signature, struct version,
+    # file version (MS, LS), product version (MS, LS).
+    fixed=$(od -An -tx4 -j40 -N24 "$tmp/version.bin" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+    if [ "$fixed" = "feef04bd 00010000 00070007 00010001 00070007 00010001" ]; then
+        pass "fixed file and product version 7.7.1.1"
+    else
+        fail "fixed version part is '$fixed'"
+    fi
+else
+    fail "no version resource"
+fi
+
+echo "size of $(basename "$exe"): $(stat -c %s "$exe") bytes"
+finish
