@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <map>
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -330,6 +333,33 @@ TEST_F(HaltixResources, EveryTruncatedResourceIsRefused) {
             EXPECT_FALSE(c.parses(cut)) << "type " << static_cast<int>(c.type) << " cut to " << length;
         }
     }
+}
+
+TEST_F(HaltixResources, TruncatedFileGivesOnlyWholeEntriesOrAnError) {
+    std::ifstream in(HALTIX_RES_PATH, std::ios::binary);
+    const std::vector<std::uint8_t> full((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(full.empty());
+    // For each number of entries a cut file gives: the shortest and longest cut that gave it.
+    std::map<std::size_t, std::pair<std::size_t, std::size_t>> cuts_by_count;
+    for (std::size_t length = 0; length < full.size(); ++length) {
+        std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
+        auto parsed = parse_res_file(cut);
+        if (!parsed) continue;
+        const std::size_t count = parsed->resources.size();
+        ASSERT_LT(count, file_->resources.size()) << "cut to " << length;
+        for (std::size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(parsed->resources[i].type, file_->resources[i].type);
+            EXPECT_EQ(parsed->resources[i].name, file_->resources[i].name);
+            EXPECT_EQ(parsed->resources[i].data, file_->resources[i].data) << "cut to " << length;
+        }
+        auto [slot, fresh] = cuts_by_count.try_emplace(count, length, length);
+        if (!fresh) slot->second.second = length;
+    }
+    // A cut right after any entry parses; a cut inside an entry does not. Only the up to three
+    // padding bytes after an entry's data may be missing.
+    EXPECT_EQ(cuts_by_count.size(), file_->resources.size());
+    for (const auto& [count, range] : cuts_by_count)
+        EXPECT_LE(range.second - range.first, 3u) << count << " entries from cuts " << range.first << " to " << range.second;
 }
 
 }  // namespace
