@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/resources.h"
+#include "winsim/resources/resources.h"
 
 namespace {
 

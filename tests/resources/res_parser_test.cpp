@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/resources.h"
+#include "winsim/resources/resources.h"
 
 namespace {
 
