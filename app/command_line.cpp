@@ -1,0 +1,163 @@
+// The command-line options: presence anywhere in the text, values from the first words.
+#include "command_line.h"
+
+#include "exit_types.h"
+#include "settings_record.h"
+#include "settings/settings_store.h"
+#include "text.h"
+#include "timer/timed_exit.h"
+
+namespace {
+
+// Values are looked for in the first 39 characters, in at most 10 words of at most 9 characters.
+constexpr unsigned WorkingCopyLength = 39;
+constexpr unsigned MaxWords = 10;
+constexpr unsigned MaxWordLength = 9;
+constexpr unsigned HolderSize = 12;  // one word, at most 11 characters
+constexpr unsigned MaxSeconds = 999999;
+
+struct ValueHolders {
+  char a[HolderSize];
+  char h[HolderSize];
+  char t[HolderSize];
+  char w[HolderSize];
+};
+
+bool Has(const char* commandLine, const char* option) { return ContainsText(commandLine, option); }
+
+// Fills each holder with the last of the first words that contains its option.
+void FindValueWords(const char* commandLine, ValueHolders& holders) {
+  char copy[WorkingCopyLength + 1];
+  CopyText(copy, sizeof copy, commandLine);
+  const char* cursor = copy;
+  for (unsigned words = 0; words < MaxWords; ++words) {
+    while (*cursor == ' ') ++cursor;
+    if (*cursor == '\0') break;
+    unsigned length = 0;
+    while (cursor[length] != '\0' && cursor[length] != ' ') ++length;
+    char word[MaxWordLength + 1];
+    CopyTextPart(word, sizeof word, cursor, length);  // a longer word is cut at 9 characters
+    cursor += length;
+    if (ContainsText(word, "/a")) CopyText(holders.a, HolderSize, word);
+    if (ContainsText(word, "/h")) CopyText(holders.h, HolderSize, word);
+    if (ContainsText(word, "/t")) CopyText(holders.t, HolderSize, word);
+    if (ContainsText(word, "/w")) CopyText(holders.w, HolderSize, word);
+  }
+}
+
+// The value of an option in its holder's word: the first run free of '/', ':' and the option's
+// letter, after skipping those at the start. Empty when there is none.
+void TakeValue(const char* word, char letter, char* value, unsigned size) {
+  auto isStop = [letter](char ch) { return ch == '/' || ch == ':' || ch == letter; };
+  while (*word != '\0' && isStop(*word)) ++word;
+  unsigned length = 0;
+  while (word[length] != '\0' && !isStop(word[length])) ++length;
+  CopyTextPart(value, size, word, length);
+}
+
+// Copies the option's value into `field` when the option is present and its word yields one.
+void ApplyValue(const char* commandLine, const char* option, const char* word, char* field,
+                unsigned fieldSize) {
+  if (!Has(commandLine, option)) return;
+  char value[HolderSize];
+  TakeValue(word, option[1], value, sizeof value);
+  if (value[0] != '\0') CopyText(field, fieldSize, value);
+}
+
+// The hotkey letter. "/h:h" would yield nothing by the value rule, so it is taken as the letter H.
+void ApplyHotkeyValue(const char* commandLine, const char* word) {
+  if (!Has(commandLine, "/h")) return;
+  char value[HolderSize];
+  TakeValue(word, 'h', value, sizeof value);
+  if (value[0] == '\0' && ContainsText(word, "/h:h")) CopyText(value, sizeof value, "h");
+  if (value[0] != '\0') CopyText(SettingsRecord.HotKey, HotKeySize, value);
+}
+
+DWORD SecondsOrDefault(const char* text, DWORD fallback) {
+  DWORD seconds = static_cast<DWORD>(ParseDecimal(text));
+  return (seconds < 1 || seconds > MaxSeconds) ? fallback : seconds;
+}
+
+int CountExitTypeOptions(const char* commandLine) {
+  int count = 0;
+  for (const ExitTypeRow& row : ExitTypeTable) count += Has(commandLine, row.option) ? 1 : 0;
+  return count;
+}
+
+void ApplyExitTypeOption(const char* commandLine) {
+  for (const ExitTypeRow& row : ExitTypeTable) {
+    if (Has(commandLine, row.option)) SettingsRecord.ExitType = row.code;
+  }
+}
+
+void ApplySwitches(const char* commandLine) {
+  Settings& s = SettingsRecord;
+  if (Has(commandLine, "/f:f")) s.ForceFlag = 1;
+  if (Has(commandLine, "/f:d")) s.ClickFlag = 0;
+  if (Has(commandLine, "/f:e")) s.EjectFlag = 1;
+  if (Has(commandLine, "/f:b")) s.BlockFlag = 1;
+  if (Has(commandLine, "/f:c")) s.ConfirmFlag = 1;
+  if (Has(commandLine, "/f:h")) s.HideIconFlag = 1;
+  if (Has(commandLine, "/h")) s.HotkeyFlag = 1;
+  if (Has(commandLine, "/t")) s.TimerFlag = 1;
+  if (Has(commandLine, "/a")) s.AtFlag = 1;
+  if (Has(commandLine, "/w")) s.WarnFlag = 1;
+  if (Has(commandLine, "/n")) s.ImmediateFlag = 1;
+}
+
+// Upper case, and "X" for anything that is not a letter of the code page.
+void NormaliseHotKey() {
+  CharUpperA(SettingsRecord.HotKey);
+  if (SettingsRecord.HotKey[0] == '\0' || !IsCharAlphaA(SettingsRecord.HotKey[0])) {
+    CopyText(SettingsRecord.HotKey, HotKeySize, "X");
+  }
+}
+
+}  // namespace
+
+bool ParseCommandLine(const char* commandLine) {
+  Settings& s = SettingsRecord;
+  if (CountExitTypeOptions(commandLine) >= 2) {
+    ShowError("Too many options specified");
+    return false;
+  }
+  if (!Has(commandLine, "/z")) LoadSettings();
+
+  ValueHolders holders{};
+  FindValueWords(commandLine, holders);
+  ApplyExitTypeOption(commandLine);
+  ApplySwitches(commandLine);
+
+  if (s.AtFlag && s.TimerFlag) {
+    ShowError("Too many options specified");
+    return false;
+  }
+  if (s.WarnFlag && !s.AtFlag && !s.TimerFlag) {
+    ShowError("The '/w' option can only be\nused with '/a' or '/t'");
+    return false;
+  }
+  if (s.HotkeyFlag) {
+    ApplyHotkeyValue(commandLine, holders.h);
+    NormaliseHotKey();
+  }
+  if (s.WarnFlag) {
+    ApplyValue(commandLine, "/w", holders.w, s.WarnValue, ShortTextSize);
+    s.WarnSeconds = SecondsOrDefault(s.WarnValue, 10);
+  }
+  if (s.TimerFlag) {
+    ApplyValue(commandLine, "/t", holders.t, s.TimerValue, ShortTextSize);
+    s.TimeoutSeconds = SecondsOrDefault(s.TimerValue, 30);
+    if (s.WarnSeconds > s.TimeoutSeconds) {
+      ShowError("Warning time is bigger than\ntimeout value");
+      return false;
+    }
+  }
+  if (s.ExitType == TypeScreensaver && s.ForceFlag) DropForceForScreensaver();
+  if (!s.AtFlag) return true;
+
+  ApplyValue(commandLine, "/a", holders.a, s.AtValue, ShortTextSize);
+  ArmTimedExit();
+  if (s.TimerRunning != 0) return true;
+  ShowError("Timer not started (Invalid time ?)");
+  return false;
+}

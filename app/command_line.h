@@ -1,0 +1,6 @@
+// The command-line options.
+#pragma once
+
+// Applies the options of the lower-case `commandLine` over the stored settings (loaded here unless
+// "/z" is given). Returns false after showing the error that refuses the start.
+bool ParseCommandLine(const char* commandLine);

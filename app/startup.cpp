@@ -1,0 +1,121 @@
+// Start-up, the hidden main window and the message loop.
+#include "startup.h"
+
+#include "command_line.h"
+#include "exit_types.h"
+#include "settings_record.h"
+#include "tray/hotkey.h"
+#include "tray/tray_icon.h"
+
+namespace {
+
+constexpr const char* MainWindowClass = "Haltix95";
+constexpr DWORD OsVersionInfoSize = 148;  // the structure as Windows 95 defines it
+
+bool RunningOnNt() {
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = OsVersionInfoSize;
+  GetVersionExA(&version);
+  return version.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}
+
+void CreateMainWindow() {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = MainWindowProc;
+  windowClass.hInstance = SettingsRecord.AppInstance;
+  windowClass.hIcon = LoadIconA(SettingsRecord.AppInstance, "Icon_1");
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.lpszClassName = MainWindowClass;
+  RegisterClassA(&windowClass);
+  SettingsRecord.MainWindow = CreateWindowExA(0, MainWindowClass, MainWindowClass, WS_SYSMENU, 0,
+                                              0, 0, 0, nullptr, nullptr,
+                                              SettingsRecord.AppInstance, nullptr);
+}
+
+void AddTrayIconForExitType() {
+  const ExitTypeRow* row = FindExitType(SettingsRecord.ExitType);
+  if (row == nullptr) return;  // a code outside the nine has no icon
+  TrayAdd(SettingsRecord.MainWindow, LoadIconA(SettingsRecord.AppInstance, row->iconResource),
+          row->tip);
+}
+
+void LoadMenusAndAccelerators() {
+  HINSTANCE instance = SettingsRecord.AppInstance;
+  SettingsRecord.FullMenu = GetSubMenu(LoadMenuA(instance, "Haltix1"), 0);
+  SettingsRecord.ExitMenu = GetSubMenu(LoadMenuA(instance, "Haltix2"), 0);
+  SettingsRecord.AccelTable = LoadAcceleratorsA(instance, "Haltix3");
+}
+
+int RunMessageLoop() {
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0)) {
+    if (!TranslateAcceleratorA(SettingsRecord.MainWindow, SettingsRecord.AccelTable, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace
+
+int HaltixMain(HINSTANCE instance, char* commandLine) {
+  if (RunningOnNt()) {
+    ShowError("This program cannot run on Windows NT");
+    return 0;
+  }
+  SetDefaultSettings();
+  SettingsRecord.AppInstance = instance;
+  CharLowerA(commandLine);
+  if (!ParseCommandLine(commandLine)) return 0;
+
+  // The exit performed or armed at once with "/n" arrives with the exit execution and the
+  // timed exit; until then "/n" only keeps the tray icon away.
+
+  CreateMainWindow();
+  if (SettingsRecord.HotkeyFlag) SetHotkeyActive(true);
+  AddTrayIconForExitType();
+  if (SettingsRecord.TimerRunning != 0) {
+    TrayModify(LoadIconA(SettingsRecord.AppInstance, TimedExitIcon), TimedExitTip);
+  }
+  LoadMenusAndAccelerators();
+  CoInitialize(nullptr);
+
+  int exitCode = RunMessageLoop();
+
+  TrayDelete(SettingsRecord.MainWindow);
+  SetHotkeyActive(false);
+  CoUninitialize();
+  return exitCode;
+}
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      DestroyMenu(SettingsRecord.FullMenu);
+      DestroyMenu(SettingsRecord.ExitMenu);
+      return 0;
+    case WM_QUERYENDSESSION:
+      return SettingsRecord.BlockFlag ? FALSE : TRUE;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+char* SkipProgramName(char* fullCommandLine) {
+  char* cursor = fullCommandLine;
+  if (*cursor == '"') {
+    ++cursor;
+    while (*cursor != '\0' && *cursor != '"') ++cursor;
+    if (*cursor == '"') ++cursor;
+  } else {
+    while (*cursor != '\0' && *cursor != ' ' && *cursor != '\t') ++cursor;
+  }
+  while (*cursor == ' ' || *cursor == '\t') ++cursor;
+  return cursor;
+}
+
+extern "C" int HaltixEntry(HINSTANCE instance) {
+  return HaltixMain(instance, SkipProgramName(GetCommandLineA()));
+}

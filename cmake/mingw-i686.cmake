@@ -1,0 +1,16 @@
+# Cross build of the Windows 95/98 binaries with MinGW-w64 (i686) and windres.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(HALTIX_TRIPLET i686-w64-mingw32)
+
+find_program(HALTIX_CROSS_CXX ${HALTIX_TRIPLET}-g++)
+if(NOT HALTIX_CROSS_CXX)
+  message(FATAL_ERROR "${HALTIX_TRIPLET}-g++ not found: install g++-mingw-w64-i686 (scripts/setup.sh does)")
+endif()
+set(CMAKE_C_COMPILER ${HALTIX_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${HALTIX_CROSS_CXX})
+set(CMAKE_RC_COMPILER ${HALTIX_TRIPLET}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${HALTIX_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,0 +1,103 @@
+// The exit executor: the pre-steps in their fixed order, then the one action of the exit type.
+#include "perform_exit.h"
+
+#include "app/exit_types.h"
+#include "app/settings_record.h"
+#include "exit/eject.h"
+#include "exit/force_close.h"
+#include "exit/run_programs.h"
+#include "exit/launcher.h"
+
+namespace {
+
+constexpr UINT ConfirmStyle = MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL;
+constexpr DWORD KeepReserved = 0;
+constexpr DWORD LogoffReserved = 0xFFFFFFFF;
+constexpr unsigned ShellCommandSize = 260;
+
+bool ClosesApplicationsWhenForced(LONG type) {
+  return type == TypeShutdown || type == TypeReboot || type == TypePowerOff || type == TypeLogoff;
+}
+
+// Tells every other application that the session ends, before the 16-bit launcher starts.
+void BroadcastEndOfSession() {
+  DWORD recipients = BSM_APPLICATIONS;
+  BroadcastSystemMessage(BSF_FORCEIFHUNG | BSF_IGNORECURRENTTASK, &recipients, WM_ENDSESSION,
+                         TRUE, 0);
+}
+
+void RequestQuit() { PostMessageA(SettingsRecord.MainWindow, WM_QUIT, 0, 0); }
+
+void RunLauncher(const char* entryPoint) {
+  if (SettingsRecord.ForceFlag) BroadcastEndOfSession();
+  char commandLine[LauncherCommandSize];
+  MakeLauncherCommand(commandLine, sizeof commandLine, entryPoint);
+  WinExec(commandLine, SW_HIDE);
+}
+
+void Standby() {
+  BroadcastSystemMessage(BSF_NOHANG, nullptr, WM_POWERBROADCAST, PBT_APMSTANDBY, 0);
+  SetSystemPowerState(TRUE, SettingsRecord.ForceFlag);
+}
+
+void RestartShell() {
+  if (HWND shell = FindWindowA("Progman", nullptr)) PostMessageA(shell, WM_QUIT, 0, 0);
+  char command[ShellCommandSize];
+  GetPrivateProfileStringA("boot", "shell", "explorer.exe", command, sizeof command, "system.ini");
+  WinExec(command, SW_SHOW);
+}
+
+void PerformExitAction() {
+  switch (SettingsRecord.ExitType) {
+    case TypeShutdown:
+      ExitWindowsEx(EWX_SHUTDOWN, KeepReserved);
+      break;
+    case TypeReboot:
+      ExitWindowsEx(EWX_REBOOT, KeepReserved);
+      break;
+    case TypeRestart:
+      RunLauncher("CallExitWindows");
+      RequestQuit();
+      break;
+    case TypeLogoff:
+      ExitWindowsEx(EWX_LOGOFF, LogoffReserved);
+      RequestQuit();
+      break;
+    case TypeDosExit:
+      RunLauncher("CallExitWindowsExec");
+      RequestQuit();
+      break;
+    case TypeStandby:
+      Standby();
+      break;
+    case TypePowerOff:
+      ExitWindowsEx(EWX_SHUTDOWN | EWX_POWEROFF, KeepReserved);
+      break;
+    case TypeScreensaver:
+      PostMessageA(GetDesktopWindow(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+      break;
+    case TypeRestartShell:
+      RestartShell();
+      break;
+    default:
+      break;  // a code outside the nine performs nothing
+  }
+}
+
+}  // namespace
+
+void PerformExit() {
+  Settings& s = SettingsRecord;
+  if (s.TimerRunning != 0) return;
+  if (s.ConfirmFlag &&
+      MessageBoxA(nullptr, "Are you sure you want to exit ?", "Confirm", ConfirmStyle) == IDNO) {
+    return;
+  }
+  if (s.RunBeforeExit) RunProgramsBeforeExit();
+  if (s.ForceFlag && ClosesApplicationsWhenForced(s.ExitType)) {
+    EnumWindows(ForceCloseWindowProc, 0);
+  }
+  if (s.EjectFlag) EjectRemovableMedia();
+  if (s.BlockFlag) s.BlockFlag = 0;
+  PerformExitAction();
+}

@@ -1,0 +1,6 @@
+// Carrying out the current exit type with its pre-steps.
+#pragma once
+
+// Does nothing while a timed exit is armed; otherwise asks (Confirm), runs the programs, closes
+// applications (Force), ejects media, drops Block Shutdown and performs the exit type's action.
+void PerformExit();

@@ -1,0 +1,16 @@
+// The timed exit: an exit timer, an optional warning timer, and the state they share.
+#pragma once
+
+#include "platform.h"
+
+// Arms the exit timer for the current mode; the outcome shows in TimerRunning. Arming while armed
+// first stops the earlier timers, so there is never more than one of each.
+void ArmTimedExit();
+// Kills the timers, closes the countdown, restores the hotkey and the exit type's icon.
+void StopTimedExit();
+// Parses AtValue into AtHour/AtMinute/AtSecond and sets ExitDelayMs to the next such clock time.
+bool ComputeAtTimeDelay();
+void ArmWarning();
+
+void CALLBACK OnExitTimer(HWND window, UINT message, UINT_PTR id, DWORD time);
+void CALLBACK OnWarningTimer(HWND window, UINT message, UINT_PTR id, DWORD time);

@@ -1,0 +1,363 @@
+// The session and the baton between the test thread and the program copies it starts.
+#include <dlfcn.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "state.h"
+#include "winsim/program.h"
+
+namespace winsim {
+
+namespace {
+
+Platform* g_platform = nullptr;
+thread_local ProcessState* t_process = nullptr;
+std::string g_programModule;
+std::string g_resourceFile;
+int g_copies = 0;
+
+[[noreturn]] void Fatal(const std::string& why) {
+  std::fprintf(stderr, "winsim: %s\n", why.c_str());
+  std::abort();
+}
+
+// Waits, on a program thread, until the baton comes back to it.
+void WaitForTurn(std::unique_lock<std::mutex>& lock, ProcessState* self) {
+  P().turn.wait(lock, [&] { return P().running == self; });
+  if (P().terminating) {
+    lock.unlock();
+    pthread_exit(nullptr);  // the session is over: the copy ends where it waits
+  }
+}
+
+// Hands the baton to `process` and waits, on the test thread, until it is handed back.
+void RunProcess(ProcessState* process) {
+  std::unique_lock lock(P().mutex);
+  P().running = process;
+  P().turn.notify_all();
+  P().turn.wait(lock, [] { return P().running == nullptr; });
+}
+
+}  // namespace
+
+void RunScheduledEvents() {
+  Platform& p = P();
+  while (!p.scheduled.empty() && p.scheduled.begin()->first <= p.nowMs) {
+    auto event = std::move(p.scheduled.begin()->second);
+    p.scheduled.erase(p.scheduled.begin());
+    event();
+  }
+}
+
+// Runs every copy that has something to do until all of them wait.
+void SettleAll() {
+  Platform& p = P();
+  for (int step = 0; step < 1000000; ++step) {
+    ProcessState* ready = nullptr;
+    for (auto& process : p.processes) {
+      if (!process->simulated && !process->ended && HasWork(process.get())) {
+        ready = process.get();
+        break;
+      }
+    }
+    if (ready == nullptr) return;
+    RunProcess(ready);
+  }
+  Fatal("a program never stops to wait");
+}
+
+namespace {
+
+void ProgramThread(ProcessState* process) {
+  t_process = process;
+  {
+    std::unique_lock lock(P().mutex);
+    WaitForTurn(lock, process);
+  }
+  int code = process->entry(process->instance);
+  std::unique_lock lock(P().mutex);
+  process->exitCode = code;
+  process->ended = true;
+  EndProcessResources(process);
+  P().running = nullptr;
+  process->threadDone = true;
+  P().turn.notify_all();
+}
+
+void* LoadFreshCopy(const std::string& path) {
+  // A distinct file per copy gives each copy its own globals, as a new process has.
+  std::string copy = std::filesystem::temp_directory_path().string() + "/winsim-program-" +
+                     std::to_string(getpid()) + "-" + std::to_string(++g_copies) + ".so";
+  std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+  void* module = dlopen(copy.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  std::filesystem::remove(copy);
+  if (module == nullptr) Fatal(std::string("cannot load the program: ") + dlerror());
+  return module;
+}
+
+}  // namespace
+
+Platform& P() {
+  if (g_platform == nullptr) Fatal("no Desktop exists");
+  return *g_platform;
+}
+
+ProcessState* CurrentProcess() { return t_process; }
+
+void SetProgram(const std::string& modulePath, const std::string& resourcePath) {
+  g_programModule = modulePath;
+  g_resourceFile = resourcePath;
+}
+
+void Park() {
+  ProcessState* self = t_process;
+  if (self == nullptr) Fatal("a wait on the test thread would never end");
+  std::unique_lock lock(P().mutex);
+  P().running = nullptr;
+  P().turn.notify_all();
+  WaitForTurn(lock, self);
+}
+
+Desktop::Desktop(WindowsVersion version) {
+  if (g_platform != nullptr) Fatal("only one Desktop at a time");
+  g_platform = new Platform;
+  g_platform->version = version;
+  g_platform->localOffsetMs = 9LL * 3600 * 1000;  // the session starts at 09:00:00.000
+  if (!g_resourceFile.empty()) {
+    auto file = res::load_res_file(g_resourceFile);
+    if (!file) Fatal("cannot read the program's resources: " + file.error());
+    g_platform->resources = std::move(file).value();
+  }
+}
+
+Desktop::~Desktop() {
+  Platform& p = P();
+  {
+    std::unique_lock lock(p.mutex);
+    p.terminating = true;
+  }
+  for (auto& process : p.processes) {
+    if (!process->simulated && !process->threadDone) {
+      std::unique_lock lock(p.mutex);
+      p.running = process.get();
+      p.turn.notify_all();
+    }
+    if (process->thread.joinable()) process->thread.join();
+  }
+  for (auto& process : p.processes) {
+    if (process->module != nullptr) dlclose(process->module);
+  }
+  delete g_platform;
+  g_platform = nullptr;
+}
+
+App Desktop::start(const std::string& commandLine) {
+  return startWithFullLine("C:\\HALTIX95\\HALTIX95.EXE " + commandLine);
+}
+
+App Desktop::startWithFullLine(const std::string& fullCommandLine) {
+  if (g_programModule.empty()) Fatal("no program module configured (winsim::SetProgram)");
+  Platform& p = P();
+  auto process = std::make_unique<ProcessState>();
+  process->pid = p.nextPid++;
+  process->instance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(
+      0x00400000u + 0x10000u * static_cast<unsigned>(p.processes.size())));
+  process->commandLine.assign(fullCommandLine.begin(), fullCommandLine.end());
+  process->commandLine.push_back('\0');
+  process->module = LoadFreshCopy(g_programModule);
+  process->entry = reinterpret_cast<int (*)(HINSTANCE)>(dlsym(process->module, "HaltixEntry"));
+  if (process->entry == nullptr) Fatal("the program has no HaltixEntry");
+  ProcessState* raw = process.get();
+  p.processes.push_back(std::move(process));
+  raw->thread = std::thread(ProgramThread, raw);
+  RunProcess(raw);
+  settle();
+  App app;
+  app.process = raw;
+  return app;
+}
+
+void Desktop::settle() { SettleAll(); }
+
+std::optional<Box> Desktop::openBox() const {
+  for (auto it = P().processes.rbegin(); it != P().processes.rend(); ++it) {
+    for (auto box = (*it)->openBoxes.rbegin(); box != (*it)->openBoxes.rend(); ++box) {
+      if (!(*box)->answer) return (*box)->box;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<Box> Desktop::boxes() const { return P().boxes; }
+std::vector<UINT> Desktop::beeps() const { return P().beeps; }
+std::vector<CallRecord> Desktop::log() const { return P().log; }
+
+std::vector<std::string> Desktop::calls() const {
+  std::vector<std::string> names;
+  for (const CallRecord& record : P().log) names.push_back(record.function);
+  return names;
+}
+
+LRESULT Desktop::send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* target = FindWindowObject(window);
+  if (target == nullptr || target->owner->ended) return 0;
+  Incoming request;
+  request.window = window;
+  request.message = message;
+  request.wParam = wParam;
+  request.lParam = lParam;
+  target->owner->incoming.push_back(&request);
+  settle();
+  if (!request.done) Fatal("a sent message was never delivered");
+  return request.result;
+}
+
+void Desktop::post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* target = FindWindowObject(window);
+  if (target == nullptr || target->owner->ended) return;
+  target->owner->posted.push_back(MSG{window, message, wParam, lParam, 0, {0, 0}});
+  settle();
+}
+
+std::vector<Desktop::Hotkey> Desktop::hotkeys() const {
+  std::vector<Hotkey> list;
+  for (const HotkeyEntry& entry : P().hotkeys) {
+    list.push_back({entry.owner, entry.id, entry.modifiers, entry.key});
+  }
+  return list;
+}
+
+void Desktop::holdHotkey(UINT modifiers, UINT key) { P().heldHotkeys.emplace_back(modifiers, key); }
+
+int Desktop::comInitialisations(const App& app) const { return app.process->comCount; }
+
+void Desktop::failSetTimer(int count) { P().setTimerFaults = count; }
+
+// ---- Clock ----
+
+void Clock::advance(std::chrono::milliseconds by) {
+  Platform& p = P();
+  std::uint64_t target = p.nowMs + static_cast<std::uint64_t>(by.count());
+  SettleAll();
+  for (;;) {
+    std::optional<std::uint64_t> next;  // the earliest timer due by the target
+    for (auto& process : p.processes) {
+      if (process->ended) continue;
+      for (const Timer& timer : process->timers) {
+        if (timer.due <= target && (!next || timer.due < *next)) next = timer.due;
+      }
+    }
+    if (!p.scheduled.empty() && p.scheduled.begin()->first <= target &&
+        (!next || p.scheduled.begin()->first < *next)) {
+      next = p.scheduled.begin()->first;
+    }
+    if (!next) break;
+    if (*next > p.nowMs) p.nowMs = *next;
+    RunScheduledEvents();
+    SettleAll();
+  }
+  p.nowMs = target;
+  SettleAll();
+}
+
+void Clock::setLocalTime(int hour, int minute, int second, int millisecond) {
+  Platform& p = P();
+  std::int64_t wanted = ((hour * 60LL + minute) * 60 + second) * 1000 + millisecond;
+  p.localOffsetMs = wanted - static_cast<std::int64_t>(p.nowMs);
+}
+
+DWORD Clock::ticks() const { return static_cast<DWORD>(P().nowMs + 1000000); }
+
+// ---- Tray ----
+
+std::vector<TrayIcon> Tray::icons() const { return P().tray; }
+
+std::optional<TrayIcon> Tray::iconOf(const App& app) const {
+  for (const TrayIcon& icon : P().tray) {
+    Window* owner = FindWindowObject(icon.owner);
+    if (owner != nullptr && owner->owner == app.process) return icon;
+    if (icon.id == static_cast<UINT>(reinterpret_cast<std::uintptr_t>(app.instance())) &&
+        owner == nullptr) {
+      return icon;
+    }
+  }
+  return std::nullopt;
+}
+
+void Tray::click(const App& app, UINT mouseMessage) {
+  auto icon = iconOf(app);
+  if (!icon) Fatal("click on a tray icon that is not there");
+  Window* owner = FindWindowObject(icon->owner);
+  if (owner == nullptr || owner->owner->ended) return;  // a ghost icon: nobody answers
+  owner->owner->posted.push_back(MSG{icon->owner, icon->callbackMessage, icon->id,
+                                     static_cast<LPARAM>(mouseMessage), 0, {0, 0}});
+  SettleAll();
+}
+
+// ---- App ----
+
+bool App::ended() const { return process->ended; }
+int App::exitCode() const { return process->exitCode; }
+HINSTANCE App::instance() const { return process->instance; }
+
+std::vector<HWND> App::windows() const {
+  std::vector<HWND> list;
+  for (auto& [handle, window] : P().windows) {
+    if (window->owner == process && !window->destroyed) list.push_back(handle);
+  }
+  return list;
+}
+
+void* App::global(const char* name) const { return dlsym(process->module, name); }
+
+long App::call(const char* linkerName) {
+  void* symbol = dlsym(process->module, linkerName);
+  if (symbol == nullptr) Fatal(std::string("the program has no ") + linkerName);
+  if (process->ended) Fatal("call into a program that has ended");
+  auto function = reinterpret_cast<long (*)()>(symbol);
+  Incoming task;
+  task.task = [function] { return static_cast<LRESULT>(function()); };
+  process->incoming.push_back(&task);
+  for (int step = 0; step < 1000000 && !task.done; ++step) {
+    if (process->ended) break;
+    RunProcess(process);
+  }
+  if (!task.done) Fatal(std::string("the call of ") + linkerName + " did not return");
+  return static_cast<long>(task.result);
+}
+
+}  // namespace winsim
+
+namespace winsim {
+
+HWND Desktop::findWindow(const std::string& className, const std::string& title) const {
+  for (auto& [handle, window] : P().windows) {
+    if (!window->destroyed && Upper(window->className) == Upper(className) &&
+        window->title == title) {
+      return handle;
+    }
+  }
+  return nullptr;
+}
+
+std::optional<WindowInfo> Desktop::window(HWND handle) const {
+  Window* window = FindWindowObject(handle);
+  if (window == nullptr) return std::nullopt;
+  WindowInfo info;
+  info.className = window->className;
+  info.title = window->title;
+  info.style = window->style;
+  info.exStyle = window->exStyle;
+  info.x = window->x, info.y = window->y, info.width = window->width, info.height = window->height;
+  info.visible = (window->style & WS_VISIBLE) != 0;
+  info.classIcon = window->classIcon;
+  info.classIconName = IconName(window->classIcon);
+  return info;
+}
+
+}  // namespace winsim

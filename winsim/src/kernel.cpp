@@ -1,0 +1,107 @@
+// Kernel services: the version, the command line, the module, the virtual clock; shared helpers.
+#include <cstdio>
+#include <cstring>
+
+#include "state.h"
+
+namespace winsim {
+
+void Log(const std::string& function, std::vector<std::string> args) {
+  P().log.push_back(CallRecord{function, std::move(args)});
+}
+
+std::string Hex(std::uintptr_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::string Upper(const std::string& text) {
+  std::string result = text;
+  for (char& ch : result) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return result;
+}
+
+void* NewHandle() {
+  P().nextHandle += 4;
+  return reinterpret_cast<void*>(P().nextHandle);
+}
+
+}  // namespace winsim
+
+using namespace winsim;
+
+namespace {
+
+constexpr DWORD VersionInfoSize = 148;
+
+struct VersionFacts {
+  DWORD major, minor, build, platform;
+  const char* servicePack;
+};
+
+VersionFacts FactsOf(WindowsVersion version) {
+  switch (version) {
+    case WindowsVersion::Windows95:
+      return {4, 0, 0x040003B6, VER_PLATFORM_WIN32_WINDOWS, ""};
+    case WindowsVersion::WindowsNT4:
+      return {4, 0, 1381, VER_PLATFORM_WIN32_NT, "Service Pack 6"};
+    case WindowsVersion::Windows98:
+    default:
+      // On 9x the high word of the build number repeats the version.
+      return {4, 10, 0x040A08AE, VER_PLATFORM_WIN32_WINDOWS, " A "};
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI GetVersionExA(OSVERSIONINFOA* info) {
+  Log("GetVersionExA", {std::to_string(info->dwOSVersionInfoSize)});
+  if (info->dwOSVersionInfoSize != VersionInfoSize) return FALSE;
+  VersionFacts facts = FactsOf(P().version);
+  info->dwMajorVersion = facts.major;
+  info->dwMinorVersion = facts.minor;
+  info->dwBuildNumber = facts.build;
+  info->dwPlatformId = facts.platform;
+  std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
+  std::strncpy(info->szCSDVersion, facts.servicePack, sizeof info->szCSDVersion - 1);
+  return TRUE;
+}
+
+LPSTR WINAPI GetCommandLineA() {
+  ProcessState* process = CurrentProcess();
+  return process->commandLine.data();
+}
+
+HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
+  if (name != nullptr) return nullptr;
+  ProcessState* process = CurrentProcess();
+  return process != nullptr ? process->instance : nullptr;
+}
+
+DWORD WINAPI GetTickCount() { return static_cast<DWORD>(P().nowMs + 1000000); }
+
+DWORD WINAPI GetLastError() { return 0; }
+
+void WINAPI GetLocalTime(SYSTEMTIME* time) {
+  Log("GetLocalTime");
+  std::int64_t ms = P().localOffsetMs + static_cast<std::int64_t>(P().nowMs);
+  std::int64_t day = 24LL * 3600 * 1000;
+  std::int64_t days = ms >= 0 ? ms / day : (ms - day + 1) / day;
+  std::int64_t inDay = ms - days * day;
+  *time = SYSTEMTIME{};
+  time->wYear = 1998;
+  time->wMonth = 6;
+  time->wDay = static_cast<WORD>(25 + days);  // the session starts on Thursday 25 June 1998
+  time->wDayOfWeek = static_cast<WORD>((4 + days) % 7);
+  time->wHour = static_cast<WORD>(inDay / 3600000);
+  time->wMinute = static_cast<WORD>(inDay / 60000 % 60);
+  time->wSecond = static_cast<WORD>(inDay / 1000 % 60);
+  time->wMilliseconds = static_cast<WORD>(inDay % 1000);
+}
+
+}  // extern "C"

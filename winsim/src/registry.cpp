@@ -1,0 +1,252 @@
+// The registry as Windows 98 keeps it: keys by path, typed values of exact length, no security.
+#include <cstring>
+
+#include "state.h"
+
+using namespace winsim;
+
+namespace {
+
+constexpr LONG ERROR_KEY_DELETED = 1018;
+
+std::uintptr_t RootNumber(HKEY key) { return reinterpret_cast<std::uintptr_t>(key); }
+
+bool IsRoot(HKEY key) {
+  std::uintptr_t number = RootNumber(key);
+  return number >= 0x80000000u && number <= 0x80000006u;
+}
+
+std::vector<std::string> SplitPath(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char ch : path) {
+    if (ch == '\\') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += ch;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+// The path of an open handle or a root: the root's number first, then the key names.
+std::optional<std::vector<std::string>> PathOf(HKEY key) {
+  if (IsRoot(key)) return std::vector<std::string>{std::to_string(RootNumber(key))};
+  auto found = P().openKeys.find(key);
+  if (found == P().openKeys.end()) return std::nullopt;
+  return found->second;
+}
+
+RegKey* Walk(const std::vector<std::string>& path, bool create, bool* created = nullptr) {
+  RegKey* key = &P().registryRoots[std::stoull(path[0])];
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    std::string name = Upper(path[i]);
+    auto found = key->subkeys.find(name);
+    if (found == key->subkeys.end()) {
+      if (!create) return nullptr;
+      key->displayNames[name] = path[i];
+      found = key->subkeys.emplace(name, std::make_unique<RegKey>()).first;
+      if (created != nullptr) *created = true;
+    }
+    key = found->second.get();
+  }
+  return key;
+}
+
+std::vector<std::string> Join(std::vector<std::string> base, const char* subKey) {
+  if (subKey != nullptr) {
+    for (std::string& part : SplitPath(subKey)) base.push_back(part);
+  }
+  return base;
+}
+
+HKEY NewKeyHandle(std::vector<std::string> path) {
+  auto handle = static_cast<HKEY>(NewHandle());
+  P().openKeys[handle] = std::move(path);
+  return handle;
+}
+
+bool TakeFault(Fault& fault, const std::string& name) {
+  if (fault.remaining <= 0) return false;
+  if (!fault.name.empty() && Upper(fault.name) != Upper(name)) return false;
+  --fault.remaining;
+  return true;
+}
+
+std::string Text(LPCSTR text) { return text != nullptr ? text : ""; }
+
+}  // namespace
+
+extern "C" {
+
+LONG WINAPI RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) {
+  Log("RegOpenKeyExA", {Hex(RootNumber(parent)), Text(subKey), Hex(options), Hex(access)});
+  ++P().registryCalls;
+  auto base = PathOf(parent);
+  if (!base) return ERROR_INVALID_HANDLE;
+  if (TakeFault(P().openKeyFault, "")) return ERROR_ACCESS_DENIED;
+  auto path = Join(*base, subKey);
+  if (Walk(path, false) == nullptr) return ERROR_FILE_NOT_FOUND;
+  *result = NewKeyHandle(path);
+  return ERROR_SUCCESS;
+}
+
+LONG WINAPI RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD reserved, LPSTR className,
+                            DWORD options, REGSAM access, SECURITY_ATTRIBUTES* security,
+                            PHKEY result, LPDWORD disposition) {
+  (void)security;
+  Log("RegCreateKeyExA", {Hex(RootNumber(parent)), Text(subKey), Hex(reserved), Text(className),
+                          Hex(options), Hex(access)});
+  ++P().registryCalls;
+  auto base = PathOf(parent);
+  if (!base) return ERROR_INVALID_HANDLE;
+  if (TakeFault(P().createKeyFault, "")) return ERROR_ACCESS_DENIED;
+  auto path = Join(*base, subKey);
+  bool created = false;
+  Walk(path, true, &created);
+  *result = NewKeyHandle(path);
+  if (disposition != nullptr) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  return ERROR_SUCCESS;
+}
+
+LONG WINAPI RegQueryValueExA(HKEY handle, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                             LPDWORD dataSize) {
+  (void)reserved;
+  Log("RegQueryValueExA", {Hex(RootNumber(handle)), Text(name),
+                           dataSize != nullptr ? std::to_string(*dataSize) : "null"});
+  ++P().registryCalls;
+  auto path = PathOf(handle);
+  if (!path) return ERROR_INVALID_HANDLE;
+  RegKey* key = Walk(*path, false);
+  if (key == nullptr) return ERROR_KEY_DELETED;
+  auto found = key->values.find(Upper(Text(name)));
+  if (found == key->values.end()) return ERROR_FILE_NOT_FOUND;
+  const RegistryValue& value = found->second;
+  auto length = static_cast<DWORD>(value.data.size());
+  if (type != nullptr) *type = value.type;
+  if (data != nullptr) {
+    if (dataSize == nullptr) return ERROR_INVALID_PARAMETER;
+    // A value longer than the buffer fails whole; the buffer is not written.
+    if (*dataSize < length) {
+      *dataSize = length;
+      return ERROR_MORE_DATA;
+    }
+    if (length != 0) std::memcpy(data, value.data.data(), length);
+  }
+  if (dataSize != nullptr) *dataSize = length;
+  return ERROR_SUCCESS;
+}
+
+LONG WINAPI RegSetValueExA(HKEY handle, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
+                           DWORD dataSize) {
+  (void)reserved;
+  Log("RegSetValueExA", {Hex(RootNumber(handle)), Text(name), std::to_string(type),
+                         std::to_string(dataSize)});
+  ++P().registryCalls;
+  auto path = PathOf(handle);
+  if (!path) return ERROR_INVALID_HANDLE;
+  RegKey* key = Walk(*path, false);
+  if (key == nullptr) return ERROR_KEY_DELETED;
+  if (TakeFault(P().setValueFault, Text(name))) return ERROR_CANTWRITE;
+  RegistryValue value;
+  value.type = type;
+  if (data != nullptr) value.data.assign(data, data + dataSize);
+  key->values[Upper(Text(name))] = std::move(value);
+  key->displayNames[Upper(Text(name))] = Text(name);
+  return ERROR_SUCCESS;
+}
+
+// Windows 95/98 delete a key together with its subkeys.
+LONG WINAPI RegDeleteKeyA(HKEY parent, LPCSTR subKey) {
+  Log("RegDeleteKeyA", {Hex(RootNumber(parent)), Text(subKey)});
+  ++P().registryCalls;
+  auto base = PathOf(parent);
+  if (!base) return ERROR_INVALID_HANDLE;
+  auto path = Join(*base, subKey);
+  if (path.size() <= base->size()) return ERROR_INVALID_PARAMETER;
+  RegKey* owner = Walk(std::vector<std::string>(path.begin(), path.end() - 1), false);
+  if (owner == nullptr) return ERROR_FILE_NOT_FOUND;
+  std::size_t erased = owner->subkeys.erase(Upper(path.back()));
+  return erased != 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+LONG WINAPI RegDeleteValueA(HKEY handle, LPCSTR name) {
+  Log("RegDeleteValueA", {Hex(RootNumber(handle)), Text(name)});
+  ++P().registryCalls;
+  auto path = PathOf(handle);
+  if (!path) return ERROR_INVALID_HANDLE;
+  RegKey* key = Walk(*path, false);
+  if (key == nullptr) return ERROR_KEY_DELETED;
+  return key->values.erase(Upper(Text(name))) != 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+LONG WINAPI RegCloseKey(HKEY handle) {
+  Log("RegCloseKey", {Hex(RootNumber(handle))});
+  ++P().registryCalls;
+  if (IsRoot(handle)) return ERROR_SUCCESS;
+  return P().openKeys.erase(handle) != 0 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+}  // extern "C"
+
+namespace winsim {
+
+std::string RegistryValue::text() const {
+  std::string result;
+  for (std::uint8_t byte : data) {
+    if (byte == 0) break;
+    result += static_cast<char>(byte);
+  }
+  return result;
+}
+
+void Registry::set(HKEY root, const std::string& key, const std::string& name, DWORD type,
+                   std::vector<std::uint8_t> data) {
+  RegKey* target = Walk(Join({std::to_string(RootNumber(root))}, key.c_str()), true);
+  target->values[Upper(name)] = RegistryValue{type, std::move(data)};
+  target->displayNames[Upper(name)] = name;
+}
+
+void Registry::setString(HKEY root, const std::string& key, const std::string& name,
+                         const std::string& text) {
+  std::vector<std::uint8_t> data(text.begin(), text.end());
+  data.push_back(0);
+  set(root, key, name, REG_SZ, std::move(data));
+}
+
+std::optional<RegistryValue> Registry::get(HKEY root, const std::string& key,
+                                           const std::string& name) const {
+  RegKey* target = Walk(Join({std::to_string(RootNumber(root))}, key.c_str()), false);
+  if (target == nullptr) return std::nullopt;
+  auto found = target->values.find(Upper(name));
+  if (found == target->values.end()) return std::nullopt;
+  return found->second;
+}
+
+bool Registry::keyExists(HKEY root, const std::string& key) const {
+  return Walk(Join({std::to_string(RootNumber(root))}, key.c_str()), false) != nullptr;
+}
+
+std::vector<std::string> Registry::valueNames(HKEY root, const std::string& key) const {
+  std::vector<std::string> names;
+  RegKey* target = Walk(Join({std::to_string(RootNumber(root))}, key.c_str()), false);
+  if (target == nullptr) return names;
+  for (auto& [upper, value] : target->values) names.push_back(target->displayNames[upper]);
+  return names;
+}
+
+void Registry::createKey(HKEY root, const std::string& key) {
+  Walk(Join({std::to_string(RootNumber(root))}, key.c_str()), true);
+}
+
+void Registry::failSetValue(const std::string& name, int count) {
+  P().setValueFault = Fault{name, count};
+}
+void Registry::failCreateKey(int count) { P().createKeyFault = Fault{"", count}; }
+void Registry::failOpenKey(int count) { P().openKeyFault = Fault{"", count}; }
+int Registry::openHandles() const { return static_cast<int>(P().openKeys.size()); }
+int Registry::callCount() const { return P().registryCalls; }
+
+}  // namespace winsim
