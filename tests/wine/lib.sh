@@ -1,0 +1,138 @@
+# Shell functions that give a test (or the run script) a 32-bit Windows 98 Wine session of its own: prefix, display, desktop, traces.
+#
+# Source this file, then call in order: wine_prefix_create DIR, wine_display_start, wine_desktop_start.
+# wine_session_stop (installed as an EXIT trap by wine_display_start) ends everything started here.
+# Nothing here reads standard input or needs a display of the user's; each step waits at most seconds.
+
+# The desktop is 800x600; the taskbar with its notification area is the bottom 20 rows of it.
+WINE_DESKTOP_NAME=haltix
+WINE_DESKTOP_SIZE=800x600
+
+WINE_XVFB_PID=
+WINE_HOLD_PID=
+WINE_LAST_PID=
+WINE_EXIT_CODE=
+
+# Messages of this library go to stderr so that they never mix with what a test parses.
+wine_note() { echo "[wine] $*" >&2; }
+
+# Runs a Wine command of our own with Wine's messages silenced (they go to the trace only when asked).
+wine_quiet() { WINEDEBUG=-all wine "$@"; }
+
+# Creates (once) a 32-bit prefix in DIR and makes it the current one. The Mono and Gecko installers are
+# switched off, so wineboot neither downloads nor asks anything.
+wine_prefix_create() {
+    export WINEPREFIX WINEARCH=win32
+    WINEPREFIX=$(realpath -m "$1")
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        mkdir -p "$(dirname "$WINEPREFIX")"
+        wine_note "creating the Wine prefix $WINEPREFIX"
+        WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all wineboot -i </dev/null >/dev/null 2>&1 || return 1
+        wineserver -w
+    fi
+    [ -f "$WINEPREFIX/system.reg" ]
+}
+
+# Sets a value in the prefix's registry: wine_reg_set KEY NAME DATA (always REG_SZ).
+wine_reg_set() { wine_quiet reg add "$1" /v "$2" /t REG_SZ /d "$3" /f </dev/null >/dev/null 2>&1; }
+
+# Removes a key with everything in it; a key that is not there is no error.
+wine_reg_delete_key() { wine_quiet reg delete "$1" /f </dev/null >/dev/null 2>&1 || true; }
+
+# The Windows version every program started after this call sees: win98, win95, winxp, win7 ...
+# In Windows 98 mode GetVersionExA gives platform id 1; in every NT mode it gives 2.
+wine_set_version() { wine_reg_set 'HKCU\Software\Wine' Version "$1"; }
+
+# Restricts the relay trace to the functions a test cares about, separated by ';'.
+wine_relay_include() { wine_reg_set 'HKCU\Software\Wine\Debug' RelayInclude "$1"; }
+
+# Uses the caller's display when there is one; otherwise starts Xvfb on a free display number that
+# Xvfb picks itself (-displayfd), so that parallel runs never collide.
+wine_display_start() {
+    trap wine_session_stop EXIT
+    if [ -n "${DISPLAY:-}" ]; then return 0; fi
+    local number_file
+    number_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "${WINE_DESKTOP_SIZE}x24" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+    WINE_XVFB_PID=$!
+    local tries=0
+    while [ ! -s "$number_file" ] && [ $tries -lt 100 ]; do sleep 0.1; tries=$((tries + 1)); done
+    if [ ! -s "$number_file" ]; then
+        wine_note "Xvfb did not start"
+        rm -f "$number_file"
+        return 1
+    fi
+    export DISPLAY=":$(tr -d '\n' <"$number_file")"
+    rm -f "$number_file"
+    wine_note "started Xvfb on $DISPLAY"
+}
+
+# Starts Wine's virtual desktop (taskbar and notification area included) and makes it the desktop of
+# every program started later. A small program of ours holds the desktop open between tests: Wine
+# closes the desktop when its last program ends. DRIVER is the driver's .exe; it also waits for the taskbar.
+wine_desktop_start() {
+    local driver=$1
+    wine_reg_set 'HKCU\Software\Wine\Explorer' Desktop "$WINE_DESKTOP_NAME"
+    wine_reg_set 'HKCU\Software\Wine\Explorer\Desktops' "$WINE_DESKTOP_NAME" "$WINE_DESKTOP_SIZE"
+    wine_quiet explorer "/desktop=$WINE_DESKTOP_NAME,$WINE_DESKTOP_SIZE" </dev/null >/dev/null 2>&1 &
+    wine_quiet "$driver" hold 3600000 </dev/null >/dev/null 2>&1 &
+    WINE_HOLD_PID=$!
+    wine_quiet "$driver" wait-window Shell_TrayWnd '*' 20000 </dev/null >/dev/null
+}
+
+# Starts a program in the desktop, in the background: wine_start TRACE_FILE EXE ARGS...
+# The program's relay trace, restricted by wine_relay_include, goes to TRACE_FILE; "-" runs it untraced.
+# The process id is left in WINE_LAST_PID for wine_wait_exit.
+wine_start() {
+    local trace=$1
+    shift
+    if [ "$trace" = - ]; then
+        WINEDEBUG=-all wine "$@" </dev/null >/dev/null 2>&1 &
+    else
+        WINEDEBUG=+relay wine "$@" </dev/null >/dev/null 2>"$trace" &
+    fi
+    WINE_LAST_PID=$!
+}
+
+# Waits up to SECONDS for the program started last to end and leaves its exit code in WINE_EXIT_CODE.
+# Returns 1 (and ends the program, by its id) when it is still running then.
+wine_wait_exit() {
+    local seconds=$1 tenths=0
+    while kill -0 "$WINE_LAST_PID" 2>/dev/null && [ $tenths -lt $((seconds * 10)) ]; do
+        sleep 0.1
+        tenths=$((tenths + 1))
+    done
+    if kill -0 "$WINE_LAST_PID" 2>/dev/null; then
+        kill "$WINE_LAST_PID" 2>/dev/null
+        wait "$WINE_LAST_PID" 2>/dev/null
+        WINE_EXIT_CODE=timeout
+        return 1
+    fi
+    wait "$WINE_LAST_PID"
+    WINE_EXIT_CODE=$?
+}
+
+# Saves what the screen shows: wine_screenshot FILE [GEOMETRY], GEOMETRY as for ImageMagick's -crop.
+wine_screenshot() {
+    local file=$1 geometry=${2:-}
+    if [ -n "$geometry" ]; then
+        import -window root -crop "$geometry" +repage "$file"
+    else
+        import -window root "$file"
+    fi
+}
+
+# Ends the Wine session of this prefix, then the Xvfb started here.
+wine_session_stop() {
+    if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+        [ -n "$WINE_HOLD_PID" ] && kill "$WINE_HOLD_PID" 2>/dev/null
+        wineserver -k 2>/dev/null
+        wineserver -w 2>/dev/null
+    fi
+    if [ -n "$WINE_XVFB_PID" ]; then
+        kill "$WINE_XVFB_PID" 2>/dev/null
+        wait "$WINE_XVFB_PID" 2>/dev/null
+        WINE_XVFB_PID=
+    fi
+    WINE_HOLD_PID=
+}

@@ -1,0 +1,286 @@
+#!/usr/bin/env bash
+# Runs the real Haltix95.exe under Wine set to Windows 98 and checks from outside what users and other programs see.
+#
+# Usage: run-tests.sh BUILD_WIN32_DIR   (the folder holding Haltix95.exe and haltix-driver.exe)
+# Prints PASS/FAIL per check and ends with "N passed, M failed"; exits 1 on any failure.
+# Traces and screenshots are kept in BUILD_WIN32_DIR/wine-tests for a look afterwards.
+
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/wine/lib.sh
+. "$here/lib.sh"
+
+build=$(realpath "${1:?usage: run-tests.sh BUILD_WIN32_DIR}")
+exe=$build/Haltix95.exe
+driver=$build/haltix-driver.exe
+work=$build/wine-tests
+settings_key='HKLM\SOFTWARE\Velmora\Haltix95'
+
+passed=0
+failed=0
+pass() { echo "PASS $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
+
+# expect NAME EXPECTED ACTUAL
+expect() {
+    if [ "$2" = "$3" ]; then pass "$1"; else fail "$1" "expected '$2', got '$3'"; fi
+}
+
+finish() {
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+    exit $?
+}
+
+for file in "$exe" "$driver"; do
+    if [ ! -f "$file" ]; then
+        fail "build has $(basename "$file")" "$file is missing"
+        finish
+    fi
+done
+
+# --- reading the driver's answers and the relay trace ---
+
+drive() { wine_quiet "$driver" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+
+# field KEY TEXT: the value of the first "KEY=value" line; all of them, joined by ',' with field_all.
+field() { printf '%s\n' "$2" | sed -n "s/^$1=//p" | head -n 1; }
+field_all() { printf '%s\n' "$2" | sed -n "s/^$1=//p" | paste -sd, -; }
+
+# The program's image, to tell its own calls (their return address lies inside it) from Wine's.
+image_base=$(( 16#$(i686-w64-mingw32-objdump -p "$exe" | awk '$1 == "ImageBase" {print $2}') ))
+image_size=$(( 16#$(i686-w64-mingw32-objdump -p "$exe" | awk '$1 == "SizeOfImage" {print $2}') ))
+
+# program_calls TRACE FUNCTION: the relay lines of the calls the program itself made to FUNCTION.
+program_calls() {
+    grep -E "Call [A-Za-z0-9_]+\.$2\(" "$1" | while IFS= read -r line; do
+        local ret=${line##*ret=}
+        ret=$(( 16#${ret%% *} ))
+        if [ "$ret" -ge "$image_base" ] && [ "$ret" -lt $((image_base + image_size)) ]; then printf '%s\n' "$line"; fi
+    done
+}
+
+# The arguments of a relay line, between the parentheses.
+call_args() { sed -E 's/^[^(]*\((.*)\) ret=.*$/\1/'; }
+
+# notify_calls TRACE: "OPERATION ADDRESS" for each Shell_NotifyIconA call of the program (0 add, 1 modify, 2 delete).
+notify_calls() {
+    program_calls "$1" Shell_NotifyIconA | call_args | while IFS=, read -r operation address; do
+        echo "$((16#$operation)) $address"
+    done
+}
+
+# tip_in_call TRACE ADDRESS N: the tip text of the Nth notify call. Wine converts the record's tip
+# (at offset 24 of the 88-byte record) right inside the call; the trace shows that conversion's text.
+tip_in_call() {
+    local tip_address
+    tip_address=$(printf '%08x' $(( 16#$2 + 24 )))
+    awk -v n="$3" -v tip="$tip_address" '
+        /Call [A-Za-z0-9_]+\.Shell_NotifyIconA\(/ { inside = (++count == n) }
+        inside && /Ret  [A-Za-z0-9_]+\.Shell_NotifyIconA\(/ { exit }
+        inside && index($0, ".MultiByteToWideChar(") && index($0, "," tip " \"") {
+            sub(/^[^"]*"/, ""); sub(/",.*$/, ""); print; exit
+        }' "$1"
+}
+
+# --- the Wine session ---
+
+mkdir -p "$work"
+rm -f "$work"/*.trace "$work"/*.png
+wine_prefix_create "$build/wine-win98" || { fail "Wine prefix created" "wineboot failed"; finish; }
+wine_display_start || { fail "display started" "no Xvfb"; finish; }
+wine_set_version win98
+wine_reg_delete_key "$settings_key"
+wine_desktop_start "$driver" || { fail "Wine desktop started" "no taskbar within 20 s"; finish; }
+
+# Where the notification area lies on the 800x600 desktop: the right end of the bottom 20 rows.
+tray_area=160x20+640+580
+wine_screenshot "$work/tray-empty.png" "$tray_area"
+
+# The prefix itself: the checks below mean nothing unless the platform id is what the test thinks.
+version=$(drive version)
+expect "prefix in Windows 98 mode reports platform id 1" 1 "$(field platform "$version")"
+expect "prefix in Windows 98 mode reports version 4.10" 4.10 "$(field major "$version").$(field minor "$version")"
+
+# Every function whose calls a check reads; the relay trace shows only these.
+wine_relay_include "GetVersionExA;MessageBeep;MessageBoxA;RegOpenKeyExA;RegisterClassA;RegisterClassExA;CreateWindowExA;Shell_NotifyIconA;MultiByteToWideChar"
+
+# --- refusals: one error box, no window, exit code 0 ---
+
+# check_refusal NAME TRACE EXPECTED_TEXT: the box is up; checks it, presses OK and checks the end.
+check_refusal() {
+    local name=$1 trace=$2 text=$3 box
+    box=$(drive wait-box 10000)
+    if [ -z "$(field hwnd "$box")" ]; then
+        fail "$name: error box" "no message box appeared"
+        wine_wait_exit 10
+        return
+    fi
+    expect "$name: box text" "$text" "$(field text "$box")"
+    # No caption of its own: Windows 98 and Wine both show their default caption "Error".
+    expect "$name: box caption" "Error" "$(field caption "$box")"
+    expect "$name: box buttons" "OK" "$(field_all button "$box")"
+    expect "$name: box icon" "exclamation" "$(field icon "$box")"
+    expect "$name: no window of class Haltix95" "" "$(field hwnd "$(drive wait-window Haltix95 '*' 0)")"
+    drive press-box OK >/dev/null
+    if wine_wait_exit 10; then
+        expect "$name: exit code" 0 "$WINE_EXIT_CODE"
+    else
+        fail "$name: exit code" "still running 10 s after OK"
+    fi
+    # The whole error report, as the program asked for it: beep, then an owner-less box without
+    # caption, style MB_OK|MB_ICONEXCLAMATION|MB_SETFOREGROUND; and no other box.
+    local calls
+    calls=$( (program_calls "$trace" MessageBeep; program_calls "$trace" MessageBoxA) | call_args)
+    expect "$name: beep and box as called" "00000030|00000000,\"$text\",00000000,00010030" \
+        "$(printf '%s\n' "$calls" | sed -E 's/[0-9a-f]{8} "/"/' | paste -sd'|' -)"
+    local order
+    order=$(grep -nE 'Call [A-Za-z0-9_]+\.(MessageBeep|MessageBoxA)\(' "$trace" | sed -E 's/^[0-9]+:.*\.(MessageBeep|MessageBoxA)\(.*/\1/' | paste -sd, -)
+    expect "$name: beep comes before the box" "MessageBeep,MessageBoxA" "$order"
+    if [ -n "$(program_calls "$trace" CreateWindowExA)" ]; then
+        fail "$name: creates no window" "CreateWindowExA was called"
+    else
+        pass "$name: creates no window"
+    fi
+}
+
+# NT: Wine set to Windows XP gives platform id 2.
+wine_set_version winxp
+expect "prefix in Windows XP mode reports platform id 2" 2 "$(field platform "$(drive version)")"
+trace=$work/nt.trace
+wine_start "$trace" "$exe"
+check_refusal "refuses Windows NT" "$trace" "This program cannot run on Windows NT"
+expect "refuses Windows NT: asks for the version" 1 "$(program_calls "$trace" GetVersionExA | wc -l)"
+expect "refuses Windows NT: reads no registry" "" "$(program_calls "$trace" RegOpenKeyExA)"
+expect "refuses Windows NT: adds no tray icon" "" "$(program_calls "$trace" Shell_NotifyIconA)"
+wine_set_version win98
+
+# Command lines refused before any window exists: STORED|COMMAND LINE|TEXT (STORED: NAME=VALUE words).
+refusals=(
+    "|/e:s /e:b|Too many options specified"
+    "|/E:S /E:B|Too many options specified"
+    "|/t:30 /a:120000|Too many options specified"
+    "TimerFlag=1|/a:120000|Too many options specified"
+    "|/w:10|The '/w' option can only be\\nused with '/a' or '/t'"
+    "|/t:5 /w:10|Warning time is bigger than\\ntimeout value"
+    "|/a:250000|Timer not started (Invalid time ?)"
+)
+
+# store_settings "NAME=VALUE ...": a fresh settings key holding exactly these values.
+store_settings() {
+    wine_reg_delete_key "$settings_key"
+    local pair
+    for pair in $1; do wine_reg_set "$settings_key" "${pair%%=*}" "${pair#*=}"; done
+}
+
+number=0
+for case in "${refusals[@]}"; do
+    IFS='|' read -r stored cmdline text <<<"$case"
+    number=$((number + 1))
+    store_settings "$stored"
+    read -ra args <<<"$cmdline"
+    trace=$work/refusal-$number.trace
+    wine_start "$trace" "$exe" "${args[@]}"
+    check_refusal "refuses '$cmdline'${stored:+ with stored $stored}" "$trace" "$text"
+done
+wine_reg_delete_key "$settings_key"
+
+# --- normal starts: hidden window, tray icon, answer to WM_QUERYENDSESSION, end on WM_CLOSE ---
+
+# A clock time two hours from now for "/a": far enough that the armed exit never fires during the test.
+clock_time=$(date -d '+2 hour' +%H%M%S)
+
+# STORED|COMMAND LINE|TIPS|QUERYENDSESSION: TIPS are the tips of the program's notify calls, in order,
+# up to the end ("-" when no icon is ever added).
+starts=(
+    "||Shutdown|1"
+    "|/f:b|Shutdown|0"
+    "ExitType=20||Reboot|1"
+    "|/E:B|Reboot|1"
+    "ExitType=55||-|1"
+    "|/f:h|-|1"
+    "TimerFlag=1 ExitType=20|/z /a:$clock_time|Shutdown,Timed Exit|1"
+)
+
+# check_start NAME TRACE TIPS ANSWER: the program should be running; checks it, closes it, checks the end.
+check_start() {
+    local name=$1 trace=$2 tips=$3 answer=$4 window hwnd
+    window=$(drive wait-window Haltix95 Haltix95 15000)
+    hwnd=$(field hwnd "$window")
+    if [ -z "$hwnd" ]; then
+        fail "$name: window of class and title Haltix95" "none appeared; a box? $(drive wait-box 0 | paste -sd' ' -)"
+        drive press-box OK >/dev/null
+        wine_wait_exit 10
+        return
+    fi
+    pass "$name: window of class and title Haltix95"
+    expect "$name: window is hidden" 0 "$(field visible "$window")"
+    expect "$name: no error box" "" "$(field hwnd "$(drive wait-box 500)")"
+    expect "$name: answer to WM_QUERYENDSESSION" "result=$answer" "$(drive send "$hwnd" 0x11 0 0)"
+
+    local calls record address
+    calls=$(notify_calls "$trace")
+    address=$(printf '%s\n' "$calls" | awk 'NR == 1 {print $2}')
+    if [ "$tips" = - ]; then
+        expect "$name: no tray icon" "" "$calls"
+    else
+        local count wanted_ops=0
+        count=$(awk -F, '{print NF}' <<<"$tips")
+        [ "$count" -gt 1 ] && wanted_ops="0 1"
+        expect "$name: tray add (then modify) as called" "$wanted_ops" "$(printf '%s\n' "$calls" | awk '{print $1}' | paste -sd' ' -)"
+        local got_tips="" i
+        for ((i = 1; i <= count; i++)); do got_tips+=${got_tips:+,}$(tip_in_call "$trace" "$address" "$i"); done
+        expect "$name: tray tips" "$tips" "$got_tips"
+        record=$(drive read-nid "$hwnd" "0x$address")
+        expect "$name: icon record size (Windows 95)" 88 "$(field cbSize "$record")"
+        expect "$name: icon owner is the window" "$hwnd" "$(field hWnd "$record")"
+        expect "$name: icon id is the module instance" "$(printf '0x%x' "$image_base")" "$(field uID "$record")"
+        expect "$name: icon callback message WM_USER+500" 1524 "$(field uCallbackMessage "$record")"
+        # The record keeps the flags of its last use: 7 after the add, 6 after a modify.
+        expect "$name: icon record flags" "$([ "$count" -gt 1 ] && echo 6 || echo 7)" "$(field uFlags "$record")"
+    fi
+
+    drive post "$hwnd" 0x10 0 0 >/dev/null
+    if wine_wait_exit 10; then
+        expect "$name: exit code after WM_CLOSE" 0 "$WINE_EXIT_CODE"
+    else
+        fail "$name: exit code after WM_CLOSE" "still running 10 s after WM_CLOSE"
+    fi
+    expect "$name: window gone" "gone=Haltix95" "$(drive wait-gone Haltix95 2000)"
+    if [ "$tips" != - ]; then
+        expect "$name: tray icon deleted at the end" "2 $address" "$(notify_calls "$trace" | tail -n 1)"
+    fi
+}
+
+number=0
+for case in "${starts[@]}"; do
+    IFS='|' read -r stored cmdline tips answer <<<"$case"
+    number=$((number + 1))
+    store_settings "$stored"
+    read -ra args <<<"$cmdline"
+    trace=$work/start-$number.trace
+    wine_start "$trace" "$exe" "${args[@]}"
+    name="starts with '${cmdline}'${stored:+ and stored $stored}"
+    if [ "$number" -eq 1 ]; then
+        # The first start also shows the icon on screen, for the eye and for the README.
+        drive wait-window Haltix95 Haltix95 15000 >/dev/null
+        sleep 1
+        wine_screenshot "$work/desktop.png"
+        wine_screenshot "$work/tray.png" "$tray_area"
+        differing=$(compare -metric AE "$work/tray-empty.png" "$work/tray.png" null: 2>&1)
+        if [ "${differing%% *}" -gt 20 ] 2>/dev/null; then
+            pass "$name: icon drawn in the notification area"
+        else
+            fail "$name: icon drawn in the notification area" "$differing pixels differ from the empty tray"
+        fi
+    fi
+    check_start "$name" "$trace" "$tips" "$answer"
+    case "$cmdline" in
+    */z*) expect "$name: settings not read" "" "$(program_calls "$trace" RegOpenKeyExA | grep Velmora)" ;;
+    *) expect "$name: settings read from HKLM" 1 \
+        "$(program_calls "$trace" RegOpenKeyExA | grep -F '(80000002,' | grep -cF '"SOFTWARE\\Velmora\\Haltix95"')" ;;
+    esac
+done
+wine_reg_delete_key "$settings_key"
+
+finish
