@@ -297,6 +297,17 @@ bool operator==(const ResName& a, const ResName& b) {
     return a.is_name ? equal_ignoring_ascii_case(a.name, b.name) : a.id == b.id;
 }
 
+ResName ResName::from_loader_text(std::string_view text) {
+    if (text.size() < 2 || text.size() > 6 || text[0] != '#') return ResName(text);
+    std::uint32_t value = 0;
+    for (char c : text.substr(1)) {
+        if (c < '0' || c > '9') return ResName(text);
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    if (value > 0xFFFF) return ResName(text);
+    return ResName(static_cast<std::uint16_t>(value));
+}
+
 std::ostream& operator<<(std::ostream& out, const ResName& name) {
     if (name.is_name) return out << '"' << name.name << '"';
     return out << '#' << name.id;

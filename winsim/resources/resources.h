@@ -72,6 +72,10 @@ struct ResName {
     ResName(std::string_view text) : name(text), is_name(true) {}
     ResName(const char* text) : name(text), is_name(true) {}
 
+    // A name as a program passes it to the loader: "#123" (decimal digits) stands for id 123, as in
+    // FindResource; anything else is a name.
+    static ResName from_loader_text(std::string_view text);
+
     std::uint16_t id = 0;  // meaningful when !is_name
     std::string name;      // meaningful when is_name
     bool is_name = false;

@@ -79,7 +79,7 @@ void ProgramThread(ProcessState* process) {
     std::unique_lock lock(P().mutex);
     WaitForTurn(lock, process);
   }
-  int code = process->entry(process->instance);
+  int code = process->probe ? process->probe() : process->entry(process->instance);
   std::unique_lock lock(P().mutex);
   process->exitCode = code;
   process->ended = true;
@@ -172,6 +172,25 @@ App Desktop::startWithFullLine(const std::string& fullCommandLine) {
   process->module = LoadFreshCopy(g_programModule);
   process->entry = reinterpret_cast<int (*)(HINSTANCE)>(dlsym(process->module, "HaltixEntry"));
   if (process->entry == nullptr) Fatal("the program has no HaltixEntry");
+  ProcessState* raw = process.get();
+  p.processes.push_back(std::move(process));
+  raw->thread = std::thread(ProgramThread, raw);
+  RunProcess(raw);
+  settle();
+  App app;
+  app.process = raw;
+  return app;
+}
+
+App Desktop::startProbe(std::function<int()> body, const std::string& fullCommandLine) {
+  Platform& p = P();
+  auto process = std::make_unique<ProcessState>();
+  process->pid = p.nextPid++;
+  process->instance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(
+      0x00400000u + 0x10000u * static_cast<unsigned>(p.processes.size())));
+  process->commandLine.assign(fullCommandLine.begin(), fullCommandLine.end());
+  process->commandLine.push_back('\0');
+  process->probe = std::move(body);
   ProcessState* raw = process.get();
   p.processes.push_back(std::move(process));
   raw->thread = std::thread(ProgramThread, raw);
@@ -313,10 +332,12 @@ std::vector<HWND> App::windows() const {
   return list;
 }
 
-void* App::global(const char* name) const { return dlsym(process->module, name); }
+void* App::global(const char* name) const {
+  return process->module != nullptr ? dlsym(process->module, name) : nullptr;
+}
 
 long App::call(const char* linkerName) {
-  void* symbol = dlsym(process->module, linkerName);
+  void* symbol = process->module != nullptr ? dlsym(process->module, linkerName) : nullptr;
   if (symbol == nullptr) Fatal(std::string("the program has no ") + linkerName);
   if (process->ended) Fatal("call into a program that has ended");
   auto function = reinterpret_cast<long (*)()>(symbol);

@@ -57,6 +57,7 @@ struct ProcessState {
   std::vector<char> commandLine;  // the full line, NUL-terminated, as GetCommandLineA hands it out
   void* module = nullptr;
   int (*entry)(HINSTANCE) = nullptr;
+  std::function<int()> probe;  // a test's own code run as the program, in place of entry
   std::thread thread;
   bool ended = false;
   bool threadDone = false;

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -149,6 +150,9 @@ class Desktop {
   App start(const std::string& commandLine);
   // Starts a copy with the whole command line, program name included, as GetCommandLineA gives it.
   App startWithFullLine(const std::string& fullCommandLine);
+  // Runs `body` as a program of its own (a new process with a thread, no module), for tests of the
+  // platform itself: it may call any platform function, wait in a message loop, show boxes.
+  App startProbe(std::function<int()> body, const std::string& fullCommandLine = "PROBE.EXE");
   // Lets every program run until it waits (already true after every call of this layer).
   void settle();
 
