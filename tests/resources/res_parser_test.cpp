@@ -66,6 +66,22 @@ TEST(ResFile, FindsNamedResourcesIgnoringAsciiCaseOnly) {
     EXPECT_NE(parsed->find(ResType::Accelerator, "42"), nullptr);
 }
 
+TEST(ResName, LoaderTextWithHashIsAnId) {
+    const struct {
+        const char* text;
+        ResName want;
+    } cases[] = {
+        {"#115", ResName(115)},     {"#0", ResName(std::uint16_t{0})},       {"#65535", ResName(65535)},
+        {"#65536", ResName("#65536")}, {"#", ResName("#")},    {"#12a", ResName("#12a")},
+        {"115", ResName("115")},    {"Haltix1", ResName("HALTIX1")},
+    };
+    for (const auto& c : cases) {
+        ResName got = ResName::from_loader_text(c.text);
+        EXPECT_EQ(got, c.want) << c.text;
+        EXPECT_EQ(got.is_name, c.want.is_name) << c.text;
+    }
+}
+
 TEST(ResFile, MalformedFilesAreRefused) {
     Bytes good = res_file_start();
     add_resource(good, 4, u"A", {0, 0, 0, 0});
