@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -37,10 +38,16 @@ public:
 
     bool ok() const { return value_.has_value(); }
     explicit operator bool() const { return ok(); }
-    const T& value() const& { return *value_; }
-    T&& value() && { return std::move(*value_); }
-    const T& operator*() const { return *value_; }
-    const T* operator->() const { return &*value_; }
+    const T& value() const& {
+        assert(ok());
+        return *value_;
+    }
+    T&& value() && {
+        assert(ok());
+        return std::move(*value_);
+    }
+    const T& operator*() const { return value(); }
+    const T* operator->() const { return &value(); }
     // Empty when ok().
     const std::string& error() const { return error_; }
 
