@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Windows binaries and starts Haltix95.exe in a Windows 98 Wine desktop of its own.
+#
+# Usage: bash scripts/run.sh [OPTIONS FOR HALTIX95 ...]
+# On the user's display the program runs until it ends. Without a display it runs on Xvfb just long
+# enough to save a screenshot, whose path is printed, and then everything is stopped.
+
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+# What building and running need on Debian 12: the cross compiler (with windres), the host compiler
+# and NASM for the build tools and the 16-bit library, 32-bit Wine, Xvfb and ImageMagick's import.
+packages=(cmake make g++ nasm g++-mingw-w64-i686 wine wine32:i386 xvfb imagemagick)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing() {
+    local missing=() package
+    for package in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    # 32-bit Wine comes from the i386 architecture.
+    dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386
+    as_root apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+install_missing
+cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+cmake --build build/win32
+
+# shellcheck source=tests/wine/lib.sh
+. tests/wine/lib.sh
+exe=$root/build/win32/Haltix95.exe
+driver=$root/build/win32/haltix-driver.exe
+
+wine_prefix_create build/wine-win98
+had_display=${DISPLAY:-}
+wine_display_start
+wine_set_version win98
+wine_desktop_start "$driver" || { echo "The Wine desktop did not come up." >&2; exit 1; }
+
+if [ -n "$had_display" ]; then
+    echo "Haltix95 runs in the Wine desktop window; end it from its tray menu (or close the desktop)."
+    WINEDEBUG=-all wine "$exe" "$@" </dev/null || true
+    exit 0
+fi
+
+# No display: show that it started (its hidden window, or the box it refused with) and keep a picture.
+wine_start - "$exe" "$@"
+wine_quiet "$driver" wait-window Haltix95 Haltix95 15000 >/dev/null || wine_quiet "$driver" wait-box 5000 >/dev/null || true
+sleep 1
+screenshot=$root/build/haltix95-screenshot.png
+wine_screenshot "$screenshot"
+echo "No display: Haltix95 ran on Xvfb; screenshot saved to $screenshot"
