@@ -9,7 +9,8 @@ out=${1:-$here}
 mkdir -p "$out"
 
 # Debian's binary by its versioned name first, so that no other convert on PATH is picked up.
-if command -v convert-im6.q16 >/dev/null 2>&1; then convert=convert-im6.q16; else convert=convert; fi
+convert=convert
+if command -v convert-im6.q16 >/dev/null 2>&1; then convert="convert-im6.q16"; fi
 command -v icotool >/dev/null 2>&1 || { echo "make-icons.sh: icotool (icoutils) is missing" >&2; exit 1; }
 
 tmp=$(mktemp -d)

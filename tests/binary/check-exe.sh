@@ -108,12 +108,13 @@ else
     fail "resource ids above 0x7FFF: ${too_big:-no resources listed}"
 fi
 
-for named in "4 HALTIX1" "4 HALTIX2" "9 HALTIX3" "5 115"; do
-    set -- $named
-    if grep -qE -- "--type=$1 --name='?$2'? " "$tmp/resources.txt"; then
-        pass "resource type $1 name $2 present"
+for named in 4:HALTIX1 4:HALTIX2 9:HALTIX3 5:115; do
+    type=${named%:*}
+    name=${named#*:}
+    if grep -qE -- "--type=$type --name='?$name'? " "$tmp/resources.txt"; then
+        pass "resource type $type name $name present"
     else
-        fail "resource type $1 name $2 missing"
+        fail "resource type $type name $name missing"
     fi
 done
 
@@ -127,7 +128,7 @@ wrestool -x --type=14 -o "$tmp/icons" "$exe" 2>/dev/null
 for icon in ICON_1:32 ICON_2:32 ICON_3:32 ICON_4:32 ICON_5:32 ICON_6:16 ICON_7:32 ICON_9:32 ICON_A:32 ICON_B:32; do
     name=${icon%:*}
     size=${icon#*:}
-    ico=$(ls "$tmp/icons"/*_14_"$name".ico 2>/dev/null | head -n 1)
+    ico=$(find "$tmp/icons" -name "*_14_$name.ico" | head -n 1)
     if [ -z "$ico" ]; then
         fail "icon group $name missing"
         continue
