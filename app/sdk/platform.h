@@ -6,3 +6,22 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <objbase.h>
+
+// VWIN32's interface for MS-DOS block-device calls, which the SDK headers do not carry.
+#define VWIN32_DIOC_DOS_IOCTL 1
+
+struct DIOC_REGISTERS {
+  DWORD reg_EBX;
+  DWORD reg_EDX;
+  DWORD reg_ECX;
+  DWORD reg_EAX;
+  DWORD reg_EDI;
+  DWORD reg_ESI;
+  DWORD reg_Flags;
+};
+
+// Windows 95 exports the broadcast by its plain name only; the later -A name may be missing there.
+#undef BroadcastSystemMessage
+extern "C" __declspec(dllimport) long WINAPI BroadcastSystemMessage(DWORD flags, LPDWORD recipients,
+                                                                    UINT message, WPARAM wParam,
+                                                                    LPARAM lParam);
