@@ -1,0 +1,300 @@
+// The command line: refusals with their texts and order, values, limits, and stored settings under it.
+#include <cstring>
+
+#include "haltix_test.h"
+
+using namespace haltix_test;
+using winsim::Desktop;
+
+namespace {
+
+struct Refusal {
+  const char* commandLine;
+  std::vector<std::pair<std::string, std::string>> stored;
+  const char* message;
+};
+
+// Starts a copy that must refuse with exactly one error box; answers it and checks the end.
+void ExpectRefusal(const Refusal& refusal) {
+  Desktop pc;
+  for (auto& [name, text] : refusal.stored) Store(pc, name, text);
+  auto app = pc.start(refusal.commandLine);
+  auto box = pc.openBox();
+  ASSERT_TRUE(box) << refusal.commandLine;
+  EXPECT_EQ(box->text, refusal.message) << refusal.commandLine;
+  EXPECT_FALSE(box->caption) << refusal.commandLine;
+  EXPECT_EQ(box->owner, nullptr);
+  EXPECT_EQ(box->style, ErrorStyle) << refusal.commandLine;
+  EXPECT_EQ(pc.beeps(), std::vector<UINT>{MB_ICONEXCLAMATION}) << refusal.commandLine;
+  pc.user().answer(IDOK);
+  EXPECT_TRUE(app.ended()) << refusal.commandLine;
+  EXPECT_EQ(app.exitCode(), 0);
+  EXPECT_EQ(pc.boxes().size(), 1u) << refusal.commandLine;
+  EXPECT_EQ(pc.findWindow("Haltix95", "Haltix95"), nullptr) << refusal.commandLine;
+  EXPECT_TRUE(pc.tray().icons().empty());
+}
+
+const char* const TooMany = "Too many options specified";
+const char* const WarnAlone = "The '/w' option can only be\nused with '/a' or '/t'";
+const char* const WarnTooLong = "Warning time is bigger than\ntimeout value";
+const char* const NotStarted = "Timer not started (Invalid time ?)";
+
+}  // namespace
+
+TEST(CommandLine, RefusesWithTheFirstFailingTestsMessage) {
+  const Refusal cases[] = {
+      {"/e:s /e:b", {}, TooMany},
+      {"/x:h/x:s", {}, TooMany},                     // options inside one word count too
+      {"/e:s /e:b /t:30 /a:120000", {}, TooMany},
+      {"/t:30 /a:120000", {}, TooMany},
+      {"/a:120000", {{"TimerFlag", "1"}}, TooMany},   // a stored flag with a given one
+      {"/t:30", {{"AtFlag", "1"}}, TooMany},
+      {"/w:10", {}, WarnAlone},
+      {"", {{"WarnFlag", "1"}}, WarnAlone},
+      {"/w:10 /h:q /f:f /x:s", {}, WarnAlone},       // before the hotkey and the screensaver rule
+      {"/t:5 /w:10", {}, WarnTooLong},
+      {"/t:abc /w:31", {}, WarnTooLong},             // a bad timeout is 30 seconds
+      {"/t /w:8", {{"TimerValue", "5"}}, WarnTooLong},  // the stored timeout counts
+      {"/a:250000", {}, NotStarted},
+      {"/a:236000", {}, NotStarted},
+      {"/a:235960", {}, NotStarted},
+      {"/a:-1", {}, NotStarted},
+      {"", {{"AtFlag", "1"}, {"AtValue", "999999"}}, NotStarted},
+  };
+  for (const Refusal& refusal : cases) ExpectRefusal(refusal);
+}
+
+TEST(CommandLine, TooManyExitTypesIsDecidedBeforeTheStoredSettingsAreRead) {
+  Desktop pc;
+  Store(pc, "ExitType", "20");
+  pc.start("/e:s /x:r");
+  pc.user().answer(IDOK);
+  auto calls = pc.calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "RegOpenKeyExA"), 0);
+}
+
+TEST(CommandLine, AnOptionWrittenTwiceCountsOnce) {
+  Desktop pc;
+  auto app = pc.start("/e:s /e:s");
+  EXPECT_FALSE(pc.openBox());
+  EXPECT_EQ(pc.tray().iconOf(app)->tip, "Shutdown");
+}
+
+TEST(CommandLine, ZIgnoresWhatIsStored) {
+  Desktop pc;
+  Store(pc, "TimerFlag", "1");
+  Store(pc, "ExitType", "70");
+  Store(pc, "ClickFlag", "0");
+  auto refused = pc.start("/a:120000");
+  ASSERT_TRUE(pc.openBox());
+  EXPECT_EQ(pc.openBox()->text, TooMany);
+  pc.user().answer(IDOK);
+  EXPECT_TRUE(refused.ended());
+
+  auto app = pc.start("/z");
+  Settings& s = RecordOf(app);
+  EXPECT_EQ(s.ExitType, 10);
+  EXPECT_EQ(s.ClickFlag, 1);
+  EXPECT_EQ(s.TimerFlag, 0);
+  EXPECT_STREQ(s.HotKey, "X");
+  EXPECT_STREQ(s.AtValue, "230000");
+  EXPECT_STREQ(s.TimerValue, "30");
+  EXPECT_STREQ(s.WarnValue, "10");
+}
+
+TEST(CommandLine, OptionsOnlySwitchOnAndSingleClickOnlyOff) {
+  Desktop pc;
+  for (const char* name : {"ForceFlag", "ConfirmFlag", "EjectFlag", "BlockFlag"}) Store(pc, name, "1");
+  Store(pc, "ClickFlag", "0");
+  auto app = pc.start("/f:f /f:d /f:e /f:b /f:c /f:h");
+  Settings& s = RecordOf(app);
+  EXPECT_EQ(s.ForceFlag, 1);
+  EXPECT_EQ(s.ClickFlag, 0);
+  EXPECT_EQ(s.EjectFlag, 1);
+  EXPECT_EQ(s.BlockFlag, 1);
+  EXPECT_EQ(s.ConfirmFlag, 1);
+  EXPECT_EQ(s.HideIconFlag, 1);
+
+  auto plain = pc.start("");
+  EXPECT_EQ(RecordOf(plain).ClickFlag, 0);  // nothing on the command line turns it back on
+  EXPECT_EQ(RecordOf(plain).ForceFlag, 1);
+}
+
+TEST(CommandLine, ExitTypeOptions) {
+  const std::pair<const char*, LONG> cases[] = {
+      {"/e:s", 10}, {"/e:b", 20}, {"/e:r", 30}, {"/e:l", 40}, {"/e:d", 50},
+      {"/x:h", 60}, {"/e:p", 70}, {"/x:s", 80}, {"/x:r", 90}, {"word/e:dword", 50},
+  };
+  for (auto [option, code] : cases) {
+    Desktop pc;
+    Store(pc, "ExitType", "20");
+    auto app = pc.start(option);
+    EXPECT_EQ(RecordOf(app).ExitType, code) << option;
+  }
+}
+
+TEST(CommandLine, HotkeyLetter) {
+  struct Case {
+    const char* commandLine;
+    const char* stored;  // stored HotKey, or null
+    const char* letter;
+  } cases[] = {
+      {"/h:q", nullptr, "Q"},
+      {"/hq", nullptr, "Q"},
+      {"/h:5", nullptr, "X"},       // not a letter: X, without a message
+      {"/h", "k", "K"},             // the stored letter, upper-cased
+      {"/h", nullptr, "X"},
+      {"/h:qz", nullptr, "Q"},      // only the first character is kept
+      {"/h:h", nullptr, "H"},       // the letter H, which the value rule alone cannot give
+      {"/h:\xe9", nullptr, "\xc9"}, // an accented letter of the code page
+      {"/h:\xd7", nullptr, "X"},    // the multiplication sign is no letter
+      {"/h", "7", "X"},
+  };
+  for (const Case& c : cases) {
+    Desktop pc;
+    if (c.stored != nullptr) Store(pc, "HotKey", c.stored);
+    auto app = pc.start(c.commandLine);
+    EXPECT_FALSE(pc.openBox()) << c.commandLine;
+    EXPECT_STREQ(RecordOf(app).HotKey, c.letter) << c.commandLine;
+    ASSERT_EQ(pc.hotkeys().size(), 1u) << c.commandLine;
+    EXPECT_EQ(pc.hotkeys()[0].key, static_cast<unsigned char>(c.letter[0])) << c.commandLine;
+  }
+}
+
+TEST(CommandLine, StoredHotkeyLetterIsOnlyCheckedWhenTheHotkeyIsWanted) {
+  Desktop pc;
+  Store(pc, "HotKey", "5");
+  auto app = pc.start("");
+  EXPECT_STREQ(RecordOf(app).HotKey, "5");
+  EXPECT_TRUE(pc.hotkeys().empty());
+}
+
+TEST(CommandLine, TimeoutAndWarningValues) {
+  struct Case {
+    const char* commandLine;
+    const char* timerValue;
+    DWORD timeout;
+    const char* warnValue;
+    DWORD warning;
+  } cases[] = {
+      {"/t:45", "45", 45, "10", 0},
+      {"/t45", "45", 45, "10", 0},
+      {"/t", "30", 30, "10", 0},
+      {"/t:0", "0", 30, "10", 0},
+      {"/t:abc", "abc", 30, "10", 0},
+      {"/t:-5", "-5", 30, "10", 0},                 // negative fails the unsigned range test
+      {"/t:999999", "999999", 999999, "10", 0},
+      {"/t:1000000", "100000", 100000, "10", 0},    // cut at the field's six characters
+      {"/t:20 /w:0", "20", 20, "0", 10},            // a bad warning is 10 seconds
+      {"/t:30/w:5", "30", 30, "t", 10},             // one word: "/w" gets the letter t, no number
+      {"/w:5 /t:60", "60", 60, "5", 5},
+      {"/t: 12", "30", 30, "10", 0},                // the value is not in the word
+      {"x /t:1 /t:2", "2", 2, "10", 0},             // a later word replaces an earlier one
+  };
+  for (const Case& c : cases) {
+    Desktop pc;
+    auto app = pc.start(c.commandLine);
+    EXPECT_FALSE(pc.openBox()) << c.commandLine;
+    Settings& s = RecordOf(app);
+    EXPECT_STREQ(s.TimerValue, c.timerValue) << c.commandLine;
+    EXPECT_EQ(s.TimeoutSeconds, c.timeout) << c.commandLine;
+    EXPECT_STREQ(s.WarnValue, c.warnValue) << c.commandLine;
+    EXPECT_EQ(s.WarnSeconds, c.warning) << c.commandLine;
+  }
+}
+
+TEST(CommandLine, ValuesAreTakenFromTheFirst39CharactersAndTenWordsOnly) {
+  struct Case {
+    std::string commandLine;
+    const char* timerValue;
+  } cases[] = {
+      // "/t:77" starts at column 35 and is cut at column 39 to "/t:7".
+      {std::string(34, 'a') + " /t:77", "7"},
+      // Beyond 39 characters: the option is on, its value is not taken.
+      {std::string(40, 'a') + " /t:77", "30"},
+      // The eleventh word is not looked at.
+      {"1 2 3 4 5 6 7 8 9 10 /t:77", "30"},
+      {"1 2 3 4 5 6 7 8 9 /t:77", "77"},
+      // A word longer than nine characters is cut at nine.
+      {"/t:1234567", "123456"},
+      // The value rule skips option characters only at the start of the word.
+      {"xxxxxx/t:1234", "xxxxxx"},
+      // Repeated blanks separate; they make no empty words.
+      {"1     2     3     4     5     /t:77", "77"},
+  };
+  for (const Case& c : cases) {
+    Desktop pc;
+    auto app = pc.start(c.commandLine);
+    EXPECT_EQ(RecordOf(app).TimerFlag, 1) << c.commandLine;
+    EXPECT_STREQ(RecordOf(app).TimerValue, c.timerValue) << c.commandLine;
+  }
+}
+
+TEST(CommandLine, FlagsBeyondTheValueLimitsAreStillFound) {
+  Desktop pc;
+  std::string line(500, 'z');
+  line += " /f:c /x:r /h:j";
+  auto app = pc.start(line);
+  Settings& s = RecordOf(app);
+  EXPECT_EQ(s.ConfirmFlag, 1);
+  EXPECT_EQ(s.ExitType, 90);
+  EXPECT_EQ(s.HotkeyFlag, 1);
+  EXPECT_STREQ(s.HotKey, "X");  // its value lay beyond the limits
+}
+
+TEST(CommandLine, ScreensaverCannotBeForcedButStarts) {
+  for (const char* line : {"/x:s /f:f", "/f:f"}) {
+    Desktop pc;
+    if (std::string(line) == "/f:f") Store(pc, "ExitType", "80");
+    auto app = pc.start(line);
+    auto box = pc.openBox();
+    ASSERT_TRUE(box) << line;
+    EXPECT_EQ(box->text, "Screensaver cannot be forced");
+    EXPECT_EQ(box->style, ErrorStyle);
+    EXPECT_EQ(pc.tray().icons().size(), 0u);  // the start waits for the box
+    pc.user().answer(IDOK);
+    EXPECT_FALSE(app.ended()) << line;
+    EXPECT_EQ(RecordOf(app).ForceFlag, 0) << line;
+    EXPECT_EQ(pc.tray().iconOf(app)->tip, "Screensaver");
+  }
+}
+
+TEST(CommandLine, ClockTimeArmsAtOnceWithTheTimedExitIcon) {
+  Desktop pc;
+  pc.clock().setLocalTime(11, 0, 0);
+  auto app = pc.start("/a:120000");
+  EXPECT_FALSE(pc.openBox());
+  Settings& s = RecordOf(app);
+  EXPECT_NE(s.TimerRunning, 0u);
+  EXPECT_EQ(s.ExitDelayMs, 3600 * 1000);
+  auto icon = pc.tray().iconOf(app);
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->icon, "Icon_9");
+  EXPECT_EQ(icon->tip, "Timed Exit");
+  EXPECT_TRUE(pc.hotkeys().empty());
+}
+
+TEST(CommandLine, AnyCommandLineIsHandledWithinItsFields) {
+  // Long and odd lines: every byte value, no blanks, many blanks; nothing may run past a field.
+  std::string everyByte;
+  for (int byte = 1; byte < 256; ++byte) everyByte += static_cast<char>(byte);
+  const std::string lines[] = {
+      everyByte,
+      std::string(5000, '/'),
+      std::string(3000, 'h') + "/h:" + std::string(3000, 'q'),
+      "/t:" + std::string(100, '9') + " /w:" + std::string(100, '8'),
+      "/a:" + std::string(60, '1'),
+      "/h/h/h/h/h/h/h/h/h/h/h/h/h/h/h",
+  };
+  for (const std::string& line : lines) {
+    Desktop pc;
+    auto app = pc.start(line);
+    while (pc.openBox()) pc.user().answer(IDOK);
+    Settings& s = RecordOf(app);
+    // Each field still ends inside itself.
+    EXPECT_LT(strnlen(s.TimerValue, sizeof s.TimerValue), sizeof s.TimerValue);
+    EXPECT_LT(strnlen(s.WarnValue, sizeof s.WarnValue), sizeof s.WarnValue);
+    EXPECT_LT(strnlen(s.AtValue, sizeof s.AtValue), sizeof s.AtValue);
+    EXPECT_LT(strnlen(s.HotKey, sizeof s.HotKey), sizeof s.HotKey);
+  }
+}
