@@ -190,21 +190,21 @@ wine_reg_delete_key "$settings_key"
 # A clock time two hours from now for "/a": far enough that the armed exit never fires during the test.
 clock_time=$(date -d '+2 hour' +%H%M%S)
 
-# STORED|COMMAND LINE|TIPS|QUERYENDSESSION: TIPS are the tips of the program's notify calls, in order,
-# up to the end ("-" when no icon is ever added).
+# STORED|COMMAND LINE|TRAY|QUERYENDSESSION: TRAY is what the tray is told while the program runs
+# ("-" when no icon is ever added); QUERYENDSESSION the window's answer to WM_QUERYENDSESSION.
 starts=(
-    "||Shutdown|1"
-    "|/f:b|Shutdown|0"
-    "ExitType=20||Reboot|1"
-    "|/E:B|Reboot|1"
+    "||add Shutdown|1"
+    "|/f:b|add Shutdown|0"
+    "ExitType=20||add Reboot|1"
+    "|/E:B|add Reboot|1"
     "ExitType=55||-|1"
     "|/f:h|-|1"
-    "TimerFlag=1 ExitType=20|/z /a:$clock_time|Shutdown,Timed Exit|1"
+    "TimerFlag=1 ExitType=20|/z /a:$clock_time|add Shutdown,modify Timed Exit|1"
 )
 
-# check_start NAME TRACE TIPS ANSWER: the program should be running; checks it, closes it, checks the end.
+# check_start NAME TRACE TOLD ANSWER: the program should be running; checks it, closes it, checks the end.
 check_start() {
-    local name=$1 trace=$2 tips=$3 answer=$4 window hwnd
+    local name=$1 trace=$2 told_expected=$3 answer=$4 window hwnd
     window=$(drive wait-window Haltix95 Haltix95 15000)
     hwnd=$(field hwnd "$window")
     if [ -z "$hwnd" ]; then
@@ -218,26 +218,36 @@ check_start() {
     expect "$name: no error box" "" "$(field hwnd "$(drive wait-box 500)")"
     expect "$name: answer to WM_QUERYENDSESSION" "result=$answer" "$(drive send "$hwnd" 0x11 0 0)"
 
-    local calls record address
-    calls=$(notify_calls "$trace")
-    address=$(printf '%s\n' "$calls" | awk 'NR == 1 {print $2}')
-    if [ "$tips" = - ]; then
-        expect "$name: no tray icon" "" "$calls"
+    # What the tray was told from the add on, as "add TIP,modify TIP". Calls before the add (a timed
+    # exit armed while the command line is parsed modifies an icon that does not exist yet) show nothing.
+    local calls=() first_add="" told="" i operation address record
+    mapfile -t calls < <(notify_calls "$trace")
+    for i in "${!calls[@]}"; do
+        if [ "${calls[i]%% *}" = 0 ]; then first_add=$i; break; fi
+    done
+    if [ "$told_expected" = - ]; then
+        expect "$name: no tray icon added" "" "$first_add"
+    elif [ -z "$first_add" ]; then
+        fail "$name: tray icon" "no NIM_ADD call; calls: ${calls[*]:-none}"
     else
-        local count wanted_ops=0
-        count=$(awk -F, '{print NF}' <<<"$tips")
-        [ "$count" -gt 1 ] && wanted_ops="0 1"
-        expect "$name: tray add (then modify) as called" "$wanted_ops" "$(printf '%s\n' "$calls" | awk '{print $1}' | paste -sd' ' -)"
-        local got_tips="" i
-        for ((i = 1; i <= count; i++)); do got_tips+=${got_tips:+,}$(tip_in_call "$trace" "$address" "$i"); done
-        expect "$name: tray tips" "$tips" "$got_tips"
+        for ((i = first_add; i < ${#calls[@]}; i++)); do
+            operation=${calls[i]%% *} address=${calls[i]#* }
+            case $operation in 0) operation=add ;; 1) operation=modify ;; 2) operation=delete ;; esac
+            told+="${told:+,}$operation $(tip_in_call "$trace" "$address" $((i + 1)))"
+        done
+        expect "$name: tray icon added with its tip" "$told_expected" "$told"
+        # Wine accepts any record size; Windows 95 needs 88. The record is the program's own, read in
+        # place after the calls, so it shows what the program passed.
+        address=${calls[first_add]#* }
         record=$(drive read-nid "$hwnd" "0x$address")
         expect "$name: icon record size (Windows 95)" 88 "$(field cbSize "$record")"
         expect "$name: icon owner is the window" "$hwnd" "$(field hWnd "$record")"
         expect "$name: icon id is the module instance" "$(printf '0x%x' "$image_base")" "$(field uID "$record")"
         expect "$name: icon callback message WM_USER+500" 1524 "$(field uCallbackMessage "$record")"
-        # The record keeps the flags of its last use: 7 after the add, 6 after a modify.
-        expect "$name: icon record flags" "$([ "$count" -gt 1 ] && echo 6 || echo 7)" "$(field uFlags "$record")"
+        # The record keeps the flags of its last use: NIF_MESSAGE|NIF_ICON|NIF_TIP after the add, NIF_ICON|NIF_TIP after a modify.
+        local last_flags=7
+        [ "${calls[-1]%% *}" = 1 ] && last_flags=6
+        expect "$name: icon record flags" "$last_flags" "$(field uFlags "$record")"
     fi
 
     drive post "$hwnd" 0x10 0 0 >/dev/null
@@ -247,14 +257,14 @@ check_start() {
         fail "$name: exit code after WM_CLOSE" "still running 10 s after WM_CLOSE"
     fi
     expect "$name: window gone" "gone=Haltix95" "$(drive wait-gone Haltix95 2000)"
-    if [ "$tips" != - ]; then
-        expect "$name: tray icon deleted at the end" "2 $address" "$(notify_calls "$trace" | tail -n 1)"
+    if [ -n "$first_add" ]; then
+        expect "$name: tray icon deleted at the end" "2 ${calls[first_add]#* }" "$(notify_calls "$trace" | tail -n 1)"
     fi
 }
 
 number=0
 for case in "${starts[@]}"; do
-    IFS='|' read -r stored cmdline tips answer <<<"$case"
+    IFS='|' read -r stored cmdline told answer <<<"$case"
     number=$((number + 1))
     store_settings "$stored"
     read -ra args <<<"$cmdline"
@@ -274,7 +284,7 @@ for case in "${starts[@]}"; do
             fail "$name: icon drawn in the notification area" "$differing pixels differ from the empty tray"
         fi
     fi
-    check_start "$name" "$trace" "$tips" "$answer"
+    check_start "$name" "$trace" "$told" "$answer"
     case "$cmdline" in
     */z*) expect "$name: settings not read" "" "$(program_calls "$trace" RegOpenKeyExA | grep Velmora)" ;;
     *) expect "$name: settings read from HKLM" 1 \
