@@ -3,7 +3,9 @@
 
 #include "command_line.h"
 #include "exit_types.h"
+#include "exit/perform_exit.h"
 #include "settings_record.h"
+#include "timer/timed_exit.h"
 #include "tray/hotkey.h"
 #include "tray/tray_icon.h"
 
@@ -46,6 +48,17 @@ void LoadMenusAndAccelerators() {
   SettingsRecord.AccelTable = LoadAcceleratorsA(instance, "Haltix3");
 }
 
+// The hotkey arms the timed exit in timer or clock mode and performs the exit otherwise. While a
+// timed exit is armed it does nothing: the armed exit stays as it is.
+void OnHotkey() {
+  if (SettingsRecord.TimerRunning != 0) return;
+  if (SettingsRecord.TimerFlag || SettingsRecord.AtFlag) {
+    ArmTimedExit();
+  } else {
+    PerformExit();
+  }
+}
+
 int RunMessageLoop() {
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0)) {
@@ -69,11 +82,18 @@ int HaltixMain(HINSTANCE instance, char* commandLine) {
   CharLowerA(commandLine);
   if (!ParseCommandLine(commandLine)) return 0;
 
-  // The exit performed or armed at once with "/n" arrives with the exit execution and the
-  // timed exit; until then "/n" only keeps the tray icon away.
+  if (SettingsRecord.ImmediateFlag) {
+    if (SettingsRecord.TimerFlag) {
+      ArmTimedExit();
+    } else if (!SettingsRecord.AtFlag) {
+      PerformExit();
+      return 0;
+    }
+  }
 
   CreateMainWindow();
-  if (SettingsRecord.HotkeyFlag) SetHotkeyActive(true);
+  // While a timed exit is armed the hotkey stays released; ending it registers the hotkey again.
+  if (SettingsRecord.HotkeyFlag && SettingsRecord.TimerRunning == 0) SetHotkeyActive(true);
   AddTrayIconForExitType();
   if (SettingsRecord.TimerRunning != 0) {
     TrayModify(LoadIconA(SettingsRecord.AppInstance, TimedExitIcon), TimedExitTip);
@@ -98,6 +118,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_QUERYENDSESSION:
       return SettingsRecord.BlockFlag ? FALSE : TRUE;
+    case WM_HOTKEY:
+      if (wParam == HOTKEY_ID) OnHotkey();
+      return 0;
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }
