@@ -145,7 +145,8 @@ std::string iconShown(HWND box) {
     HWND iconControl = nullptr;
     for (HWND child : childrenOf(box))
         if (isIconStatic(child) && IsWindowVisible(child)) iconControl = child;
-    if (!iconControl) return "none";
+    // Wine keeps a visible but empty icon control in boxes without an icon; its handle tells.
+    if (!iconControl || !SendMessageA(iconControl, STM_GETICON, 0, 0)) return "none";
     RECT area;
     GetWindowRect(iconControl, &area);
     if (area.right <= area.left || area.bottom <= area.top) return "none";

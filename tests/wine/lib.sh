@@ -46,11 +46,14 @@ wine_set_version() { wine_reg_set 'HKCU\Software\Wine' Version "$1"; }
 # Restricts the relay trace to the functions a test cares about, separated by ';'.
 wine_relay_include() { wine_reg_set 'HKCU\Software\Wine\Debug' RelayInclude "$1"; }
 
-# Uses the caller's display when there is one; otherwise starts Xvfb on a free display number that
-# Xvfb picks itself (-displayfd), so that parallel runs never collide.
+# Uses the caller's display when there is one; otherwise, or always with the argument "own" (tests that
+# read the screen need the desktop at the screen's corner), starts Xvfb on a free display number that
+# Xvfb picks itself (-displayfd), so that parallel runs never collide. Installs wine_session_stop as
+# the EXIT trap; an interrupt or kill ends the script through it too.
 wine_display_start() {
     trap wine_session_stop EXIT
-    if [ -n "${DISPLAY:-}" ]; then return 0; fi
+    trap 'exit 130' INT TERM
+    if [ -n "${DISPLAY:-}" ] && [ "${1:-}" != own ]; then return 0; fi
     local number_file
     number_file=$(mktemp)
     Xvfb -displayfd 3 -screen 0 "${WINE_DESKTOP_SIZE}x24" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &

@@ -88,7 +88,7 @@ tip_in_call() {
 mkdir -p "$work"
 rm -f "$work"/*.trace "$work"/*.png
 wine_prefix_create "$build/wine-win98" || { fail "Wine prefix created" "wineboot failed"; finish; }
-wine_display_start || { fail "display started" "no Xvfb"; finish; }
+wine_display_start own || { fail "display started" "no Xvfb"; finish; }
 wine_set_version win98
 wine_reg_delete_key "$settings_key"
 wine_desktop_start "$driver" || { fail "Wine desktop started" "no taskbar within 20 s"; finish; }
