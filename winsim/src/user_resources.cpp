@@ -19,7 +19,7 @@ std::string Describe(LPCSTR name) {
 // Resources belong to a module: only a started copy's instance handle has them.
 bool IsProgramInstance(HINSTANCE instance) {
   for (auto& process : P().processes) {
-    if (process->instance == instance) return true;
+    if (process->instance == instance) return process->module != nullptr;
   }
   return false;
 }
