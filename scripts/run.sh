@@ -41,7 +41,7 @@ driver=$root/build/win32/haltix-driver.exe
 
 wine_prefix_create build/wine-win98
 had_display=${DISPLAY:-}
-wine_display_start
+wine_display_start user
 wine_set_version win98
 wine_desktop_start "$driver" || { echo "The Wine desktop did not come up." >&2; exit 1; }
 

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The one test command: installs what is missing, builds both builds, runs every test.
+#   host tests (winsim) under AddressSanitizer and UBSan, short fuzz runs, the checks on the
+#   finished binaries, and the real Haltix95.exe and HaltixDLL.dll under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+bash scripts/setup.sh
+
+echo "== host build and tests (winsim, ASan + UBSan)"
+cmake -S . -B build/host -DCMAKE_BUILD_TYPE=Debug -DHALTIX_SANITIZE=ON -DHALTIX_WERROR=ON >/dev/null
+cmake --build build/host -j"$jobs"
+ctest --test-dir build/host --output-on-failure -j"$jobs"
+
+echo "== fuzzing (bounded runs)"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -DHALTIX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/fuzz -j"$jobs"
+for target in fuzz_command_line fuzz_load_settings; do
+  mkdir -p "build/fuzz/corpus-$target"
+  "build/fuzz/tests/fuzz/$target" -max_total_time=30 -timeout=10 -rss_limit_mb=4096 \
+      -print_final_stats=1 "build/fuzz/corpus-$target" 2>&1 | tail -4
+done
+
+echo "== Windows build and the checks on its binaries"
+cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+cmake --build build/win32 -j"$jobs"
+bash tests/binary/check-exe.sh build/win32
+bash tests/companion16/check.sh build/win32
+
+echo "== the real program under Wine"
+bash tests/wine/run-tests.sh build/win32
