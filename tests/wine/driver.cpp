@@ -207,9 +207,9 @@ int waitBox(char** args) {
         return 1;
     }
     Sleep(300);  // the box fills its controls while it opens
-    std::printf("hwnd=0x%lx\ncaption=%s\nowner=0x%lx\npid=%lu\n", reinterpret_cast<unsigned long>(box),
+    std::printf("hwnd=0x%lx\ncaption=%s\nowner=0x%lx\npid=%lu\nforeground=%d\n", reinterpret_cast<unsigned long>(box),
                 escaped(windowText(box)).c_str(), reinterpret_cast<unsigned long>(GetWindow(box, GW_OWNER)),
-                processOf(box));
+                processOf(box), GetForegroundWindow() == box ? 1 : 0);
     for (HWND child : childrenOf(box)) {
         const std::string kind = className(child), text = windowText(child);
         if (kind == "Static" && !isIconStatic(child) && !text.empty()) std::printf("text=%s\n", escaped(text).c_str());

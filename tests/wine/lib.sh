@@ -1,4 +1,5 @@
 # Shell functions that give a test (or the run script) a 32-bit Windows 98 Wine session of its own: prefix, display, desktop, traces.
+# shellcheck shell=bash disable=SC2034  # the WINE_* results are read by the scripts that source this file
 #
 # Source this file, then call in order: wine_prefix_create DIR, wine_display_start, wine_desktop_start.
 # wine_session_stop (installed as an EXIT trap by wine_display_start) ends everything started here.
@@ -46,14 +47,14 @@ wine_set_version() { wine_reg_set 'HKCU\Software\Wine' Version "$1"; }
 # Restricts the relay trace to the functions a test cares about, separated by ';'.
 wine_relay_include() { wine_reg_set 'HKCU\Software\Wine\Debug' RelayInclude "$1"; }
 
-# Uses the caller's display when there is one; otherwise, or always with the argument "own" (tests that
-# read the screen need the desktop at the screen's corner), starts Xvfb on a free display number that
+# wine_display_start user|own. "user": the caller's display when there is one. Otherwise, and always
+# with "own" (tests that read the screen need the desktop at the screen's corner), starts Xvfb on a free display number that
 # Xvfb picks itself (-displayfd), so that parallel runs never collide. Installs wine_session_stop as
 # the EXIT trap; an interrupt or kill ends the script through it too.
 wine_display_start() {
     trap wine_session_stop EXIT
     trap 'exit 130' INT TERM
-    if [ -n "${DISPLAY:-}" ] && [ "${1:-}" != own ]; then return 0; fi
+    if [ -n "${DISPLAY:-}" ] && [ "$1" != own ]; then return 0; fi
     local number_file
     number_file=$(mktemp)
     Xvfb -displayfd 3 -screen 0 "${WINE_DESKTOP_SIZE}x24" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
@@ -65,7 +66,8 @@ wine_display_start() {
         rm -f "$number_file"
         return 1
     fi
-    export DISPLAY=":$(tr -d '\n' <"$number_file")"
+    DISPLAY=":$(tr -d '\n' <"$number_file")"
+    export DISPLAY
     rm -f "$number_file"
     wine_note "started Xvfb on $DISPLAY"
 }
