@@ -6,6 +6,7 @@
 #include "exit/perform_exit.h"
 #include "settings_record.h"
 #include "timer/timed_exit.h"
+#include "tray/dispatch.h"
 #include "tray/hotkey.h"
 #include "tray/tray_icon.h"
 
@@ -118,6 +119,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_QUERYENDSESSION:
       return SettingsRecord.BlockFlag ? FALSE : TRUE;
+    case WM_COMMAND:
+      DispatchCommand(LOWORD(wParam));
+      return 0;
     case WM_HOTKEY:
       if (wParam == HOTKEY_ID) OnHotkey();
       return 0;

@@ -1,0 +1,5 @@
+// The commands that reach the main window: from the menus, the accelerators and the timed exit.
+#pragma once
+
+// Carries out one command; afterwards, when the Shift+click menu was opened, performs the exit.
+void DispatchCommand(unsigned command);
