@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -318,6 +319,23 @@ int printVersion() {
     return 0;
 }
 
+// hotkey LETTER: types Ctrl+Alt+LETTER as the user would, through the system's input queue.
+int typeHotkey(char** args) {
+    const WORD keys[] = {VK_CONTROL, VK_MENU, static_cast<WORD>(std::toupper(static_cast<unsigned char>(args[0][0])))};
+    INPUT input[6] = {};
+    for (int i = 0; i < 3; ++i) {
+        input[i].type = input[5 - i].type = INPUT_KEYBOARD;
+        input[i].ki.wVk = input[5 - i].ki.wVk = keys[i];
+        input[5 - i].ki.dwFlags = KEYEVENTF_KEYUP;
+    }
+    if (SendInput(6, input, sizeof(INPUT)) != 6) {
+        std::printf("error=input refused\n");
+        return 2;
+    }
+    std::printf("typed=Ctrl+Alt+%c\n", keys[2]);
+    return 0;
+}
+
 // hold MS: stays alive for MS milliseconds, so that Wine keeps the desktop (and its tray) between programs.
 int hold(char** args) {
     Sleep(parseNumber(args[0]));
@@ -339,6 +357,7 @@ constexpr Command kCommands[] = {
     {"post", 4, "HWND|CLASS MSG WPARAM LPARAM"},
     {"read-nid", 2, "HWND|CLASS ADDRESS"},
     {"version", 0, ""},
+    {"hotkey", 1, "LETTER"},
     {"hold", 1, "MS"},
 };
 
@@ -366,6 +385,7 @@ int main(int argc, char** argv) {
     if (name == "post") return postMessage(args);
     if (name == "read-nid") return readNotifyIcon(args);
     if (name == "version") return printVersion();
+    if (name == "hotkey") return typeHotkey(args);
     if (name == "hold") return hold(args);
     return usage();
 }

@@ -51,9 +51,9 @@ field_all() { printf '%s\n' "$2" | sed -n "s/^$1=//p" | paste -sd, -; }
 image_base=$(( 16#$(i686-w64-mingw32-objdump -p "$exe" | awk '$1 == "ImageBase" {print $2}') ))
 image_size=$(( 16#$(i686-w64-mingw32-objdump -p "$exe" | awk '$1 == "SizeOfImage" {print $2}') ))
 
-# program_calls TRACE FUNCTION: the relay lines of the calls the program itself made to FUNCTION.
+# program_calls TRACE FUNCTION[|FUNCTION...]: the relay lines of the calls the program itself made to them, in order.
 program_calls() {
-    grep -E "Call [A-Za-z0-9_]+\.$2\(" "$1" | while IFS= read -r line; do
+    grep -E "Call [A-Za-z0-9_]+\.($2)\(" "$1" | while IFS= read -r line; do
         local ret=${line##*ret=}
         ret=$(( 16#${ret%% *} ))
         if [ "$ret" -ge "$image_base" ] && [ "$ret" -lt $((image_base + image_size)) ]; then printf '%s\n' "$line"; fi
@@ -103,24 +103,44 @@ expect "prefix in Windows 98 mode reports platform id 1" 1 "$(field platform "$v
 expect "prefix in Windows 98 mode reports version 4.10" 4.10 "$(field major "$version").$(field minor "$version")"
 
 # Every function whose calls a check reads; the relay trace shows only these.
-wine_relay_include "GetVersionExA;MessageBeep;MessageBoxA;RegOpenKeyExA;RegisterClassA;RegisterClassExA;CreateWindowExA;Shell_NotifyIconA;MultiByteToWideChar"
+wine_relay_include "GetVersionExA;MessageBeep;MessageBoxA;RegOpenKeyExA;RegisterClassA;RegisterClassExA;CreateWindowExA;Shell_NotifyIconA;MultiByteToWideChar;RegisterHotKey;UnregisterHotKey"
 
 # --- refusals: one error box, no window, exit code 0 ---
 
-# check_refusal NAME TRACE EXPECTED_TEXT: the box is up; checks it, presses OK and checks the end.
-check_refusal() {
+# error_report_calls TRACE: the program's beeps and boxes so far, as "Function(arguments)" joined by ','
+# with the text pointers left out.
+error_report_calls() {
+    program_calls "$1" 'MessageBeep|MessageBoxA' | sed -E 's/^.*\.(MessageBeep|MessageBoxA)\((.*)\) ret=.*$/\1(\2)/; s/[0-9a-f]{8} "/"/' | paste -sd, -
+}
+
+# The one error report: a beep, then an owner-less box without caption, with the text and the style
+# MB_OK|MB_ICONEXCLAMATION|MB_SETFOREGROUND.
+error_report() { echo "MessageBeep(00000030),MessageBoxA(00000000,\"$1\",00000000,00010030)"; }
+
+# check_error_box NAME TRACE TEXT: waits for the box and checks what it shows and how it was asked for.
+# Returns 1 when no box came.
+check_error_box() {
     local name=$1 trace=$2 text=$3 box
     box=$(drive wait-box 10000)
     if [ -z "$(field hwnd "$box")" ]; then
         fail "$name: error box" "no message box appeared"
-        wine_wait_exit 10
-        return
+        return 1
     fi
     expect "$name: box text" "$text" "$(field text "$box")"
     # No caption of its own: Windows 98 and Wine both show their default caption "Error".
     expect "$name: box caption" "Error" "$(field caption "$box")"
     expect "$name: box buttons" "OK" "$(field_all button "$box")"
     expect "$name: box icon" "exclamation" "$(field icon "$box")"
+    expect "$name: beep, then the box, as called" "$(error_report "$text")" "$(error_report_calls "$trace")"
+}
+
+# check_refusal NAME TRACE TEXT: the program should be showing its refusal; checks it, presses OK and checks the end.
+check_refusal() {
+    local name=$1 trace=$2 text=$3
+    if ! check_error_box "$name" "$trace" "$text"; then
+        wine_wait_exit 10
+        return
+    fi
     expect "$name: no window of class Haltix95" "" "$(field hwnd "$(drive wait-window Haltix95 '*' 0)")"
     drive press-box OK >/dev/null
     if wine_wait_exit 10; then
@@ -128,20 +148,8 @@ check_refusal() {
     else
         fail "$name: exit code" "still running 10 s after OK"
     fi
-    # The whole error report, as the program asked for it: beep, then an owner-less box without
-    # caption, style MB_OK|MB_ICONEXCLAMATION|MB_SETFOREGROUND; and no other box.
-    local calls
-    calls=$( (program_calls "$trace" MessageBeep; program_calls "$trace" MessageBoxA) | call_args)
-    expect "$name: beep and box as called" "00000030|00000000,\"$text\",00000000,00010030" \
-        "$(printf '%s\n' "$calls" | sed -E 's/[0-9a-f]{8} "/"/' | paste -sd'|' -)"
-    local order
-    order=$(grep -nE 'Call [A-Za-z0-9_]+\.(MessageBeep|MessageBoxA)\(' "$trace" | sed -E 's/^[0-9]+:.*\.(MessageBeep|MessageBoxA)\(.*/\1/' | paste -sd, -)
-    expect "$name: beep comes before the box" "MessageBeep,MessageBoxA" "$order"
-    if [ -n "$(program_calls "$trace" CreateWindowExA)" ]; then
-        fail "$name: creates no window" "CreateWindowExA was called"
-    else
-        pass "$name: creates no window"
-    fi
+    expect "$name: no other box" "$(error_report "$text")" "$(error_report_calls "$trace")"
+    expect "$name: creates no window" "" "$(program_calls "$trace" CreateWindowExA)"
 }
 
 # NT: Wine set to Windows XP gives platform id 2.
@@ -190,21 +198,26 @@ wine_reg_delete_key "$settings_key"
 # A clock time two hours from now for "/a": far enough that the armed exit never fires during the test.
 clock_time=$(date -d '+2 hour' +%H%M%S)
 
-# STORED|COMMAND LINE|TRAY|QUERYENDSESSION: TRAY is what the tray is told while the program runs
-# ("-" when no icon is ever added); QUERYENDSESSION the window's answer to WM_QUERYENDSESSION.
+# STORED|COMMAND LINE|WARNING|HOTKEY|TRAY|QUERYENDSESSION
+#   WARNING: the text of an error box that comes before the start and does not stop it;
+#   HOTKEY: the letter of Ctrl+Alt+letter typed once the program runs;
+#   TRAY: what the tray is told while the program runs ("-" when no icon is ever added);
+#   QUERYENDSESSION: the window's answer to WM_QUERYENDSESSION.
 starts=(
-    "||add Shutdown|1"
-    "|/f:b|add Shutdown|0"
-    "ExitType=20||add Reboot|1"
-    "|/E:B|add Reboot|1"
-    "ExitType=55||-|1"
-    "|/f:h|-|1"
-    "TimerFlag=1 ExitType=20|/z /a:$clock_time|add Shutdown,modify Timed Exit|1"
+    "||||add Shutdown|1"
+    "|/f:b|||add Shutdown|0"
+    "ExitType=20||||add Reboot|1"
+    "|/E:B|||add Reboot|1"
+    "ExitType=55||||-|1"
+    "|/f:h|||-|1"
+    "TimerFlag=1 ExitType=20|/z /a:$clock_time|||add Shutdown,modify Timed Exit|1"
+    "|/x:s /f:f|Screensaver cannot be forced||add Screensaver|1"
+    "|/h:q /t:600||Q|add Shutdown,modify Timed Exit|1"
 )
 
-# check_start NAME TRACE TOLD ANSWER: the program should be running; checks it, closes it, checks the end.
+# check_start NAME TRACE HOTKEY TOLD ANSWER: the program should be running; checks it, closes it, checks the end.
 check_start() {
-    local name=$1 trace=$2 told_expected=$3 answer=$4 window hwnd
+    local name=$1 trace=$2 hotkey=$3 told_expected=$4 answer=$5 window hwnd
     window=$(drive wait-window Haltix95 Haltix95 15000)
     hwnd=$(field hwnd "$window")
     if [ -z "$hwnd" ]; then
@@ -217,6 +230,7 @@ check_start() {
     expect "$name: window is hidden" 0 "$(field visible "$window")"
     expect "$name: no error box" "" "$(field hwnd "$(drive wait-box 500)")"
     expect "$name: answer to WM_QUERYENDSESSION" "result=$answer" "$(drive send "$hwnd" 0x11 0 0)"
+    [ -n "$hotkey" ] && check_hotkey "$name" "$trace" "$hwnd" "$hotkey"
 
     # What the tray was told from the add on, as "add TIP,modify TIP". Calls before the add (a timed
     # exit armed while the command line is parsed modifies an icon that does not exist yet) show nothing.
@@ -235,7 +249,7 @@ check_start() {
             case $operation in 0) operation=add ;; 1) operation=modify ;; 2) operation=delete ;; esac
             told+="${told:+,}$operation $(tip_in_call "$trace" "$address" $((i + 1)))"
         done
-        expect "$name: tray icon added with its tip" "$told_expected" "$told"
+        expect "$name: what the tray is told" "$told_expected" "$told"
         # Wine accepts any record size; Windows 95 needs 88. The record is the program's own, read in
         # place after the calls, so it shows what the program passed.
         address=${calls[first_add]#* }
@@ -262,9 +276,24 @@ check_start() {
     fi
 }
 
+# check_hotkey NAME TRACE HWND LETTER: the hotkey is registered for the window; typing it arms the
+# timed exit (the tray turns to "Timed Exit") and releases the hotkey while armed.
+check_hotkey() {
+    local name=$1 trace=$2 window_id letter=$4 tenths=0
+    window_id=$(printf '%08x' "$3")
+    expect "$name: hotkey Ctrl+Alt+$letter registered" \
+        "$window_id,00001001,00000003,$(printf '%08x' "'$letter")" "$(program_calls "$trace" RegisterHotKey | call_args)"
+    drive hotkey "$letter" >/dev/null
+    while ! notify_calls "$trace" | tail -n 1 | grep -q '^1 ' && [ $tenths -lt 50 ]; do
+        sleep 0.1
+        tenths=$((tenths + 1))
+    done
+    expect "$name: hotkey released once armed" "$window_id,00001001" "$(program_calls "$trace" UnregisterHotKey | call_args | tail -n 1)"
+}
+
 number=0
 for case in "${starts[@]}"; do
-    IFS='|' read -r stored cmdline told answer <<<"$case"
+    IFS='|' read -r stored cmdline warning hotkey told answer <<<"$case"
     number=$((number + 1))
     store_settings "$stored"
     read -ra args <<<"$cmdline"
@@ -284,7 +313,11 @@ for case in "${starts[@]}"; do
             fail "$name: icon drawn in the notification area" "$differing pixels differ from the empty tray"
         fi
     fi
-    check_start "$name" "$trace" "$told" "$answer"
+    if [ -n "$warning" ] && check_error_box "$name" "$trace" "$warning"; then
+        expect "$name: no window before the box is answered" "" "$(field hwnd "$(drive wait-window Haltix95 '*' 0)")"
+        drive press-box OK >/dev/null
+    fi
+    check_start "$name" "$trace" "$hotkey" "$told" "$answer"
     case "$cmdline" in
     */z*) expect "$name: settings not read" "" "$(program_calls "$trace" RegOpenKeyExA | grep Velmora)" ;;
     *) expect "$name: settings read from HKLM" 1 \
