@@ -303,10 +303,13 @@ for case in "${starts[@]}"; do
     if [ "$number" -eq 1 ]; then
         # The first start also shows the icon on screen, for the eye and for the README.
         drive wait-window Haltix95 Haltix95 15000 >/dev/null
-        sleep 1
+        for _ in 1 2 3 4 5 6 7 8 9 10; do
+            sleep 0.5
+            wine_screenshot "$work/tray.png" "$tray_area"
+            differing=$(compare -metric AE "$work/tray-empty.png" "$work/tray.png" null: 2>&1)
+            [ "${differing%% *}" -gt 20 ] 2>/dev/null && break
+        done
         wine_screenshot "$work/desktop.png"
-        wine_screenshot "$work/tray.png" "$tray_area"
-        differing=$(compare -metric AE "$work/tray-empty.png" "$work/tray.png" null: 2>&1)
         if [ "${differing%% *}" -gt 20 ] 2>/dev/null; then
             pass "$name: icon drawn in the notification area"
         else
