@@ -78,7 +78,9 @@ void ArmWarning() {
   if (lead < 0) {
     ShowError("Warning time is bigger than timeout");
     StopTimedExit();
-    if (s.ImmediateFlag) PostQuitMessage(0);
+    // With "/n" the program then ends. Before the main window exists start-up ends by itself, and
+    // a quit posted then would close the box that reports the failed start at once.
+    if (s.ImmediateFlag && s.MainWindow != nullptr) PostQuitMessage(0);
     return;
   }
   s.WarnTimerId = SetTimer(nullptr, 0, static_cast<UINT>(lead), OnWarningTimer);

@@ -125,6 +125,20 @@ TEST(WinsimBoxes, ScriptedAnswersAreGivenAsTheBoxesOpen) {
   EXPECT_FALSE(pc.boxes()[0].caption);
 }
 
+TEST(WinsimBoxes, APendingQuitEndsABoxAtOnceAndStaysPosted) {
+  Desktop pc;
+  int answer = 0;
+  auto probe = pc.startProbe([&] {
+    PostQuitMessage(3);
+    answer = MessageBoxA(nullptr, "Sure?", "Confirm", MB_YESNO);  // IDOK even for Yes/No
+    return RunLoop();
+  });
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_TRUE(probe.ended());
+  EXPECT_EQ(probe.exitCode(), 3);
+  EXPECT_EQ(pc.boxes().size(), 1u);
+}
+
 TEST(WinsimTimers, ThreadTimersRepeatOnTheVirtualClockUntilKilled) {
   Desktop pc;
   static std::vector<DWORD> fired;

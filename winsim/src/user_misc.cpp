@@ -32,8 +32,14 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   if (process == nullptr) return IDOK;  // no user on the test thread: the box is taken as read
   OpenBox open{box, std::nullopt};
   process->openBoxes.push_back(&open);
-  // The box's own loop: the copy's other windows and timers are served while it is up.
+  // The box's own loop: the copy's other windows and timers are served while it is up. A quit
+  // message ends the box at once with IDOK, whatever its buttons, and stays posted for the caller's
+  // loop (as measured under Wine).
   while (!open.answer) {
+    if (process->quitPosted) {
+      open.answer = IDOK;
+      break;
+    }
     MSG message;
     if (FetchMessage(process, &message, false)) {
       DispatchInModalLoop(message);
