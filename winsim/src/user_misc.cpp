@@ -36,7 +36,10 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   // message ends the box at once with IDOK, whatever its buttons, and stays posted for the caller's
   // loop (as measured under Wine).
   while (!open.answer) {
-    if (process->quitPosted) {
+    bool quitWaiting = process->quitPosted ||
+                       std::any_of(process->posted.begin(), process->posted.end(),
+                                   [](const MSG& m) { return m.message == WM_QUIT; });
+    if (quitWaiting) {
       open.answer = IDOK;
       break;
     }
