@@ -34,8 +34,9 @@ wine_prefix_create() {
     [ -f "$WINEPREFIX/system.reg" ]
 }
 
-# Sets a value in the prefix's registry: wine_reg_set KEY NAME DATA (always REG_SZ).
+# Sets a value in the prefix's registry: wine_reg_set KEY NAME DATA (REG_SZ), wine_reg_set_dword KEY NAME NUMBER.
 wine_reg_set() { wine_quiet reg add "$1" /v "$2" /t REG_SZ /d "$3" /f </dev/null >/dev/null 2>&1; }
+wine_reg_set_dword() { wine_quiet reg add "$1" /v "$2" /t REG_DWORD /d "$3" /f </dev/null >/dev/null 2>&1; }
 
 # Removes a key with everything in it; a key that is not there is no error.
 wine_reg_delete_key() { wine_quiet reg delete "$1" /f </dev/null >/dev/null 2>&1 || true; }

@@ -90,6 +90,8 @@ rm -f "$work"/*.trace "$work"/*.png
 wine_prefix_create "$build/wine-win98" || { fail "Wine prefix created" "wineboot failed"; finish; }
 wine_display_start own || { fail "display started" "no Xvfb"; finish; }
 wine_set_version win98
+# A crash ends the program with its exception code instead of opening Wine's crash dialog.
+wine_reg_set_dword 'HKCU\Software\Wine\WineDbg' ShowCrashDialog 0
 wine_reg_delete_key "$settings_key"
 wine_desktop_start "$driver" || { fail "Wine desktop started" "no taskbar within 20 s"; finish; }
 
@@ -163,7 +165,7 @@ expect "refuses Windows NT: reads no registry" "" "$(program_calls "$trace" RegO
 expect "refuses Windows NT: adds no tray icon" "" "$(program_calls "$trace" Shell_NotifyIconA)"
 wine_set_version win98
 
-# Command lines refused before any window exists: STORED|COMMAND LINE|TEXT (STORED: NAME=VALUE words).
+# Command lines refused before any window exists: STORED|COMMAND LINE|TEXT (STORED: NAME=VALUE;...).
 refusals=(
     "|/e:s /e:b|Too many options specified"
     "|/E:S /E:B|Too many options specified"
@@ -174,11 +176,12 @@ refusals=(
     "|/a:250000|Timer not started (Invalid time ?)"
 )
 
-# store_settings "NAME=VALUE ...": a fresh settings key holding exactly these values.
+# store_settings "NAME=VALUE;...": a fresh settings key holding exactly these values (all REG_SZ).
 store_settings() {
     wine_reg_delete_key "$settings_key"
-    local pair
-    for pair in $1; do wine_reg_set "$settings_key" "${pair%%=*}" "${pair#*=}"; done
+    local pairs pair
+    IFS=';' read -ra pairs <<<"$1"
+    for pair in "${pairs[@]}"; do wine_reg_set "$settings_key" "${pair%%=*}" "${pair#*=}"; done
 }
 
 number=0
@@ -203,6 +206,13 @@ clock_time=$(date -d '+2 hour' +%H%M%S)
 #   HOTKEY: the letter of Ctrl+Alt+letter typed once the program runs;
 #   TRAY: what the tray is told while the program runs ("-" when no icon is ever added);
 #   QUERYENDSESSION: the window's answer to WM_QUERYENDSESSION.
+# Texts longer than any field of the program: it must read past none of them.
+long_word=$(printf 'x%.0s' {1..300})
+long_text=$(printf 'text %.0s' {1..400})
+
+# Check names show the long texts by name.
+abridged() { sed -E 's/x{20,}/<long word>/g; s/(text ){20,}/<long text>/g' <<<"$1"; }
+
 starts=(
     "||||add Shutdown|1"
     "|/f:b|||add Shutdown|0"
@@ -210,9 +220,14 @@ starts=(
     "|/E:B|||add Reboot|1"
     "ExitType=55||||-|1"
     "|/f:h|||-|1"
-    "TimerFlag=1 ExitType=20|/z /a:$clock_time|||add Shutdown,modify Timed Exit|1"
+    "TimerFlag=1;ExitType=20|/z /a:$clock_time|||add Shutdown,modify Timed Exit|1"
     "|/x:s /f:f|Screensaver cannot be forced||add Screensaver|1"
     "|/h:q /t:600||Q|add Shutdown,modify Timed Exit|1"
+    "ExitType= 20||||add Reboot|1"
+    "ExitType=20000000||||add Shutdown|1"
+    "|$long_word /e:b $long_word|||add Reboot|1"
+    "|/t:600 /h:$long_word||X|add Shutdown,modify Timed Exit|1"
+    "RunBeforeExit=1;ProgramsToRun=$long_text;WarningText=$long_text||||add Shutdown|1"
 )
 
 # check_start NAME TRACE HOTKEY TOLD ANSWER: the program should be running; checks it, closes it, checks the end.
@@ -299,7 +314,7 @@ for case in "${starts[@]}"; do
     read -ra args <<<"$cmdline"
     trace=$work/start-$number.trace
     wine_start "$trace" "$exe" "${args[@]}"
-    name="starts with '${cmdline}'${stored:+ and stored $stored}"
+    name="starts with '$(abridged "$cmdline")'${stored:+ and stored $(abridged "$stored")}"
     if [ "$number" -eq 1 ]; then
         # The first start also shows the icon on screen, for the eye and for the README.
         drive wait-window Haltix95 Haltix95 15000 >/dev/null
