@@ -16,12 +16,6 @@ constexpr std::array<std::string_view, 14> kSystemModules{
     "KERNEL", "USER", "GDI", "KEYBOARD", "SOUND", "SYSTEM", "SHELL", "TOOLHELP",
     "COMMDLG", "MMSYSTEM", "WIN87EM", "DDEML", "LZEXPAND", "VER"};
 
-std::string upper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return result;
-}
-
 struct Token {
     std::string text;
     bool quoted = false;
@@ -82,7 +76,7 @@ private:
 
     void parseLine(std::vector<Token> tokens) {
         if (tokens.empty()) return;
-        std::string keyword = tokens[0].quoted ? "" : upper(tokens[0].text);
+        std::string keyword = tokens[0].quoted ? "" : upperCase(tokens[0].text);
         std::vector<Token> args(tokens.begin() + 1, tokens.end());
         if (keyword == "NAME" || keyword == "LIBRARY") return parseName(keyword, args);
         if (keyword == "DESCRIPTION") return parseDescription(args);
@@ -121,7 +115,7 @@ private:
             }))
             fail("module name '" + name + "' may hold only letters, digits and '_'");
         for (std::size_t i = 1; i < args.size(); ++i) {
-            std::string word = upper(args[i].text);
+            std::string word = upperCase(args[i].text);
             if (word != "WINDOWAPI" && word != "WINDOWCOMPAT" && word != "INITGLOBAL")
                 fail("unknown " + keyword + " option '" + args[i].text + "'");
         }
@@ -142,7 +136,7 @@ private:
     }
 
     void parseExeType(const std::vector<Token>& args) {
-        if (args.empty() || upper(args[0].text) != "WINDOWS")
+        if (args.empty() || upperCase(args[0].text) != "WINDOWS")
             fail("EXETYPE must be WINDOWS, optionally followed by a version such as 4.0");
         section_ = Section::None;
         if (args.size() == 1) return;
@@ -161,7 +155,7 @@ private:
         SegmentAttributes& attributes = data ? definition_.data : definition_.code;
         section_ = Section::None;
         for (const Token& token : args) {
-            std::string word = upper(token.text);
+            std::string word = upperCase(token.text);
             if (word == "PRELOAD") attributes.preload = true;
             else if (word == "LOADONCALL") attributes.preload = false;
             else if (word == "MOVEABLE" || word == "MOVABLE") attributes.moveable = true;
@@ -213,7 +207,7 @@ private:
     void parseExport(const std::vector<Token>& tokens) {
         ExportDefinition entry;
         std::size_t i = 0;
-        entry.name = upper(tokens[i++].text);
+        entry.name = upperCase(tokens[i++].text);
         entry.internalName = tokens[0].text;
         if (i < tokens.size() && tokens[i].text == "=") {
             if (++i == tokens.size()) fail("export '" + entry.name + "' has '=' but no internal name");
@@ -230,9 +224,9 @@ private:
                     fail("export '" + entry.name + "' has an ordinal that is not a number from 1 to 65535");
                 entry.ordinal = std::uint16_t(*ordinal);
                 sawOrdinal = true;
-            } else if (upper(word) == "RESIDENTNAME") {
+            } else if (upperCase(word) == "RESIDENTNAME") {
                 entry.residentName = true;
-            } else if (upper(word) == "NODATA") {
+            } else if (upperCase(word) == "NODATA") {
                 // The entry points load their own data segment; nothing to record.
             } else {
                 fail("unknown export option '" + word + "' for '" + entry.name + "'");
@@ -253,11 +247,10 @@ private:
             fail("an import must read INTERNALNAME = MODULE.ORDINAL");
         ImportDefinition entry;
         entry.internalName = tokens[0].text;
-        entry.line = line_;
         const std::string& target = tokens[2].text;
         std::size_t dot = target.find('.');
         if (dot == std::string::npos) fail("import '" + entry.internalName + "' names no MODULE.ORDINAL");
-        entry.module = upper(target.substr(0, dot));
+        entry.module = upperCase(target.substr(0, dot));
         auto ordinal = number(std::string_view(target).substr(dot + 1));
         if (!ordinal) fail("import '" + entry.internalName + "' must give an ordinal, not a name");
         if (*ordinal == 0 || *ordinal > 0xFFFF)
@@ -280,6 +273,12 @@ private:
 };
 
 }  // namespace
+
+std::string upperCase(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return result;
+}
 
 bool isKnownSystemModule(std::string_view module) {
     return std::find(kSystemModules.begin(), kSystemModules.end(), module) != kSystemModules.end();

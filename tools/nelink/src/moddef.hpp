@@ -32,7 +32,6 @@ struct ImportDefinition {
     std::string internalName;  // the external symbol the object module uses
     std::string module;        // KERNEL, USER, ...
     std::uint16_t ordinal = 0;
-    int line = 0;
 };
 
 struct ModuleDefinition {
@@ -50,6 +49,9 @@ struct ModuleDefinition {
     std::vector<ExportDefinition> exports;
     std::vector<ImportDefinition> imports;
 };
+
+// The text in capitals, as 16-bit Windows keeps module and exported names.
+std::string upperCase(std::string_view text);
 
 // The system modules a 16-bit Windows program may import from by ordinal.
 bool isKnownSystemModule(std::string_view module);

@@ -4,18 +4,16 @@
 #include "link_error.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <optional>
 
 namespace nelink {
 namespace {
 
-constexpr std::uint32_t kMaxSegmentBytes = 0x10000;
 constexpr std::uint16_t kChainEnd = 0xFFFF;  // the loader stops following a relocation chain here
 
 // NE relocation record fields.
-enum SourceType : std::uint8_t { SourceLowByte = 0, SourceSelector = 2, SourcePointer = 3, SourceOffset = 5 };
+enum SourceType : std::uint8_t { SourceSelector = 2, SourcePointer = 3, SourceOffset = 5 };
 enum TargetFlags : std::uint8_t { TargetInternal = 0, TargetImportOrdinal = 1, TargetAdditive = 4 };
 
 constexpr std::uint16_t kResourceFlags = 0x0030;  // moveable, pure
@@ -94,8 +92,7 @@ struct PendingImport {
 };
 
 bool isCodeClass(const std::string& className) {
-    std::string upper;
-    for (char c : className) upper += char(std::toupper(static_cast<unsigned char>(c)));
+    std::string upper = upperCase(className);
     return upper.size() >= 4 && upper.compare(upper.size() - 4, 4, "CODE") == 0;
 }
 
@@ -107,12 +104,6 @@ std::uint16_t segmentFlags(const SegmentAttributes& attributes, bool isData) {
     if (attributes.readOnly) flags |= kSegReadOnly;
     if (attributes.discardable) flags |= kSegDiscardable;
     return flags;
-}
-
-std::string upperName(const std::string& text) {
-    std::string result = text;
-    for (char& c : result) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return result;
 }
 
 class Linker {
@@ -499,7 +490,7 @@ private:
 
     std::vector<std::uint8_t> write() {
         auto entries = resolveExports();
-        std::string moduleName = upperName(definition_.moduleName);
+        std::string moduleName = upperCase(definition_.moduleName);
 
         Bytes resident;
         resident.name(moduleName);

@@ -9,8 +9,6 @@
 namespace nelink {
 namespace {
 
-constexpr std::uint32_t kMaxSegmentBytes = 0x10000;
-
 enum RecordType : std::uint8_t {
     THEADR = 0x80, LHEADR = 0x82, COMENT = 0x88, MODEND = 0x8A, MODEND32 = 0x8B, EXTDEF = 0x8C,
     PUBDEF = 0x90, PUBDEF32 = 0x91, LINNUM = 0x94, LINNUM32 = 0x95, LNAMES = 0x96, SEGDEF = 0x98,

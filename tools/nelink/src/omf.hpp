@@ -9,6 +9,9 @@
 
 namespace nelink {
 
+// The most a 16-bit segment can hold.
+inline constexpr std::uint32_t kMaxSegmentBytes = 0x10000;
+
 // What a fixup patches at its location.
 enum class FixupLocation {
     LowByte,   // 8-bit low byte of an offset

@@ -179,6 +179,31 @@ TEST(NeRelocations, ImportWithAddendIsAdditiveAndLoneSelectorStaysASelector) {
     EXPECT_EQ(image.header16(0x0E), 0u) << "DATA NONE: no automatic data segment";
 }
 
+TEST(NeRelocations, InternalAddressesResolveHereExceptSelectors) {
+    // dd Local (32-bit offset), db Local (low byte), call far Local (offset here, selector by the loader).
+    OmfBuilder object;
+    object.names({"", "_TEXT", "CODE"})
+        .segment(2, 3, 16)
+        .externals({"Local"})
+        .publicSymbol(1, "Local", 0x0C)
+        .data(1, 0, {0x01, 0, 0, 0, 0x02, 0x9A, 0x03, 0x00, 0, 0, 0x90, 0x90, 0xC3, 0, 0, 0})
+        .fixups({fixup(LocOffset32, 0, TargetExternal, 1), fixup(LocLowByte, 4, TargetExternal, 1),
+                 fixup(LocPointer, 6, TargetExternal, 1)})
+        .end();
+    NeImage image(linkExecutable(input("LIBRARY Far\nDATA NONE\n", {object.parse()})));
+    ByteVector code = image.segmentData(1);
+    EXPECT_EQ(code[0] | (code[1] << 8) | (code[2] << 16) | (code[3] << 24), 0x0Du);
+    EXPECT_EQ(code[4], 0x0E);
+    EXPECT_EQ(code[6] | (code[7] << 8), 0x0Fu) << "offset half resolved in place";
+    EXPECT_EQ(code[8] | (code[9] << 8), 0xFFFFu) << "selector half ends its chain";
+    auto relocations = image.relocations(1);
+    ASSERT_EQ(relocations.size(), 1u);
+    EXPECT_EQ(relocations[0].source, 2u);
+    EXPECT_EQ(relocations[0].flags, 0u);
+    EXPECT_EQ(relocations[0].offset, 8u);
+    EXPECT_EQ(relocations[0].target1, 1u);
+}
+
 TEST(NeNames, ModuleNameDescriptionAndExports) {
     NeImage image = linkLibrary();
     auto resident = image.residentNames();
