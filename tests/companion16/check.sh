@@ -230,4 +230,14 @@ check_absent "wine-environment: no ExitWindowsExec call" "$trace" 'USER\.246'
 check_equal "wine-environment: returns FALSE" "0000" "$(returned_by_host "$trace")"
 check_call_shape "wine-environment" "$trace"
 
+# Wine's own Rundll.exe hands a library to its 32-bit launcher, where the 16-bit USER module is not
+# loaded, so the library's import of USER cannot resolve there: that is why the host above stands in
+# for the launcher. When a Wine update lifts this, this check fails, and the launcher itself can be used.
+(cd "$run" && WINEDEBUG=-all,+relay timeout 60 wine rundll.exe HaltixDLL.dll,CallExitWindows \
+    > "$work/rundll.log" 2>&1 < /dev/null)
+echo "-- rundll.exe HaltixDLL.dll,CallExitWindows"
+grep -E "Could not load|rundll32" "$work/rundll.log" | sed 's/^/   /'
+check_fixed "Wine's Rundll.exe still cannot load the library's USER import (known Wine limitation)" \
+    "$work/rundll.log" "Could not load 'USER.DLL' required by 'HALTIXDLL'"
+
 finish
