@@ -86,6 +86,12 @@ tip_in_call() {
 # --- the Wine session ---
 
 mkdir -p "$work"
+# Two runs on one build would share the prefix, its desktop and its registry: the second one waits.
+exec 9>"$work/lock"
+if ! flock -n 9; then
+    wine_note "another run uses $build; waiting for it"
+    flock -w 300 9 || { fail "prefix free for this run" "still in use after 300 s"; finish; }
+fi
 rm -f "$work"/*.trace "$work"/*.png
 wine_prefix_create "$build/wine-win98" || { fail "Wine prefix created" "wineboot failed"; finish; }
 wine_display_start own || { fail "display started" "no Xvfb"; finish; }
