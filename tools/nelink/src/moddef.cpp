@@ -114,6 +114,7 @@ private:
                 return !(std::isalnum(static_cast<unsigned char>(c)) || c == '_');
             }))
             fail("module name '" + name + "' may hold only letters, digits and '_'");
+        if (name.size() > 255) fail("the module name is longer than 255 characters");
         for (std::size_t i = 1; i < args.size(); ++i) {
             std::string word = upperCase(args[i].text);
             if (word != "WINDOWAPI" && word != "WINDOWCOMPAT" && word != "INITGLOBAL")
@@ -233,6 +234,7 @@ private:
             }
         }
         if (!sawOrdinal) fail("export '" + entry.name + "' has no ordinal (write @N)");
+        if (entry.name.size() > 255) fail("export '" + entry.name.substr(0, 32) + "...' is longer than 255 characters");
         for (const auto& other : definition_.exports) {
             if (other.name == entry.name) fail("export '" + entry.name + "' is listed twice");
             if (other.ordinal == entry.ordinal)

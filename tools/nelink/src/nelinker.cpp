@@ -531,44 +531,44 @@ private:
         const std::uint32_t nonResidentAt = kNeHeaderOffset + entryAt + unsigned(entryBytes.size());
 
         Bytes file = dosStub();
-        Bytes& header = file;
-        header.u16(0x454E);  // "NE"
-        header.u8(5);        // linker version
-        header.u8(1);
-        header.u16(entryAt);
-        header.u16(unsigned(entryBytes.size()));
-        header.u32(0);  // file checksum, not used by the loader
-        header.u16(moduleFlags());
-        header.u16(autoData_ ? unsigned(*autoData_ + 1) : 0);
-        header.u16(definition_.heapSize);
-        header.u16(definition_.stackSize);
-        header.u16(start_ ? start_->offset : 0);
-        header.u16(start_ ? unsigned(start_->segment + 1) : 0);
+        // The NE file.
+        file.u16(0x454E);  // "NE"
+        file.u8(5);        // linker version
+        file.u8(1);
+        file.u16(entryAt);
+        file.u16(unsigned(entryBytes.size()));
+        file.u32(0);  // file checksum, not used by the loader
+        file.u16(moduleFlags());
+        file.u16(autoData_ ? unsigned(*autoData_ + 1) : 0);
+        file.u16(definition_.heapSize);
+        file.u16(definition_.stackSize);
+        file.u16(start_ ? start_->offset : 0);
+        file.u16(start_ ? unsigned(start_->segment + 1) : 0);
         if (definition_.kind == ModuleKind::Application) {
-            header.u16(unsigned((segments_[*autoData_].data.size() + definition_.stackSize) & ~1u));
-            header.u16(unsigned(*autoData_ + 1));
+            file.u16(unsigned((segments_[*autoData_].data.size() + definition_.stackSize) & ~1u));
+            file.u16(unsigned(*autoData_ + 1));
         } else {
-            header.u32(0);
+            file.u32(0);
         }
-        header.u16(unsigned(segments_.size()));
-        header.u16(unsigned(modules_.size()));
-        header.u16(unsigned(nonResident.size()));
-        header.u16(segmentTableAt);
-        header.u16(resourceTableAt);
-        header.u16(residentAt);
-        header.u16(moduleRefsAt);
-        header.u16(importedAt);
-        header.u32(nonResidentAt);
-        header.u16(moveableCount);
-        header.u16(kSectorShift);
-        header.u16(0);  // resource segments
-        header.u8(2);   // target system: Windows
-        header.u8(0);   // other flags
-        header.u16(0);  // fast-load area
-        header.u16(0);
-        header.u16(0);  // minimum code swap area
-        header.u8(definition_.windowsMinor);
-        header.u8(definition_.windowsMajor);
+        file.u16(unsigned(segments_.size()));
+        file.u16(unsigned(modules_.size()));
+        file.u16(unsigned(nonResident.size()));
+        file.u16(segmentTableAt);
+        file.u16(resourceTableAt);
+        file.u16(residentAt);
+        file.u16(moduleRefsAt);
+        file.u16(importedAt);
+        file.u32(nonResidentAt);
+        file.u16(moveableCount);
+        file.u16(kSectorShift);
+        file.u16(0);  // resource segments
+        file.u8(2);   // target system: Windows
+        file.u8(0);   // other flags
+        file.u16(0);  // fast-load area
+        file.u16(0);
+        file.u16(0);  // minimum code swap area
+        file.u8(definition_.windowsMinor);
+        file.u8(definition_.windowsMajor);
 
         std::size_t segmentTable = file.size();
         for (std::size_t i = 0; i < segments_.size(); ++i) {

@@ -167,6 +167,13 @@ TEST(DefinitionErrors, MalformedDefinitions) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(errorOf([&] { parseModuleDefinition("m.def", c.text); }), c.message) << c.text;
+
+    // Name tables hold a length byte: longer names cannot be stored.
+    std::string longName(256, 'N');
+    EXPECT_EQ(errorOf([&] { parseModuleDefinition("m.def", "LIBRARY A\nEXPORTS\n " + longName + " @1\n"); }),
+              "m.def:3: export '" + longName.substr(0, 32) + "...' is longer than 255 characters");
+    EXPECT_EQ(errorOf([&] { parseModuleDefinition("m.def", "LIBRARY " + longName + "\n"); }),
+              "m.def:1: the module name is longer than 255 characters");
 }
 
 TEST(Definitions, ReadsEveryStatementWeUse) {
