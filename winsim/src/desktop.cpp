@@ -291,6 +291,7 @@ void Clock::setLocalTime(int hour, int minute, int second, int millisecond) {
 }
 
 DWORD Clock::ticks() const { return static_cast<DWORD>(P().nowMs + 1000000); }
+std::uint64_t Clock::now() const { return P().nowMs; }
 
 // ---- Tray ----
 

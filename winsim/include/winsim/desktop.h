@@ -86,6 +86,8 @@ class Clock {
   // Sets the local time of day (the date stays); time already elapsed keeps counting from it.
   void setLocalTime(int hour, int minute, int second, int millisecond = 0);
   DWORD ticks() const;
+  // Virtual milliseconds since the session started (the time events are recorded in).
+  std::uint64_t now() const;
 };
 
 class Tray {
