@@ -186,6 +186,19 @@ int waitWindow(char** args) {
     return 0;
 }
 
+// list-windows CLASS: one "hwnd=... pid=... visible=..." line for each top-level window of the class.
+BOOL CALLBACK printIfOfClass(HWND window, LPARAM wantedClass) {
+    if (className(window) == reinterpret_cast<const char*>(wantedClass))
+        std::printf("hwnd=0x%lx pid=%lu visible=%d\n", reinterpret_cast<unsigned long>(window), processOf(window),
+                    IsWindowVisible(window) ? 1 : 0);
+    return TRUE;
+}
+
+int listWindows(char** args) {
+    EnumWindows(printIfOfClass, reinterpret_cast<LPARAM>(args[0]));
+    return 0;
+}
+
 // wait-gone CLASS TIMEOUT_MS
 int waitGone(char** args) {
     const DWORD start = GetTickCount(), timeoutMs = parseNumber(args[1]);
@@ -351,6 +364,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"wait-window", 3, "CLASS TITLE|* TIMEOUT_MS"},
     {"wait-gone", 2, "CLASS TIMEOUT_MS"},
+    {"list-windows", 1, "CLASS"},
     {"wait-box", 1, "TIMEOUT_MS"},
     {"press-box", 1, "BUTTONTEXT [TIMEOUT_MS]"},
     {"send", 4, "HWND|CLASS MSG WPARAM LPARAM"},
@@ -379,6 +393,7 @@ int main(int argc, char** argv) {
         if (name == command.name && count < command.minArgs) return usage();
     if (name == "wait-window") return waitWindow(args);
     if (name == "wait-gone") return waitGone(args);
+    if (name == "list-windows") return listWindows(args);
     if (name == "wait-box") return waitBox(args);
     if (name == "press-box") return pressBox(args, count);
     if (name == "send") return sendMessage(args);

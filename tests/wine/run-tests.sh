@@ -350,4 +350,32 @@ for case in "${starts[@]}"; do
 done
 wine_reg_delete_key "$settings_key"
 
+# --- two copies side by side: each has its own window and its own icon, and each ends on its own ---
+
+name="second copy beside the first"
+first_trace=$work/copy-1.trace second_trace=$work/copy-2.trace
+wine_start "$first_trace" "$exe"
+first_pid=$WINE_LAST_PID
+drive wait-window Haltix95 Haltix95 15000 >/dev/null
+wine_start "$second_trace" "$exe"
+second_pid=$WINE_LAST_PID
+for _ in $(seq 50); do
+    [ "$(drive list-windows Haltix95 | grep -c '^hwnd=')" -ge 2 ] && break
+    sleep 0.2
+done
+copies=$(drive list-windows Haltix95)
+expect "$name: two windows of class Haltix95, in two processes" 2 "$(sed -n 's/.* pid=\([0-9]*\).*/\1/p' <<<"$copies" | sort -u | wc -l)"
+for trace in "$first_trace" "$second_trace"; do
+    expect "$name: each copy adds its own icon" 1 "$(notify_calls "$trace" | grep -c '^0 ')"
+done
+sed -n 's/^hwnd=\(0x[0-9a-f]*\).*/\1/p' <<<"$copies" | while read -r hwnd; do drive post "$hwnd" 0x10 0 0 >/dev/null; done
+for pid in "$first_pid" "$second_pid"; do
+    WINE_LAST_PID=$pid
+    if wine_wait_exit 10; then
+        expect "$name: each copy ends with code 0 on WM_CLOSE" 0 "$WINE_EXIT_CODE"
+    else
+        fail "$name: each copy ends with code 0 on WM_CLOSE" "still running 10 s after WM_CLOSE"
+    fi
+done
+
 finish
