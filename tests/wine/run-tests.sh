@@ -103,7 +103,13 @@ wine_desktop_start "$driver" || { fail "Wine desktop started" "no taskbar within
 
 # Where the notification area lies on the 800x600 desktop: the right end of the bottom 20 rows.
 tray_area=160x20+640+580
-wine_screenshot "$work/tray-empty.png" "$tray_area"
+# The empty notification area is one plain colour once the taskbar has been painted.
+for _ in $(seq 20); do
+    wine_screenshot "$work/tray-empty.png" "$tray_area"
+    [ "$(identify -format %k "$work/tray-empty.png")" = 1 ] && break
+    sleep 0.25
+done
+expect "empty notification area painted in one colour" 1 "$(identify -format %k "$work/tray-empty.png")"
 
 # The prefix itself: the checks below mean nothing unless the platform id is what the test thinks.
 version=$(drive version)
@@ -111,7 +117,7 @@ expect "prefix in Windows 98 mode reports platform id 1" 1 "$(field platform "$v
 expect "prefix in Windows 98 mode reports version 4.10" 4.10 "$(field major "$version").$(field minor "$version")"
 
 # Every function whose calls a check reads; the relay trace shows only these.
-wine_relay_include "GetVersionExA;MessageBeep;MessageBoxA;RegOpenKeyExA;RegisterClassA;RegisterClassExA;CreateWindowExA;Shell_NotifyIconA;MultiByteToWideChar;RegisterHotKey;UnregisterHotKey"
+wine_relay_include "GetVersionExA;MessageBeep;MessageBoxA;RegOpenKeyExA;CreateWindowExA;Shell_NotifyIconA;MultiByteToWideChar;RegisterHotKey;UnregisterHotKey"
 
 # --- refusals: one error box, no window, exit code 0 ---
 
@@ -207,11 +213,6 @@ wine_reg_delete_key "$settings_key"
 # A clock time two hours from now for "/a": far enough that the armed exit never fires during the test.
 clock_time=$(date -d '+2 hour' +%H%M%S)
 
-# STORED|COMMAND LINE|WARNING|HOTKEY|TRAY|QUERYENDSESSION
-#   WARNING: the text of an error box that comes before the start and does not stop it;
-#   HOTKEY: the letter of Ctrl+Alt+letter typed once the program runs;
-#   TRAY: what the tray is told while the program runs ("-" when no icon is ever added);
-#   QUERYENDSESSION: the window's answer to WM_QUERYENDSESSION.
 # Texts longer than any field of the program: it must read past none of them.
 long_word=$(printf 'x%.0s' {1..300})
 long_text=$(printf 'text %.0s' {1..400})
@@ -219,6 +220,11 @@ long_text=$(printf 'text %.0s' {1..400})
 # Check names show the long texts by name.
 abridged() { sed -E 's/x{20,}/<long word>/g; s/(text ){20,}/<long text>/g' <<<"$1"; }
 
+# STORED|COMMAND LINE|WARNING|HOTKEY|TRAY|QUERYENDSESSION
+#   WARNING: the text of an error box that comes before the start and does not stop it;
+#   HOTKEY: the letter of Ctrl+Alt+letter typed once the program runs;
+#   TRAY: what the tray is told while the program runs ("-" when no icon is ever added);
+#   QUERYENDSESSION: the window's answer to WM_QUERYENDSESSION.
 starts=(
     "||||add Shutdown|1"
     "|/f:b|||add Shutdown|0"
