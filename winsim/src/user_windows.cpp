@@ -1,6 +1,7 @@
 // Window classes, windows, the message queue and the message loop of each program copy.
 #include <algorithm>
 
+#include "machine_state.h"
 #include "state.h"
 
 namespace winsim {
@@ -188,6 +189,7 @@ BOOL WINAPI PostMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam
     target = window->owner;
   }
   if (target == nullptr || target->ended) return FALSE;
+  if (target->simulated) return PostToSimulated(FindWindowObject(handle), message, wParam, lParam);
   target->posted.push_back(MSG{handle, message, wParam, lParam, 0, {0, 0}});
   return TRUE;
 }
@@ -196,6 +198,8 @@ LRESULT WINAPI SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lPa
   Window* window = FindWindowObject(handle);
   if (window == nullptr) return 0;
   if (window->owner == CurrentProcess()) return CallWindow(window, message, wParam, lParam);
+  // A simulated application has no thread: its behaviour answers in this one.
+  if (window->owner->simulated) return window->owner->answer(handle, message, wParam, lParam);
   // Another copy's window: deliver in its thread, which runs while this one waits.
   Incoming request;
   request.window = handle;

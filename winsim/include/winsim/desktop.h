@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "winsim/machine.h"
 
 namespace winsim {
 
@@ -162,6 +163,12 @@ class Desktop {
   Clock& clock() { return clock_; }
   Tray& tray() { return tray_; }
   User& user() { return user_; }
+  // Other applications, the end of the session, drives, files and dialogs (winsim/machine.h).
+  Apps& apps() { return machine_.apps; }
+  Session& session() { return machine_.session; }
+  Drives& drives() { return machine_.drives; }
+  Files& files() { return machine_.files; }
+  Dialogs& dialogs() { return machine_.dialogs; }
 
   // The topmost open box, if any, and every box shown so far.
   std::optional<Box> openBox() const;
@@ -196,6 +203,7 @@ class Desktop {
   Clock clock_;
   Tray tray_;
   User user_;
+  Machine machine_;
 };
 
 }  // namespace winsim

@@ -1,0 +1,233 @@
+// winsim's test-facing view of the rest of the machine: other applications, the end of the session,
+// drives, the file system with its programs, and modeless dialogs. Reached through Desktop.
+//
+// Contract
+// - Everything here belongs to the Desktop that owns it and starts fresh with it. The machine starts
+//   as a plain Windows 98 installation: the desktop window, the shell (EXPLORER.EXE with its "Progman"
+//   and "Shell_TrayWnd" windows), C:\WINDOWS with SYSTEM.INI, RUNDLL.EXE and a screen saver, drives
+//   A: (removable, empty) and C: (fixed), and the VWIN32 device.
+// - Simulated applications have no thread: a message sent or posted to one of their windows is
+//   answered at once (or after their answer time) by the behaviour their AppSpec describes.
+// - Time is the virtual clock. A simulated application that ends "after a while" ends when the clock
+//   passes that moment, whether the test advances it or a program's wait does.
+// - Set-up calls (start, add, fail...) may be made at any time between the test's other steps.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+namespace winsim {
+
+class App;
+struct ProcessState;
+
+// ---- Other applications ----
+
+struct AppWindow {
+  std::string className = "AppWindow";
+  std::string title = "Application";
+  bool visible = true;
+  bool hung = false;  // the window's thread takes no messages from the moment the app starts
+};
+
+// How a simulated application behaves. The defaults are a well-behaved application with one
+// visible window that agrees to the end of the session and runs until something ends it.
+struct AppSpec {
+  std::string commandLine = "C:\\APPS\\APP.EXE";
+  std::vector<AppWindow> windows = {AppWindow{}};
+  std::chrono::milliseconds answerTime{0};  // time each message takes to process
+  bool refusesEndSession = false;           // answers WM_QUERYENDSESSION with FALSE
+  bool endsOnEndSession = false;            // ends when WM_ENDSESSION (TRUE) reaches it
+  bool endsOnQuit = true;                   // a WM_QUIT posted to it ends its loop and the process
+  bool refusesSuspend = false;              // denies PBT_APMQUERYSUSPEND
+  std::optional<std::chrono::milliseconds> endsAfter;  // ends on its own this long after its start
+  UINT exitCode = 0;                                    // the code it ends with on its own
+};
+
+// One message a simulated window processed.
+struct Received {
+  HWND window = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  bool posted = false;
+  std::uint64_t atMs = 0;  // virtual time at which it was processed
+};
+
+// A handle on one simulated application (a process of its own).
+class SimApp {
+ public:
+  DWORD pid() const;
+  HWND window(std::size_t index = 0) const;  // its windows in the order of its AppSpec
+  std::vector<HWND> windows() const;         // those that still exist
+  std::string commandLine() const;
+  bool ended() const;
+  bool terminated() const;  // ended by TerminateProcess
+  UINT exitCode() const;
+  std::optional<std::uint64_t> endedAtMs() const;
+  std::vector<Received> received() const;  // in the order processed
+  std::vector<UINT> messages() const;      // the same, message numbers only
+
+ private:
+  friend class Apps;
+  friend class Session;
+  friend class Files;
+  ProcessState* process = nullptr;
+};
+
+class Apps {
+ public:
+  SimApp start(AppSpec spec);
+  // Every simulated application started so far (the shell and programs included), in start order.
+  std::vector<SimApp> all() const;
+  // The window stops taking messages from now on.
+  void hang(HWND window);
+  // The process id of a program copy (GetCurrentProcessId in that copy).
+  DWORD pidOf(const App& app) const;
+  // OpenProcess fails for the next `count` calls, for process `pid` (0: any process).
+  void failOpenProcess(DWORD pid = 0, int count = 1000000);
+  // Kernel handles (processes, threads, files, devices) opened by programs and not yet closed.
+  int openHandles() const;
+  int openHandles(const App& app) const;
+};
+
+// ---- The end of the session, broadcasts, power, screen saver ----
+
+enum class EndKind { ShutDown, Reboot, PowerOff, LogOff };
+
+struct ExitRequest {
+  UINT flags = 0;
+  DWORD reserved = 0;
+  bool ended = false;                 // the session ended
+  std::optional<HWND> vetoedBy;       // the window that answered WM_QUERYENDSESSION with FALSE
+  std::optional<DWORD> vetoingPid;
+};
+
+struct BroadcastRecord {
+  DWORD flags = 0;
+  std::optional<DWORD> recipients;  // the value passed in; nullopt: no variable (all components)
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  std::vector<HWND> delivered;  // application windows that processed it, in order
+  long result = 0;
+};
+
+struct PowerRequest {
+  BOOL suspend = FALSE;
+  BOOL force = FALSE;  // the value passed, unchanged
+  bool suspended = false;
+};
+
+class Session {
+ public:
+  // How the session ended, if it did.
+  std::optional<EndKind> end() const;
+  std::vector<ExitRequest> exitRequests() const;
+  std::vector<BroadcastRecord> broadcasts() const;
+  std::vector<PowerRequest> powerRequests() const;
+  // The machine has no power management: SetSystemPowerState fails.
+  void refuseStandby();
+  // Screen saver starts through WM_SYSCOMMAND/SC_SCREENSAVE to the desktop window.
+  int screensaverStarts() const;
+  // The running shell, if any (the application that owns the "Progman" window).
+  std::optional<SimApp> shell() const;
+  // The shell is not running: no "Progman" window exists.
+  void removeShell();
+};
+
+// ---- Drives and the VWIN32 device ----
+
+enum class DriveKind { Removable, Fixed, CdRom, Remote, RamDisk };
+
+struct DosRequest {
+  DIOC_REGISTERS before{};
+  DIOC_REGISTERS after{};
+};
+
+class Drives {
+ public:
+  void add(char letter, DriveKind kind, bool hasMedium = true);
+  void remove(char letter);
+  void insertMedium(char letter);
+  bool hasMedium(char letter) const;
+  std::vector<char> ejected() const;  // drive letters in the order their media were ejected
+  std::vector<DosRequest> requests() const;  // every VWIN32 DOS IOCTL call with its registers
+  void removeVwin32();  // the system has no VWIN32 device
+};
+
+// ---- Files, programs and how programs were started ----
+
+struct ProgramStart {
+  std::string how;          // "WinExec", "CreateProcessA" or "ShellExecuteExA"
+  std::string commandLine;  // as given (WinExec, CreateProcessA)
+  UINT show = 0;            // show command (WinExec, ShellExecuteExA)
+  DWORD cbSize = 0;         // record size given (STARTUPINFOA, SHELLEXECUTEINFOA)
+  ULONG fMask = 0;          // ShellExecuteExA
+  std::string verb, file, parameters;  // ShellExecuteExA
+  std::string program;      // the program file that was started; empty when none
+  std::string arguments;    // what followed the program's name on its command line
+  bool started = false;
+  DWORD pid = 0;
+};
+
+class Files {
+ public:
+  // A program file: starting it starts a simulated application that behaves as `behaviour` says
+  // (its commandLine is replaced by the one it is started with).
+  void addProgram(const std::string& path, AppSpec behaviour = {});
+  // A document; `program` (a program file's path) opens it, or nothing when empty.
+  void addDocument(const std::string& path, const std::string& program = "");
+  void addFolder(const std::string& path);
+  void setText(const std::string& path, const std::string& text);  // a text file, e.g. SYSTEM.INI
+  void remove(const std::string& path);
+  bool exists(const std::string& path) const;
+  std::vector<ProgramStart> starts() const;
+  // The simulated application started by the n-th entry of starts(), if one was.
+  std::optional<SimApp> startedApp(std::size_t index) const;
+};
+
+// ---- Modeless dialogs ----
+
+struct ControlInfo {
+  HWND handle = nullptr;
+  int id = 0;
+  std::string className;  // "Button", "Edit", "Static" ...
+  std::string text;
+  DWORD style = 0;
+};
+
+class Dialogs {
+ public:
+  // Dialog templates that a probe's module carries (probes have no module of their own).
+  void addProbeTemplate(WORD id, std::vector<std::uint8_t> templateBytes);
+  std::vector<HWND> open() const;
+  HWND find(int templateId) const;  // the newest open dialog made from that template, or null
+  std::vector<ControlInfo> controls(HWND dialog) const;
+  std::string text(HWND dialog, int id) const;
+  // The user clicks a button: WM_COMMAND (BN_CLICKED, the id) reaches the dialog procedure.
+  void press(HWND dialog, int id);
+  // The user clicks the close box.
+  void closeBox(HWND dialog);
+};
+
+// What a Desktop holds for the above; its lifetime is the Desktop's.
+class Machine {
+ public:
+  Machine();
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+  Apps apps;
+  Session session;
+  Drives drives;
+  Files files;
+  Dialogs dialogs;
+};
+
+}  // namespace winsim

@@ -1,0 +1,510 @@
+// Simulated other applications and their windows, kernel handles, waits, and the enumeration of
+// every top-level window.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "machine_state.h"
+
+namespace winsim {
+
+namespace {
+
+MachineState* g_machine = nullptr;
+
+constexpr DWORD ThreadIdBit = 0x20000000;  // thread ids: the process id with this bit
+constexpr LRESULT QueryDeny = 0x424D5144;  // BROADCAST_QUERY_DENY
+constexpr WPARAM QuerySuspend = 0;         // PBT_APMQUERYSUSPEND
+constexpr WPARAM ScreenSaveMask = 0xFFF0;  // the low four bits of a system command are the system's
+
+AppSpec ShellSpec() {
+  AppSpec spec;
+  spec.commandLine = "C:\\WINDOWS\\EXPLORER.EXE";
+  spec.windows = {AppWindow{"Progman", "Program Manager", true, false},
+                  AppWindow{"Shell_TrayWnd", "", true, false}};
+  return spec;
+}
+
+void PrepareMachine() {
+  Platform& p = P();
+  AppSpec system;
+  system.commandLine = "C:\\WINDOWS\\SYSTEM\\KERNEL32.DLL";
+  system.windows = {};
+  std::size_t index = StartSimulated(system, Role::System);
+  SimProcess& kernel = g_machine->apps[index];
+  auto desktop = std::make_unique<Window>();
+  desktop->handle = static_cast<HWND>(NewHandle());
+  desktop->owner = kernel.process;
+  desktop->className = "#32769";
+  desktop->style = WS_VISIBLE | WS_POPUP;
+  desktop->width = 640, desktop->height = 480;
+  g_machine->desktopWindow = desktop->handle;
+  kernel.windows.push_back(SimWindow{desktop->handle, false, 0});
+  p.windows[desktop->handle] = std::move(desktop);
+  StartSimulated(ShellSpec(), Role::Shell);
+  InstallStandardFiles();
+  InstallStandardDrives();
+}
+
+SimWindow* FindSimWindow(SimProcess& app, HWND handle) {
+  for (SimWindow& window : app.windows) {
+    if (window.handle == handle) return &window;
+  }
+  return nullptr;
+}
+
+void ForgetWindow(HWND handle) {
+  if (Window* window = FindWindowObject(handle)) window->destroyed = true;
+}
+
+bool HasWindowsLeft(const SimProcess& app) {
+  return std::any_of(app.windows.begin(), app.windows.end(),
+                     [](const SimWindow& w) { return FindWindowObject(w.handle) != nullptr; });
+}
+
+// What a simulated application does with one message; its result is the answer.
+LRESULT Behave(SimProcess& app, HWND handle, UINT message, WPARAM wParam, LPARAM lParam,
+               bool posted) {
+  if (app.process->ended || FindWindowObject(handle) == nullptr) return 0;
+  app.received.push_back(Received{handle, message, wParam, lParam, posted, P().nowMs});
+  const AppSpec& spec = app.spec;
+  switch (message) {
+    case WM_QUERYENDSESSION:
+      return spec.refusesEndSession ? FALSE : TRUE;
+    case WM_ENDSESSION:
+      if (wParam != FALSE && spec.endsOnEndSession) EndSimulated(app, spec.exitCode, false);
+      return 0;
+    case WM_QUIT:
+      if (spec.endsOnQuit) EndSimulated(app, static_cast<UINT>(wParam), false);
+      return 0;
+    case WM_CLOSE:
+      // The window goes; an application whose last window has gone ends.
+      ForgetWindow(handle);
+      if (!HasWindowsLeft(app)) EndSimulated(app, 0, false);
+      return 0;
+    case WM_POWERBROADCAST:
+      if (wParam == QuerySuspend && spec.refusesSuspend) return QueryDeny;
+      return TRUE;
+    case WM_SYSCOMMAND:
+      if (app.role == Role::System && (wParam & ScreenSaveMask) == SC_SCREENSAVE) {
+        StartScreensaver();
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// The message is processed `delayMs` from now, unless the application has gone by then.
+void BehaveLater(SimProcess& app, std::uint64_t delayMs, HWND handle, UINT message, WPARAM wParam,
+                 LPARAM lParam, bool posted) {
+  SimProcess* target = &app;
+  P().scheduled.emplace(P().nowMs + delayMs, [=] {
+    Behave(*target, handle, message, wParam, lParam, posted);
+  });
+}
+
+std::uint64_t CountedHungAt(const SimWindow& window) { return window.hungSinceMs + HungAfterMs; }
+
+KernelObject* FindObject(HANDLE handle) {
+  auto found = M().handles.find(handle);
+  return found == M().handles.end() ? nullptr : &found->second;
+}
+
+ProcessState* FindProcess(DWORD pid) {
+  for (auto& process : P().processes) {
+    if (static_cast<DWORD>(process->pid) == pid) return process.get();
+  }
+  return nullptr;
+}
+
+bool TakeOpenProcessFault(DWORD pid) {
+  OpenProcessFault& fault = M().openProcessFault;
+  if (fault.remaining <= 0 || (fault.pid != 0 && fault.pid != pid)) return false;
+  --fault.remaining;
+  return true;
+}
+
+std::string DescribeProcess(const ProcessState* process) {
+  return std::string(process->commandLine.data());
+}
+
+}  // namespace
+
+[[noreturn]] void MachineFatal(const std::string& why) {
+  std::fprintf(stderr, "winsim: %s\n", why.c_str());
+  std::abort();
+}
+
+MachineState& M() {
+  if (g_machine == nullptr) MachineFatal("no Desktop exists");
+  if (!g_machine->prepared) {
+    g_machine->prepared = true;
+    PrepareMachine();
+  }
+  return *g_machine;
+}
+
+SimProcess* FindSimulated(const ProcessState* process) {
+  for (SimProcess& app : M().apps) {
+    if (app.process == process) return &app;
+  }
+  return nullptr;
+}
+
+std::size_t StartSimulated(AppSpec spec, Role role) {
+  MachineState& m = M();  // the standard installation comes first
+  Platform& p = P();
+  auto process = std::make_unique<ProcessState>();
+  process->pid = p.nextPid++;
+  process->simulated = true;
+  process->instance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(
+      0x00400000u + 0x10000u * static_cast<unsigned>(p.processes.size())));
+  process->commandLine.assign(spec.commandLine.begin(), spec.commandLine.end());
+  process->commandLine.push_back('\0');
+  process->answer = [](HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    return SendToSimulated(FindWindowObject(handle), message, wParam, lParam);
+  };
+  ProcessState* raw = process.get();
+  p.processes.push_back(std::move(process));
+
+  m.apps.push_back(SimProcess{});
+  SimProcess& app = m.apps.back();
+  app.process = raw;
+  app.spec = spec;
+  app.role = role;
+  int offset = 0;
+  for (const AppWindow& shape : spec.windows) {
+    auto window = std::make_unique<Window>();
+    window->handle = static_cast<HWND>(NewHandle());
+    window->owner = raw;
+    window->className = shape.className;
+    window->title = shape.title;
+    window->style = shape.visible ? WS_VISIBLE : 0;
+    window->x = window->y = 20 * offset++;
+    window->width = 320, window->height = 200;
+    app.windows.push_back(SimWindow{window->handle, shape.hung, p.nowMs});
+    p.windows[window->handle] = std::move(window);
+  }
+  if (spec.endsAfter) {
+    SimProcess* target = &app;
+    p.scheduled.emplace(p.nowMs + static_cast<std::uint64_t>(spec.endsAfter->count()),
+                        [target] { EndSimulated(*target, target->spec.exitCode, false); });
+  }
+  return m.apps.size() - 1;
+}
+
+void EndSimulated(SimProcess& app, UINT exitCode, bool terminated) {
+  ProcessState* process = app.process;
+  if (process->ended) return;
+  process->ended = true;
+  process->exitCode = static_cast<int>(exitCode);
+  app.terminated = terminated;
+  app.endedAtMs = P().nowMs;
+  EndProcessResources(process);
+  // The notification area is the shell's: its icons go with it.
+  if (app.role == Role::Shell) P().tray.clear();
+}
+
+void EndAnyProcess(ProcessState* process, UINT exitCode, bool terminated) {
+  if (SimProcess* app = FindSimulated(process)) {
+    EndSimulated(*app, exitCode, terminated);
+    return;
+  }
+  if (process->ended) return;
+  process->ended = true;  // the copy's thread is not run again
+  process->exitCode = static_cast<int>(exitCode);
+  EndProcessResources(process);
+}
+
+LRESULT SendToSimulated(Window* window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window == nullptr) return 0;
+  SimProcess* app = FindSimulated(window->owner);
+  if (app == nullptr || app->process->ended) return 0;
+  SimWindow* target = FindSimWindow(*app, window->handle);
+  if (target != nullptr && target->hung) {
+    MachineFatal("SendMessageA to a hung window never returns: " + DescribeProcess(app->process));
+  }
+  AdvanceTo(P().nowMs + static_cast<std::uint64_t>(app->spec.answerTime.count()));
+  return Behave(*app, window->handle, message, wParam, lParam, false);
+}
+
+BOOL PostToSimulated(Window* window, UINT message, WPARAM wParam, LPARAM lParam) {
+  SimProcess* app = window != nullptr ? FindSimulated(window->owner) : nullptr;
+  if (app == nullptr || app->process->ended) return FALSE;
+  SimWindow* target = FindSimWindow(*app, window->handle);
+  if (target != nullptr && target->hung) {
+    // A hung thread never takes it: it stays in the queue.
+    app->process->posted.push_back(MSG{window->handle, message, wParam, lParam, 0, {0, 0}});
+    return TRUE;
+  }
+  auto delay = static_cast<std::uint64_t>(app->spec.answerTime.count());
+  if (delay == 0) {
+    Behave(*app, window->handle, message, wParam, lParam, true);
+  } else {
+    BehaveLater(*app, delay, window->handle, message, wParam, lParam, true);
+  }
+  return TRUE;
+}
+
+bool SendWithin(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
+                bool abortIfHung, LRESULT* result) {
+  Window* window = FindWindowObject(handle);
+  if (window == nullptr || window->owner->ended) return false;
+  SimProcess* app = FindSimulated(window->owner);
+  if (app == nullptr) {
+    // A program copy's window: its thread answers, at once on the virtual clock.
+    *result = SendMessageA(handle, message, wParam, lParam);
+    return true;
+  }
+  std::uint64_t start = P().nowMs;
+  SimWindow* target = FindSimWindow(*app, handle);
+  if (target != nullptr && target->hung) {
+    std::uint64_t giveUp = start + timeoutMs;
+    if (abortIfHung) giveUp = std::min(giveUp, std::max(start, CountedHungAt(*target)));
+    AdvanceTo(giveUp);
+    return false;
+  }
+  auto answerTime = static_cast<std::uint64_t>(app->spec.answerTime.count());
+  if (answerTime <= timeoutMs) {
+    AdvanceTo(start + answerTime);
+    *result = Behave(*app, handle, message, wParam, lParam, false);
+    return true;
+  }
+  // The sender gives up; the application still processes the message when it gets to it.
+  AdvanceTo(start + timeoutMs);
+  BehaveLater(*app, answerTime - timeoutMs, handle, message, wParam, lParam, false);
+  return false;
+}
+
+std::vector<HWND> TopLevelWindows() {
+  HWND desktop = M().desktopWindow;
+  std::vector<HWND> list;
+  for (auto& [handle, window] : P().windows) {
+    if (window->destroyed || window->owner->ended || (window->style & WS_CHILD) != 0) continue;
+    if (handle != desktop) list.push_back(handle);
+  }
+  return list;
+}
+
+void AdvanceTo(std::uint64_t target) {
+  Platform& p = P();
+  while (!p.scheduled.empty() && p.scheduled.begin()->first <= target) {
+    p.nowMs = std::max(p.nowMs, p.scheduled.begin()->first);
+    auto event = std::move(p.scheduled.begin()->second);
+    p.scheduled.erase(p.scheduled.begin());
+    event();
+  }
+  p.nowMs = std::max(p.nowMs, target);
+}
+
+HANDLE NewKernelHandle(KernelObject object) {
+  HANDLE handle = NewHandle();
+  M().handles[handle] = std::move(object);
+  return handle;
+}
+
+// ---- Test-facing: applications ----
+
+Machine::Machine() {
+  if (g_machine != nullptr) MachineFatal("only one Desktop at a time");
+  g_machine = new MachineState;
+}
+
+Machine::~Machine() {
+  delete g_machine;
+  g_machine = nullptr;
+}
+
+namespace {
+
+SimProcess& AppOf(const ProcessState* process) {
+  SimProcess* app = FindSimulated(process);
+  if (app == nullptr) MachineFatal("not a simulated application");
+  return *app;
+}
+
+}  // namespace
+
+DWORD SimApp::pid() const { return static_cast<DWORD>(process->pid); }
+
+HWND SimApp::window(std::size_t index) const {
+  const SimProcess& app = AppOf(process);
+  if (index >= app.windows.size()) MachineFatal("the application has no such window");
+  return app.windows[index].handle;
+}
+
+std::vector<HWND> SimApp::windows() const {
+  std::vector<HWND> list;
+  for (const SimWindow& window : AppOf(process).windows) {
+    if (FindWindowObject(window.handle) != nullptr) list.push_back(window.handle);
+  }
+  return list;
+}
+
+std::string SimApp::commandLine() const { return DescribeProcess(process); }
+bool SimApp::ended() const { return process->ended; }
+bool SimApp::terminated() const { return AppOf(process).terminated; }
+UINT SimApp::exitCode() const { return static_cast<UINT>(process->exitCode); }
+std::optional<std::uint64_t> SimApp::endedAtMs() const { return AppOf(process).endedAtMs; }
+std::vector<Received> SimApp::received() const { return AppOf(process).received; }
+
+std::vector<UINT> SimApp::messages() const {
+  std::vector<UINT> list;
+  for (const Received& message : AppOf(process).received) list.push_back(message.message);
+  return list;
+}
+
+SimApp Apps::start(AppSpec spec) {
+  std::size_t index = StartSimulated(std::move(spec), Role::Application);
+  SimApp app;
+  app.process = M().apps[index].process;
+  return app;
+}
+
+std::vector<SimApp> Apps::all() const {
+  std::vector<SimApp> list;
+  for (const SimProcess& app : M().apps) {
+    if (app.role == Role::System) continue;
+    SimApp handle;
+    handle.process = app.process;
+    list.push_back(handle);
+  }
+  return list;
+}
+
+void Apps::hang(HWND handle) {
+  Window* window = FindWindowObject(handle);
+  SimProcess* app = window != nullptr ? FindSimulated(window->owner) : nullptr;
+  SimWindow* target = app != nullptr ? FindSimWindow(*app, handle) : nullptr;
+  if (target == nullptr) MachineFatal("hang: not a window of a simulated application");
+  target->hung = true;
+  target->hungSinceMs = P().nowMs;
+}
+
+DWORD Apps::pidOf(const App& app) const {
+  // Every process has an instance handle of its own.
+  for (auto& process : P().processes) {
+    if (process->instance == app.instance()) return static_cast<DWORD>(process->pid);
+  }
+  MachineFatal("pidOf: not a program copy of this session");
+}
+
+void Apps::failOpenProcess(DWORD pid, int count) { M().openProcessFault = {pid, count}; }
+
+int Apps::openHandles() const { return static_cast<int>(M().handles.size()); }
+
+int Apps::openHandles(const App& app) const {
+  DWORD pid = pidOf(app);
+  return static_cast<int>(std::count_if(M().handles.begin(), M().handles.end(), [pid](auto& entry) {
+    return entry.second.holder != nullptr && static_cast<DWORD>(entry.second.holder->pid) == pid;
+  }));
+}
+
+}  // namespace winsim
+
+using namespace winsim;
+
+extern "C" {
+
+BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM value) {
+  Log("EnumWindows", {Hex(static_cast<std::uintptr_t>(value))});
+  // The list is taken first: a window destroyed during the walk is still handed to the callback.
+  for (HWND window : TopLevelWindows()) {
+    if (!callback(window, value)) return FALSE;
+  }
+  return TRUE;
+}
+
+HWND WINAPI FindWindowA(LPCSTR className, LPCSTR title) {
+  Log("FindWindowA", {className != nullptr ? className : "(null)", title != nullptr ? title : "(null)"});
+  for (HWND handle : TopLevelWindows()) {
+    Window* window = FindWindowObject(handle);
+    if (className != nullptr && Upper(window->className) != Upper(className)) continue;
+    if (title != nullptr && window->title != title) continue;
+    return handle;
+  }
+  return nullptr;
+}
+
+DWORD WINAPI GetWindowThreadProcessId(HWND handle, LPDWORD processId) {
+  M();
+  Window* window = FindWindowObject(handle);
+  if (window == nullptr || window->owner->ended) return 0;
+  if (processId != nullptr) *processId = static_cast<DWORD>(window->owner->pid);
+  return ThreadIdBit | static_cast<DWORD>(window->owner->pid);
+}
+
+DWORD WINAPI GetCurrentProcessId() {
+  ProcessState* process = CurrentProcess();
+  return process != nullptr ? static_cast<DWORD>(process->pid) : 0;
+}
+
+HANDLE WINAPI OpenProcess(DWORD access, BOOL inherit, DWORD processId) {
+  Log("OpenProcess", {Hex(access), std::to_string(inherit), Hex(processId)});
+  if (TakeOpenProcessFault(processId)) return nullptr;
+  ProcessState* target = FindProcess(processId);
+  if (target == nullptr || target->ended) return nullptr;
+  return NewKernelHandle(KernelObject{HandleKind::Process, target, CurrentProcess(), access, ""});
+}
+
+LRESULT WINAPI SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT flags, UINT timeoutMs, PDWORD_PTR result) {
+  Log("SendMessageTimeoutA", {Hex(reinterpret_cast<std::uintptr_t>(window)), Hex(message),
+                              Hex(wParam), Hex(static_cast<std::uintptr_t>(lParam)), Hex(flags),
+                              std::to_string(timeoutMs)});
+  M();
+  LRESULT answer = 0;
+  if (!SendWithin(window, message, wParam, lParam, timeoutMs, (flags & SMTO_ABORTIFHUNG) != 0,
+                  &answer)) {
+    return 0;
+  }
+  if (result != nullptr) *result = static_cast<DWORD_PTR>(answer);
+  return 1;
+}
+
+DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD timeoutMs) {
+  Log("WaitForSingleObject", {Hex(reinterpret_cast<std::uintptr_t>(handle)), Hex(timeoutMs)});
+  KernelObject* object = FindObject(handle);
+  if (object == nullptr || object->target == nullptr) return WAIT_FAILED;  // files do not signal
+  if (object->kind == HandleKind::Process && (object->access & SYNCHRONIZE) == 0) {
+    return WAIT_FAILED;
+  }
+  ProcessState* target = object->target;
+  std::optional<std::uint64_t> deadline;
+  if (timeoutMs != INFINITE) deadline = P().nowMs + timeoutMs;
+  // Time runs forward event by event until the process ends or the time-out is reached.
+  while (!target->ended) {
+    Platform& p = P();
+    bool eventDue = !p.scheduled.empty() && (!deadline || p.scheduled.begin()->first <= *deadline);
+    if (!eventDue) break;
+    AdvanceTo(p.scheduled.begin()->first);
+  }
+  if (target->ended) return WAIT_OBJECT_0;
+  if (!deadline) {
+    MachineFatal("WaitForSingleObject(INFINITE) on a process that never ends: " +
+                 DescribeProcess(target));
+  }
+  AdvanceTo(*deadline);
+  return WAIT_TIMEOUT;
+}
+
+BOOL WINAPI TerminateProcess(HANDLE handle, UINT exitCode) {
+  Log("TerminateProcess", {Hex(reinterpret_cast<std::uintptr_t>(handle)), std::to_string(exitCode)});
+  KernelObject* object = FindObject(handle);
+  if (object == nullptr || object->kind != HandleKind::Process) return FALSE;
+  if ((object->access & PROCESS_TERMINATE) == 0 || object->target->ended) return FALSE;
+  ProcessState* target = object->target;
+  EndAnyProcess(target, exitCode, true);
+  if (target == CurrentProcess()) {
+    for (;;) Park();  // a process that terminates itself does not return
+  }
+  return TRUE;
+}
+
+BOOL WINAPI CloseHandle(HANDLE handle) {
+  Log("CloseHandle", {Hex(reinterpret_cast<std::uintptr_t>(handle))});
+  return M().handles.erase(handle) != 0 ? TRUE : FALSE;
+}
+
+}  // extern "C"
