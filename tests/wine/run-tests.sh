@@ -117,7 +117,7 @@ expect "prefix in Windows 98 mode reports platform id 1" 1 "$(field platform "$v
 expect "prefix in Windows 98 mode reports version 4.10" 4.10 "$(field major "$version").$(field minor "$version")"
 
 # Every function whose calls a check reads; the relay trace shows only these.
-wine_relay_include "GetVersionExA;MessageBeep;MessageBoxA;RegOpenKeyExA;CreateWindowExA;Shell_NotifyIconA;MultiByteToWideChar;RegisterHotKey;UnregisterHotKey"
+wine_relay_include "GetVersionExA;MessageBeep;MessageBoxA;RegOpenKeyExA;CreateWindowExA;Shell_NotifyIconA;MultiByteToWideChar;RegisterHotKey;UnregisterHotKey;GetDesktopWindow;PostMessageA;ExitWindowsEx"
 
 # --- refusals: one error box, no window, exit code 0 ---
 
@@ -355,6 +355,58 @@ for case in "${starts[@]}"; do
     esac
 done
 wine_reg_delete_key "$settings_key"
+
+# --- exits performed at once ("/n"): the exit type's action, no window, exit code 0 ---
+
+# Only the screensaver is performed here: it posts one message to the desktop window and leaves the
+# Wine session standing. COMMAND LINE|ANSWER to the question ("" when none is asked)|ACTION (screensaver or none)
+immediates=(
+    "/n /x:s||screensaver"
+    "/n /x:s /f:c|Yes|screensaver"
+    "/n /x:s /f:c|No|none"
+)
+
+# program_returns TRACE FUNCTION: what the program's calls to FUNCTION returned.
+program_returns() {
+    grep -E "Ret  [A-Za-z0-9_]+\.$2\(" "$1" | while IFS= read -r line; do
+        local ret=${line##*ret=}
+        ret=$(( 16#${ret%% *} ))
+        if [ "$ret" -ge "$image_base" ] && [ "$ret" -lt $((image_base + image_size)) ]; then
+            sed -E 's/.* retval=([0-9a-f]+) .*/\1/' <<<"$line"
+        fi
+    done
+}
+
+number=0
+for case in "${immediates[@]}"; do
+    IFS='|' read -r cmdline reply action <<<"$case"
+    number=$((number + 1))
+    read -ra args <<<"$cmdline"
+    trace=$work/immediate-$number.trace
+    name="performs '$cmdline'${reply:+ answered $reply}"
+    wine_start "$trace" "$exe" "${args[@]}"
+    if [ -n "$reply" ]; then
+        box=$(drive wait-box 10000)
+        expect "$name: question text" "Are you sure you want to exit ?" "$(field text "$box")"
+        expect "$name: question caption" "Confirm" "$(field caption "$box")"
+        expect "$name: question buttons" "&Yes,&No" "$(field_all button "$box")"
+        expect "$name: question icon" "question" "$(field icon "$box")"
+        # MB_YESNO|MB_ICONQUESTION|MB_SYSTEMMODAL, no owner.
+        expect "$name: question as called" '00000000,"Are you sure you want to exit ?","Confirm",00001024' \
+            "$(program_calls "$trace" MessageBoxA | call_args | sed -E 's/[0-9a-f]{8} "/"/g')"
+        drive press-box "$reply" >/dev/null
+    fi
+    if wine_wait_exit 10; then
+        expect "$name: exit code" 0 "$WINE_EXIT_CODE"
+    else
+        fail "$name: exit code" "still running 10 s later"
+    fi
+    screensaver_call=""
+    [ "$action" = screensaver ] && screensaver_call="$(program_returns "$trace" GetDesktopWindow),00000112,0000f140,00000000"
+    expect "$name: posted messages (SC_SCREENSAVE to the desktop, or none)" "$screensaver_call" "$(program_calls "$trace" PostMessageA | call_args)"
+    expect "$name: no session end asked for" "" "$(program_calls "$trace" ExitWindowsEx)"
+    expect "$name: creates no window" "" "$(program_calls "$trace" CreateWindowExA)"
+done
 
 # --- two copies side by side: each has its own window and its own icon, and each ends on its own ---
 
