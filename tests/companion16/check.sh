@@ -157,6 +157,9 @@ relay_functions="KERNEL.4;KERNEL.5;KERNEL.50;KERNEL.95;KERNEL.115;KERNEL.131;USE
 WINEDEBUG=-all wine reg add 'HKCU\Software\Wine' /v Version /d win98 /f > /dev/null 2>&1 < /dev/null
 WINEDEBUG=-all wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /d "$relay_functions" /f \
     > /dev/null 2>&1 < /dev/null
+# A crash of the host (a broken entry point) must end it at once, not open Wine's crash dialog.
+WINEDEBUG=-all wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    > /dev/null 2>&1 < /dev/null
 WINEDEBUG=-all timeout 60 wineserver -w
 version=$(WINEDEBUG=-all wine reg query 'HKCU\Software\Wine' /v Version 2>/dev/null < /dev/null | tr -d '\r' | awk '/Version/ {print $3}')
 check_equal "Wine prefix set to Windows 98" "win98" "$version"
@@ -170,7 +173,7 @@ cp "$dll" "$host" "$run/"
 run_host() {
     local name=$1
     shift
-    (cd "$run" && WINEDEBUG=-all,+relay timeout 60 wine host16.exe "$@" > "$work/$name.log" 2>&1 < /dev/null)
+    (cd "$run" && WINEDEBUG=-all,+relay timeout 30 wine host16.exe "$@" > "$work/$name.log" 2>&1 < /dev/null)
     grep -E '(Call|Ret) +(KERNEL|USER)\.[0-9]+:' "$work/$name.log" > "$work/$name.trace"
     echo "-- host16.exe $*"
     grep -vE 'KERNEL\.(5|50|95):' "$work/$name.trace" | sed 's/^/   /'
@@ -233,7 +236,7 @@ check_call_shape "wine-environment" "$trace"
 # Wine's own Rundll.exe hands a library to its 32-bit launcher, where the 16-bit USER module is not
 # loaded, so the library's import of USER cannot resolve there: that is why the host above stands in
 # for the launcher. When a Wine update lifts this, this check fails, and the launcher itself can be used.
-(cd "$run" && WINEDEBUG=-all,+relay timeout 60 wine rundll.exe HaltixDLL.dll,CallExitWindows \
+(cd "$run" && WINEDEBUG=-all,+relay timeout 30 wine rundll.exe HaltixDLL.dll,CallExitWindows \
     > "$work/rundll.log" 2>&1 < /dev/null)
 echo "-- rundll.exe HaltixDLL.dll,CallExitWindows"
 grep -E "Could not load|rundll32" "$work/rundll.log" | sed 's/^/   /'
