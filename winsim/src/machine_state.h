@@ -79,6 +79,10 @@ struct OpenProcessFault {
 
 struct MachineState {
   bool prepared = false;  // the standard installation has been set up in the session
+  bool preparing = false;
+  // Windows of the standard installation take handles below every program's, so that they come
+  // first in the enumeration, as windows of a system that started before any program.
+  std::uintptr_t nextSystemHandle = 0x1000;
   std::deque<SimProcess> apps;  // references stay valid: entries are only appended
   std::map<HANDLE, KernelObject> handles;
   OpenProcessFault openProcessFault;

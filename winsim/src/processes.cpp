@@ -25,15 +25,23 @@ AppSpec ShellSpec() {
   return spec;
 }
 
+HWND NewWindowHandle() {
+  MachineState& m = *g_machine;
+  if (!m.preparing) return static_cast<HWND>(NewHandle());
+  m.nextSystemHandle += 4;
+  return reinterpret_cast<HWND>(m.nextSystemHandle);
+}
+
 void PrepareMachine() {
   Platform& p = P();
+  g_machine->preparing = true;
   AppSpec system;
   system.commandLine = "C:\\WINDOWS\\SYSTEM\\KERNEL32.DLL";
   system.windows = {};
   std::size_t index = StartSimulated(system, Role::System);
   SimProcess& kernel = g_machine->apps[index];
   auto desktop = std::make_unique<Window>();
-  desktop->handle = static_cast<HWND>(NewHandle());
+  desktop->handle = NewWindowHandle();
   desktop->owner = kernel.process;
   desktop->className = "#32769";
   desktop->style = WS_VISIBLE | WS_POPUP;
@@ -42,6 +50,7 @@ void PrepareMachine() {
   kernel.windows.push_back(SimWindow{desktop->handle, false, 0});
   p.windows[desktop->handle] = std::move(desktop);
   StartSimulated(ShellSpec(), Role::Shell);
+  g_machine->preparing = false;
   InstallStandardFiles();
   InstallStandardDrives();
 }
@@ -176,7 +185,7 @@ std::size_t StartSimulated(AppSpec spec, Role role) {
   int offset = 0;
   for (const AppWindow& shape : spec.windows) {
     auto window = std::make_unique<Window>();
-    window->handle = static_cast<HWND>(NewHandle());
+    window->handle = NewWindowHandle();
     window->owner = raw;
     window->className = shape.className;
     window->title = shape.title;

@@ -167,7 +167,8 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size) 
 void StartScreensaver() {
   const FileEntry* config = FindFile(WindowsDirectory() + "\\SYSTEM.INI");
   if (config == nullptr) return;
-  const ProfileSection* boot = FindSection(ParseProfile(config->text), "boot");
+  std::vector<ProfileSection> sections = ParseProfile(config->text);
+  const ProfileSection* boot = FindSection(sections, "boot");
   if (boot == nullptr) return;
   for (const auto& [key, value] : boot->entries) {
     if (Upper(key) != "SCRNSAVE.EXE" || value.empty()) continue;
