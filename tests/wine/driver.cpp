@@ -349,6 +349,27 @@ int typeHotkey(char** args) {
     return 0;
 }
 
+// click X Y [COUNT]: moves the mouse to a point of the screen and clicks the left button COUNT times
+// (2 is a double click), through the system's input queue like a user's mouse.
+int clickAt(char** args, int count) {
+    const int clicks = count > 2 ? static_cast<int>(parseNumber(args[2])) : 1;
+    SetCursorPos(static_cast<int>(parseNumber(args[0])), static_cast<int>(parseNumber(args[1])));
+    Sleep(100);  // the shell sees the pointer arrive before the button goes down
+    for (int i = 0; i < clicks; ++i) {
+        INPUT input[2] = {};
+        input[0].type = input[1].type = INPUT_MOUSE;
+        input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        if (SendInput(2, input, sizeof(INPUT)) != 2) {
+            std::printf("error=input refused\n");
+            return 2;
+        }
+        Sleep(50);
+    }
+    std::printf("clicked=%s,%s\n", args[0], args[1]);
+    return 0;
+}
+
 // hold MS: stays alive for MS milliseconds, so that Wine keeps the desktop (and its tray) between programs.
 int hold(char** args) {
     Sleep(parseNumber(args[0]));
@@ -372,6 +393,7 @@ constexpr Command kCommands[] = {
     {"read-nid", 2, "HWND|CLASS ADDRESS"},
     {"version", 0, ""},
     {"hotkey", 1, "LETTER"},
+    {"click", 2, "X Y [COUNT]"},
     {"hold", 1, "MS"},
 };
 
@@ -401,6 +423,7 @@ int main(int argc, char** argv) {
     if (name == "read-nid") return readNotifyIcon(args);
     if (name == "version") return printVersion();
     if (name == "hotkey") return typeHotkey(args);
+    if (name == "click") return clickAt(args, count);
     if (name == "hold") return hold(args);
     return usage();
 }

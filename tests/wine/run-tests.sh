@@ -83,6 +83,24 @@ tip_in_call() {
         }' "$1"
 }
 
+# tray_told TRACE: what the program told the tray from its add on, as "add TIP,modify TIP,delete ...";
+# empty when it added no icon. Calls before the add (a timed exit armed while the command line is
+# parsed modifies an icon that does not exist yet) show nothing.
+tray_told() {
+    local calls=() first_add="" told="" i operation
+    mapfile -t calls < <(notify_calls "$1")
+    for i in "${!calls[@]}"; do
+        if [ "${calls[i]%% *}" = 0 ]; then first_add=$i; break; fi
+    done
+    [ -z "$first_add" ] && return
+    for ((i = first_add; i < ${#calls[@]}; i++)); do
+        case ${calls[i]%% *} in 0) operation=add ;; 1) operation=modify ;; *) operation=delete ;; esac
+        told+="${told:+,}$operation"
+        [ "$operation" != delete ] && told+=" $(tip_in_call "$1" "${calls[i]#* }" $((i + 1)))"
+    done
+    echo "$told"
+}
+
 # --- the Wine session ---
 
 mkdir -p "$work"
@@ -259,9 +277,7 @@ check_start() {
     expect "$name: answer to WM_QUERYENDSESSION" "result=$answer" "$(drive send "$hwnd" 0x11 0 0)"
     [ -n "$hotkey" ] && check_hotkey "$name" "$trace" "$hwnd" "$hotkey"
 
-    # What the tray was told from the add on, as "add TIP,modify TIP". Calls before the add (a timed
-    # exit armed while the command line is parsed modifies an icon that does not exist yet) show nothing.
-    local calls=() first_add="" told="" i operation address record
+    local calls=() first_add="" i address record
     mapfile -t calls < <(notify_calls "$trace")
     for i in "${!calls[@]}"; do
         if [ "${calls[i]%% *}" = 0 ]; then first_add=$i; break; fi
@@ -271,12 +287,7 @@ check_start() {
     elif [ -z "$first_add" ]; then
         fail "$name: tray icon" "no NIM_ADD call; calls: ${calls[*]:-none}"
     else
-        for ((i = first_add; i < ${#calls[@]}; i++)); do
-            operation=${calls[i]%% *} address=${calls[i]#* }
-            case $operation in 0) operation=add ;; 1) operation=modify ;; 2) operation=delete ;; esac
-            told+="${told:+,}$operation $(tip_in_call "$trace" "$address" $((i + 1)))"
-        done
-        expect "$name: what the tray is told" "$told_expected" "$told"
+        expect "$name: what the tray is told" "$told_expected" "$(tray_told "$trace")"
         # Wine accepts any record size; Windows 95 needs 88. The record is the program's own, read in
         # place after the calls, so it shows what the program passed.
         address=${calls[first_add]#* }
