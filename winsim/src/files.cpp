@@ -393,15 +393,17 @@ BOOL WINAPI ShellExecuteExA(SHELLEXECUTEINFOA* info) {
   }
   DWORD error = 0;
   std::optional<std::size_t> app;
-  if (entry == nullptr) {
+  bool isFolder = entry != nullptr ? entry->kind == FileEntry::Folder
+                                   : !record.file.empty() && Resolve(record.file).has_value();
+  if (isFolder) {
+    // A folder opens in a window of the running shell: no new process.
+  } else if (entry == nullptr) {
     error = FileNotFound;
   } else if (entry->kind == FileEntry::Program) {
     record.program = entry->path;
     record.arguments = record.parameters;
     std::string line = entry->path + (record.parameters.empty() ? "" : " " + record.parameters);
     app = StartProgram(*entry, line);
-  } else if (entry->kind == FileEntry::Folder) {
-    // A folder opens in a window of the running shell: no new process.
   } else if (const FileEntry* opener = entry->opener.empty() ? nullptr : FindFile(entry->opener);
              opener != nullptr && opener->kind == FileEntry::Program) {
     record.program = opener->path;
