@@ -1,5 +1,6 @@
 // The timed exit: clock times and delays, arming, the warning path, and what a user sees meanwhile.
 #include "haltix_test.h"
+#include "winsim/machine.h"
 
 using namespace haltix_test;
 using winsim::Desktop;
@@ -113,4 +114,167 @@ TEST(TimedExit, ArmingShowsTheTimedExitIconAndReleasesTheHotkey) {
   EXPECT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
   EXPECT_TRUE(pc.hotkeys().empty());
   EXPECT_EQ(RecordOf(app).TimerAborted, 0);
+}
+
+// ---- Firing, the countdown window, and ending a timed exit ----
+
+namespace {
+
+constexpr int CountdownTemplate = 115;
+constexpr int CountdownTime = 109;
+constexpr int CountdownText = 116;
+constexpr int CloseButton = 112;
+constexpr int AbortButton = 113;
+
+}  // namespace
+
+TEST(TimedExit, ImmediateTimeoutFiresOnTimeAndEnds) {
+  Desktop pc;
+  auto app = pc.start("/n /t:60");
+  EXPECT_FALSE(app.ended());
+  EXPECT_TRUE(pc.tray().icons().empty());  // resident without an icon
+  pc.clock().advance(milliseconds(59999));
+  EXPECT_FALSE(pc.session().end());
+  pc.clock().advance(milliseconds(1));
+  EXPECT_EQ(pc.session().end(), winsim::EndKind::ShutDown);
+  EXPECT_TRUE(app.ended());
+  EXPECT_EQ(app.exitCode(), 0);
+}
+
+TEST(TimedExit, ImmediateTimeoutEndsAlsoWhenTheExitIsDeclined) {
+  Desktop pc;
+  auto app = pc.start("/n /t:5 /f:c");
+  pc.clock().advance(seconds(5));
+  ASSERT_TRUE(pc.openBox());
+  pc.user().answer(IDNO);
+  EXPECT_TRUE(app.ended());
+  EXPECT_FALSE(pc.session().end());
+}
+
+TEST(TimedExit, AClockTimeEqualToTheCurrentSecondFiresAtTheNextTick) {
+  Desktop pc;
+  pc.clock().setLocalTime(9, 30, 15, 900);
+  auto app = pc.start("/n /a:093015");
+  EXPECT_EQ(pc.session().end(), winsim::EndKind::ShutDown);
+  EXPECT_TRUE(app.ended());
+}
+
+TEST(TimedExit, CountdownShowsTheSecondsLeftAndTheExitComesAtZero) {
+  Desktop pc;
+  auto app = pc.start("/n /t:20 /w:10");
+  pc.clock().advance(milliseconds(9999));
+  EXPECT_EQ(pc.dialogs().find(CountdownTemplate), nullptr);
+  pc.clock().advance(milliseconds(1));
+  HWND countdown = pc.dialogs().find(CountdownTemplate);
+  ASSERT_NE(countdown, nullptr);
+  EXPECT_EQ(pc.dialogs().text(countdown, CountdownTime), "00:10");
+  EXPECT_EQ(pc.dialogs().text(countdown, CountdownText), "");  // no warning text set
+  pc.clock().advance(seconds(1));
+  EXPECT_EQ(pc.dialogs().text(countdown, CountdownTime), "00:09");
+  pc.clock().advance(seconds(8));
+  EXPECT_EQ(pc.dialogs().text(countdown, CountdownTime), "00:01");
+  EXPECT_FALSE(pc.session().end());
+  pc.clock().advance(seconds(1));  // the exit fires with the tick that would show 00:00
+  EXPECT_EQ(pc.session().end(), winsim::EndKind::ShutDown);
+  EXPECT_TRUE(pc.dialogs().open().empty());
+  EXPECT_TRUE(app.ended());
+}
+
+TEST(TimedExit, CountdownMinutesAndSeconds) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/w:60", "01:00"}, {"/w:125", "02:05"}, {"/w:75", "01:15"}, {"/w:59", "00:59"}};
+  for (auto [warning, shown] : cases) {
+    Desktop pc;
+    pc.start(std::string("/n /t:900 ") + warning);
+    pc.clock().advance(seconds(900) - seconds(std::atoi(warning + 3)));
+    HWND countdown = pc.dialogs().find(CountdownTemplate);
+    ASSERT_NE(countdown, nullptr) << warning;
+    EXPECT_EQ(pc.dialogs().text(countdown, CountdownTime), shown) << warning;
+  }
+}
+
+TEST(TimedExit, AWarningAsLongAsTheDelayOpensTheCountdownAtOnce) {
+  Desktop pc;
+  pc.start("/n /t:10 /w:10");
+  HWND countdown = pc.dialogs().find(CountdownTemplate);
+  ASSERT_NE(countdown, nullptr);
+  EXPECT_EQ(pc.dialogs().text(countdown, CountdownTime), "00:10");
+}
+
+TEST(TimedExit, CloseHidesTheCountdownAndTheExitStillComes) {
+  for (bool closeBox : {false, true}) {
+    Desktop pc;
+    Store(pc, "WarningText", "Save your work");
+    auto app = pc.start("/n /t:30 /w:10");
+    pc.clock().advance(seconds(20));
+    HWND countdown = pc.dialogs().find(CountdownTemplate);
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_EQ(pc.dialogs().text(countdown, CountdownText), "Save your work");
+    if (closeBox) {
+      pc.dialogs().closeBox(countdown);
+    } else {
+      pc.dialogs().press(countdown, CloseButton);
+    }
+    EXPECT_TRUE(pc.dialogs().open().empty());
+    EXPECT_NE(RecordOf(app).TimerRunning, 0u);
+    pc.clock().advance(seconds(5));
+    EXPECT_TRUE(pc.dialogs().open().empty());  // it does not come back
+    pc.clock().advance(seconds(5));
+    EXPECT_EQ(pc.session().end(), winsim::EndKind::ShutDown);
+  }
+}
+
+TEST(TimedExit, AbortStopsTheTimedExitAndRestoresIconAndHotkey) {
+  Desktop pc;
+  pc.clock().setLocalTime(10, 0, 0);
+  auto app = pc.start("/a:100100 /w:30 /h:k /e:b");
+  EXPECT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
+  pc.clock().advance(seconds(30));
+  HWND countdown = pc.dialogs().find(CountdownTemplate);
+  ASSERT_NE(countdown, nullptr);
+  EXPECT_EQ(pc.dialogs().text(countdown, CountdownTime), "00:30");
+  pc.dialogs().press(countdown, AbortButton);
+  EXPECT_TRUE(pc.dialogs().open().empty());
+  Settings& s = RecordOf(app);
+  EXPECT_EQ(s.TimerRunning, 0u);
+  EXPECT_EQ(s.TimerAborted, 0);
+  EXPECT_EQ(pc.tray().iconOf(app)->icon, "Icon_2");
+  EXPECT_EQ(pc.tray().iconOf(app)->tip, "Reboot");
+  ASSERT_EQ(pc.hotkeys().size(), 1u);
+  pc.clock().advance(seconds(120));
+  EXPECT_FALSE(pc.session().end());
+  EXPECT_FALSE(app.ended());
+}
+
+TEST(TimedExit, TheHotkeyArmsTheTimeoutAndIsReleasedWhileArmed) {
+  Desktop pc;
+  winsim::AppSpec refusing;
+  refusing.refusesEndSession = true;  // keeps the session, so the program goes on afterwards
+  pc.apps().start(refusing);
+  auto app = pc.start("/t:30 /h:k /e:p");
+  ASSERT_EQ(pc.hotkeys().size(), 1u);
+  pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
+  EXPECT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
+  EXPECT_TRUE(pc.hotkeys().empty());
+  pc.clock().advance(seconds(30));
+  auto requests = pc.session().exitRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].flags, static_cast<UINT>(EWX_SHUTDOWN | EWX_POWEROFF));
+  EXPECT_FALSE(app.ended());
+  EXPECT_EQ(pc.tray().iconOf(app)->tip, "Power-off");  // the type's icon is back
+  EXPECT_EQ(pc.hotkeys().size(), 1u);
+  EXPECT_EQ(RecordOf(app).TimerFlag, 1);  // timeout mode stays for the next time
+}
+
+TEST(TimedExit, ArmingAgainReplacesTheEarlierTimers) {
+  Desktop pc;
+  auto app = pc.start("/t:30 /w:10");
+  app.call("_Z12ArmTimedExitv");
+  pc.clock().advance(seconds(10));
+  app.call("_Z12ArmTimedExitv");  // re-armed while the first is 20 s from firing
+  pc.clock().advance(seconds(25));
+  EXPECT_FALSE(pc.session().end());  // the first exit timer was killed
+  EXPECT_LE(pc.dialogs().open().size(), 1u);
+  pc.clock().advance(seconds(5));
+  EXPECT_EQ(pc.session().end(), winsim::EndKind::ShutDown);
 }

@@ -94,7 +94,7 @@ void* LoadFreshCopy(const std::string& path) {
   std::string copy = std::filesystem::temp_directory_path().string() + "/winsim-program-" +
                      std::to_string(getpid()) + "-" + std::to_string(++g_copies) + ".so";
   std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
-  void* module = dlopen(copy.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  void* module = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
   std::filesystem::remove(copy);
   if (module == nullptr) Fatal(std::string("cannot load the program: ") + dlerror());
   return module;

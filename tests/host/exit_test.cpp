@@ -1,0 +1,552 @@
+// Performing the exit: what each exit type asks of the system, the pre-steps and their order, the
+// forced close of other applications, ejection, and the programs run before the exit.
+#include <cstdio>
+
+#include "haltix_test.h"
+#include "winsim/machine.h"
+
+using namespace haltix_test;
+using winsim::AppSpec;
+using winsim::AppWindow;
+using winsim::Desktop;
+using winsim::DriveKind;
+using winsim::EndKind;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+namespace {
+
+// The names of the exit path's platform calls, in the order the program made them.
+std::vector<std::string> ExitCalls(const Desktop& pc) {
+  static const std::vector<std::string> interesting = {
+      "MessageBoxA",     "CreateProcessA",   "ShellExecuteExA",      "EnumWindows",
+      "CreateFileA",     "ExitWindowsEx",    "BroadcastSystemMessage", "SetSystemPowerState",
+      "WinExec",         "FindWindowA",      "GetPrivateProfileStringA", "GetDesktopWindow"};
+  std::vector<std::string> calls;
+  for (const auto& call : pc.log()) {
+    if (std::find(interesting.begin(), interesting.end(), call.function) != interesting.end()) {
+      calls.push_back(call.function);
+    }
+  }
+  return calls;
+}
+
+// The WM_ENDSESSION messages an application got from the forced close, before the system's own
+// end of the session asked it anything.
+long WalkEndSessions(const winsim::SimApp& sim) {
+  long count = 0;
+  for (const auto& received : sim.received()) {
+    if (received.message == WM_QUERYENDSESSION) break;
+    if (received.message == WM_ENDSESSION && received.wParam == TRUE) ++count;
+  }
+  return count;
+}
+
+// An application that refuses the end of the session, so that only the forced close acts.
+winsim::SimApp StartVetoingApp(Desktop& pc) {
+  AppSpec refusing;
+  refusing.commandLine = "C:\APPS\KEEPER.EXE";
+  refusing.windows = {AppWindow{"Keeper", "Keeper", true}};
+  refusing.refusesEndSession = true;
+  return pc.apps().start(refusing);
+}
+
+}  // namespace
+
+TEST(Exit, EachExitTypeAsksTheSystemForItsOwnEnd) {
+  const struct {
+    const char* option;
+    std::optional<EndKind> end;
+    std::optional<std::pair<UINT, DWORD>> exitRequest;  // flags, reserved
+  } cases[] = {
+      {"/e:s", EndKind::ShutDown, std::make_pair(UINT{EWX_SHUTDOWN}, DWORD{0})},
+      {"/e:b", EndKind::Reboot, std::make_pair(UINT{EWX_REBOOT}, DWORD{0})},
+      {"/e:p", EndKind::PowerOff, std::make_pair(UINT{EWX_SHUTDOWN | EWX_POWEROFF}, DWORD{0})},
+      {"/e:l", EndKind::LogOff, std::make_pair(UINT{EWX_LOGOFF}, DWORD{0xFFFFFFFF})},
+  };
+  for (const auto& c : cases) {
+    Desktop pc;
+    auto app = pc.start(std::string("/n ") + c.option);
+    EXPECT_TRUE(app.ended()) << c.option;
+    EXPECT_EQ(app.exitCode(), 0);
+    auto requests = pc.session().exitRequests();
+    ASSERT_EQ(requests.size(), 1u) << c.option;
+    EXPECT_EQ(requests[0].flags, c.exitRequest->first) << c.option;
+    EXPECT_EQ(requests[0].reserved, c.exitRequest->second) << c.option;
+    EXPECT_EQ(pc.session().end(), c.end) << c.option;
+    EXPECT_TRUE(pc.session().broadcasts().empty()) << c.option;
+    EXPECT_EQ(pc.findWindow("Haltix95", "Haltix95"), nullptr);  // "/n" makes no window
+    EXPECT_TRUE(pc.tray().icons().empty());
+  }
+}
+
+TEST(Exit, RestartAndExitToDosStartTheLauncherOnOurLibraryByFullPath) {
+  const struct {
+    const char* option;
+    const char* entry;
+  } cases[] = {{"/e:r", "CallExitWindows"}, {"/e:d", "CallExitWindowsExec"}};
+  for (const auto& c : cases) {
+    for (bool force : {false, true}) {
+      Desktop pc;
+      pc.files().addFolder("C:\\PROGRAM FILES\\HALTIX 95");
+      pc.files().addDocument("C:\\PROGRAM FILES\\HALTIX 95\\HaltixDLL.dll");
+      auto other = pc.apps().start(AppSpec{});
+      auto app = pc.startWithFullLine(
+          std::string("\"C:\\PROGRAM FILES\\HALTIX 95\\HALTIX95.EXE\" /n ") + c.option +
+          (force ? " /f:f" : ""));
+      auto starts = pc.files().starts();
+      ASSERT_EQ(starts.size(), 1u) << c.option;
+      EXPECT_EQ(starts[0].how, "WinExec");
+      EXPECT_EQ(starts[0].show, static_cast<UINT>(SW_HIDE));
+      // The system's launcher and our library, both by full path; the library in its short form,
+      // which has no blanks for the 16-bit launcher to split at.
+      EXPECT_EQ(starts[0].commandLine,
+                std::string("C:\\WINDOWS\\Rundll.exe C:\\PROGRA~1\\HALTIX~1\\HALTIX~1.DLL,") +
+                    c.entry)
+          << c.option;
+      auto broadcasts = pc.session().broadcasts();
+      if (force) {
+        ASSERT_EQ(broadcasts.size(), 1u) << c.option;
+        EXPECT_EQ(broadcasts[0].flags, static_cast<DWORD>(BSF_FORCEIFHUNG | BSF_IGNORECURRENTTASK));
+        EXPECT_EQ(broadcasts[0].recipients, std::optional<DWORD>(BSM_APPLICATIONS));
+        EXPECT_EQ(broadcasts[0].message, static_cast<UINT>(WM_ENDSESSION));
+        EXPECT_EQ(broadcasts[0].wParam, WPARAM{TRUE});
+        // The broadcast comes before the launcher starts.
+        auto calls = ExitCalls(pc);
+        EXPECT_LT(std::find(calls.begin(), calls.end(), "BroadcastSystemMessage"),
+                  std::find(calls.begin(), calls.end(), "WinExec"));
+      } else {
+        EXPECT_TRUE(broadcasts.empty()) << c.option;
+      }
+      EXPECT_TRUE(pc.session().exitRequests().empty());  // no application is closed by the walk
+      EXPECT_FALSE(other.terminated());
+      EXPECT_TRUE(app.ended());
+    }
+  }
+}
+
+TEST(Exit, StandbyScreensaverAndShellRestart) {
+  {
+    Desktop pc;
+    auto app = pc.start("/n /x:h /f:f");
+    auto broadcasts = pc.session().broadcasts();
+    ASSERT_EQ(broadcasts.size(), 1u);
+    EXPECT_EQ(broadcasts[0].flags, static_cast<DWORD>(BSF_NOHANG));
+    EXPECT_FALSE(broadcasts[0].recipients);
+    EXPECT_EQ(broadcasts[0].message, static_cast<UINT>(WM_POWERBROADCAST));
+    EXPECT_EQ(broadcasts[0].wParam, WPARAM{PBT_APMSTANDBY});
+    auto power = pc.session().powerRequests();
+    ASSERT_EQ(power.size(), 1u);
+    EXPECT_TRUE(power[0].suspend);
+    EXPECT_EQ(power[0].force, 1);
+    EXPECT_TRUE(pc.session().exitRequests().empty());
+  }
+  {
+    Desktop pc;
+    Store(pc, "ForceFlag", "7");  // the stored value reaches the force argument unchanged
+    Store(pc, "ExitType", "60");
+    pc.session().refuseStandby();
+    auto app = pc.start("/n");
+    EXPECT_EQ(pc.session().powerRequests().at(0).force, 7);
+    EXPECT_FALSE(pc.session().powerRequests().at(0).suspended);
+    EXPECT_TRUE(app.ended());
+  }
+  {
+    Desktop pc;
+    auto app = pc.start("/n /x:s");
+    EXPECT_EQ(pc.session().screensaverStarts(), 1);
+    EXPECT_TRUE(pc.session().exitRequests().empty());
+  }
+  {
+    Desktop pc;
+    auto shell = pc.session().shell();
+    ASSERT_TRUE(shell);
+    pc.files().setText("C:\\WINDOWS\\SYSTEM.INI", "[boot]\r\nshell=progman.exe\r\n");
+    pc.files().addProgram("C:\\WINDOWS\\PROGMAN.EXE");
+    auto app = pc.start("/n /x:r");
+    EXPECT_TRUE(shell->ended());  // the old shell was asked to quit
+    auto starts = pc.files().starts();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].commandLine, "progman.exe");
+    EXPECT_EQ(starts[0].show, static_cast<UINT>(SW_SHOW));
+  }
+  {
+    Desktop pc;
+    pc.session().removeShell();
+    pc.files().setText("C:\\WINDOWS\\SYSTEM.INI", "[boot]\r\n");
+    auto app = pc.start("/n /x:r");
+    ASSERT_EQ(pc.files().starts().size(), 1u);
+    EXPECT_EQ(pc.files().starts()[0].commandLine, "explorer.exe");
+  }
+}
+
+TEST(Exit, ResidentProgramStaysForShutdownButEndsForLogoffRestartAndDosEvenWhenRefused) {
+  const struct {
+    const char* option;
+    bool ends;
+  } cases[] = {{"/e:s", false}, {"/e:b", false}, {"/e:p", false}, {"/e:l", true},
+               {"/e:r", true},  {"/e:d", true},  {"/x:h", false}, {"/x:s", false},
+               {"/x:r", false}};
+  for (const auto& c : cases) {
+    Desktop pc;
+    AppSpec refusing;
+    refusing.refusesEndSession = true;
+    pc.apps().start(refusing);
+    pc.session().refuseStandby();
+    auto app = pc.start(std::string(c.option) + " /h:k /f:b");
+    pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
+    EXPECT_EQ(app.ended(), c.ends) << c.option;
+    EXPECT_FALSE(pc.session().end()) << c.option;  // vetoed or refused
+    EXPECT_EQ(RecordOf(app).BlockFlag, 0) << c.option;
+    if (c.ends) {
+      EXPECT_EQ(app.exitCode(), 0);
+      EXPECT_TRUE(pc.tray().icons().empty()) << c.option;
+      EXPECT_TRUE(pc.hotkeys().empty()) << c.option;
+    }
+  }
+}
+
+TEST(Exit, BlockShutdownRefusesOthersButNotOurOwnExit) {
+  Desktop pc;
+  auto app = pc.start("/f:b /h:k");
+  HWND main = pc.findWindow("Haltix95", "Haltix95");
+  EXPECT_EQ(pc.send(main, WM_QUERYENDSESSION), FALSE);
+  pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
+  auto requests = pc.session().exitRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_FALSE(requests[0].vetoedBy);
+  EXPECT_EQ(pc.session().end(), EndKind::ShutDown);
+}
+
+TEST(Exit, AVetoedShutdownLeavesTheProgramRunning) {
+  Desktop pc;
+  AppSpec refusing;
+  refusing.refusesEndSession = true;
+  auto other = pc.apps().start(refusing);
+  auto app = pc.start("/f:b /h:k");
+  pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
+  auto requests = pc.session().exitRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].vetoingPid, other.pid());
+  EXPECT_FALSE(pc.session().end());
+  EXPECT_FALSE(app.ended());
+  EXPECT_EQ(RecordOf(app).BlockFlag, 0);
+  EXPECT_EQ(pc.send(pc.findWindow("Haltix95", "Haltix95"), WM_QUERYENDSESSION), TRUE);
+}
+
+TEST(Exit, ConfirmationNoChangesNothingAndYesGoesOn) {
+  Desktop pc;
+  pc.drives().add('E', DriveKind::CdRom);
+  AppSpec quick;
+  quick.windows = {};
+  quick.endsAfter = seconds(2);
+  pc.files().addProgram("C:\\TOOLS\\BACKUP.EXE", quick);
+  Store(pc, "RunBeforeExit", "1");
+  Store(pc, "ProgramsToRun", "C:\\TOOLS\\BACKUP.EXE;");
+  auto app = pc.start("/f:c /f:e /f:b /f:f /h:k");
+  pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
+  auto box = pc.openBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, "Are you sure you want to exit ?");
+  EXPECT_EQ(*box->caption, "Confirm");
+  EXPECT_EQ(box->style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL));
+  pc.user().answer(IDNO);
+  EXPECT_TRUE(pc.files().starts().empty());
+  EXPECT_TRUE(pc.drives().ejected().empty());
+  EXPECT_EQ(RecordOf(app).BlockFlag, 1);
+  EXPECT_TRUE(pc.session().exitRequests().empty());
+
+  pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
+  pc.user().answer(IDYES);
+  pc.clock().advance(seconds(5));
+  // ".EXE" in capitals is no program for the launch rule: the shell opens it.
+  EXPECT_EQ(ExitCalls(pc),
+            (std::vector<std::string>{"MessageBoxA", "MessageBoxA", "ShellExecuteExA", "EnumWindows",
+                                      "CreateFileA", "ExitWindowsEx"}));
+  EXPECT_EQ(pc.drives().ejected(), std::vector<char>{'E'});
+  EXPECT_EQ(pc.session().end(), EndKind::ShutDown);
+}
+
+TEST(Exit, AnExitTypeOutsideTheNineRunsThePreStepsOnly) {
+  Desktop pc;
+  pc.drives().add('E', DriveKind::CdRom);
+  AppSpec quick;
+  quick.windows = {};
+  quick.endsAfter = seconds(2);
+  pc.files().addProgram("C:\\TOOLS\\BACKUP.EXE", quick);
+  Store(pc, "ExitType", "55");
+  Store(pc, "RunBeforeExit", "1");
+  Store(pc, "ProgramsToRun", "C:\\TOOLS\\BACKUP.EXE;");
+  pc.user().willAnswer({IDYES});
+  auto app = pc.start("/n /f:c /f:e /f:b /f:f");
+  EXPECT_EQ(pc.files().starts().size(), 1u);
+  EXPECT_EQ(pc.drives().ejected(), std::vector<char>{'E'});
+  EXPECT_EQ(RecordOf(app).BlockFlag, 0);
+  EXPECT_TRUE(pc.session().exitRequests().empty());
+  EXPECT_TRUE(pc.session().broadcasts().empty());
+  auto calls = ExitCalls(pc);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "EnumWindows"), 0);  // no walk for such a type
+}
+
+TEST(Exit, NothingHappensWhileATimedExitIsArmed) {
+  Desktop pc;
+  pc.clock().setLocalTime(10, 0, 0);
+  auto app = pc.start("/a:110000 /f:c /f:b");
+  ASSERT_NE(RecordOf(app).TimerRunning, 0u);
+  std::size_t before = pc.log().size();
+  app.call("_Z11PerformExitv");
+  auto calls = pc.log();
+  EXPECT_EQ(calls.size(), before);  // no question, no pre-step, no call at all
+  EXPECT_EQ(RecordOf(app).BlockFlag, 1);
+}
+
+// ---- The forced close of other applications ----
+
+TEST(ForcedClose, AnsweringHungAndSlowApplications) {
+  Desktop pc;
+  AppSpec answering;
+  answering.commandLine = "C:\\APPS\\EDIT.EXE";
+  answering.windows = {AppWindow{"EditMain", "Editor", true}, AppWindow{"EditHidden", "", false}};
+  auto editor = pc.apps().start(answering);
+
+  AppSpec hungEndsInTime;
+  hungEndsInTime.commandLine = "C:\\APPS\\SLOW.EXE";
+  hungEndsInTime.windows = {AppWindow{"Slow", "Slow", true, true}};
+  auto slow = pc.apps().start(hungEndsInTime);
+
+  AppSpec hungForever;
+  hungForever.commandLine = "C:\\APPS\\STUCK.EXE";
+  hungForever.windows = {AppWindow{"Stuck", "Stuck", false, true}};  // hidden and hung
+  auto stuck = pc.apps().start(hungForever);
+
+  AppSpec secondHung;
+  secondHung.commandLine = "C:\\APPS\\TWO.EXE";
+  secondHung.windows = {AppWindow{"TwoA", "A", true}, AppWindow{"TwoB", "B", true, true}};
+  auto two = pc.apps().start(secondHung);
+
+  StartVetoingApp(pc);
+  auto app = pc.start("/f:f /h:k");
+  pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
+
+  EXPECT_EQ(WalkEndSessions(editor), 2);  // once per top-level window, the hidden one too
+  EXPECT_FALSE(editor.ended());
+  EXPECT_TRUE(stuck.terminated());
+  EXPECT_EQ(stuck.exitCode(), 0u);
+  EXPECT_TRUE(two.terminated());
+  EXPECT_EQ(WalkEndSessions(two), 1);  // the answering first window got it; the second timed out
+  EXPECT_EQ(pc.apps().openHandles(app), 0);
+  // Our own window was never sent the end of the session by the walk.
+  char ownWindow[32];
+  std::snprintf(ownWindow, sizeof ownWindow, "0x%llx",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(app.windows()[0])));
+  int sends = 0;
+  for (const auto& call : pc.log()) {
+    if (call.function == "SendMessageTimeoutA") {
+      ++sends;
+      EXPECT_NE(call.args.at(0), ownWindow);
+    }
+  }
+  EXPECT_GE(sends, 5);
+  (void)slow;
+}
+
+TEST(ForcedClose, AHungApplicationIsTerminatedAboutOneSecondAfterItsTurn) {
+  Desktop pc;
+  AppSpec hung;
+  hung.windows = {AppWindow{"Stuck", "Stuck", true, true}};
+  auto stuck = pc.apps().start(hung);
+  auto app = pc.start("/f:f /h:k");
+  std::uint64_t turnStart = pc.clock().now();  // the only other window: its turn comes first
+  pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
+  ASSERT_TRUE(stuck.terminated());
+  ASSERT_TRUE(stuck.endedAtMs());
+  auto calls = pc.calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "TerminateProcess"), 1);  // by the walk
+  std::uint64_t elapsed = *stuck.endedAtMs() - turnStart;
+  EXPECT_GE(elapsed, 1000u);
+  EXPECT_LE(elapsed, 1100u);
+  (void)app;
+}
+
+TEST(ForcedClose, AHungApplicationThatEndsWithinHalfASecondIsNotTerminated) {
+  Desktop pc;
+  AppSpec hung;
+  hung.windows = {AppWindow{"Late", "Late", true, true}};
+  hung.endsAfter = milliseconds(800);  // its turn starts at once: 500 ms message, then it ends
+  auto late = pc.apps().start(hung);
+  StartVetoingApp(pc);
+  auto app = pc.start("/f:f /h:k");
+  pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
+  EXPECT_TRUE(late.ended());
+  EXPECT_FALSE(late.terminated());
+  (void)app;
+}
+
+TEST(ForcedClose, OnlyForShutdownRebootPowerOffAndLogoff) {
+  for (const char* option : {"/e:s", "/e:b", "/e:p", "/e:l", "/e:r", "/e:d", "/x:h", "/x:s", "/x:r"}) {
+    Desktop pc;
+    auto other = pc.apps().start(AppSpec{});
+    pc.start(std::string("/n /f:f ") + option);
+    while (pc.openBox()) pc.user().answer(IDOK);  // the screensaver is never forced
+    bool walked = WalkEndSessions(other) > 0;
+    std::string type(option);
+    bool expected = type == "/e:s" || type == "/e:b" || type == "/e:p" || type == "/e:l";
+    // Restart and exit to DOS reach the application through the broadcast instead.
+    if (type == "/e:r" || type == "/e:d") expected = true;
+    EXPECT_EQ(walked, expected) << option;
+    auto calls = ExitCalls(pc);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "EnumWindows") == 1,
+              type == "/e:s" || type == "/e:b" || type == "/e:p" || type == "/e:l")
+        << option;
+  }
+}
+
+TEST(ForcedClose, AProcessThatCannotBeOpenedStillGetsTheMessage) {
+  Desktop pc;
+  AppSpec hung;
+  hung.windows = {AppWindow{"Stuck", "Stuck", true, true}};
+  auto stuck = pc.apps().start(hung);
+  auto answering = pc.apps().start(AppSpec{});
+  StartVetoingApp(pc);
+  pc.apps().failOpenProcess();
+  auto app = pc.start("/f:f /h:k");
+  pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
+  EXPECT_EQ(WalkEndSessions(answering), 1);
+  auto calls = pc.calls();
+  // One per window of another process: the shell's two and one each of the three applications.
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "OpenProcess"), 5);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "WaitForSingleObject"), 0);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "TerminateProcess"), 0);
+  EXPECT_EQ(pc.apps().openHandles(app), 0);
+}
+
+// ---- Ejection ----
+
+TEST(Eject, RemovableAndCdRomDrivesFromCOnWithAMedium) {
+  Desktop pc;
+  pc.drives().add('B', DriveKind::Removable);
+  pc.drives().add('D', DriveKind::CdRom);
+  pc.drives().add('E', DriveKind::CdRom, false);  // empty
+  pc.drives().add('F', DriveKind::Removable);
+  pc.drives().add('G', DriveKind::Remote);
+  pc.drives().add('R', DriveKind::RamDisk);
+  pc.drives().add('Z', DriveKind::Fixed);
+  auto app = pc.start("/n /e:s /f:e");
+  EXPECT_EQ(pc.drives().ejected(), (std::vector<char>{'D', 'F'}));
+  // Probe and eject for D: and F:, the probe alone for the empty E:; nothing else is asked.
+  auto requests = pc.drives().requests();
+  ASSERT_EQ(requests.size(), 5u);
+  EXPECT_EQ(requests[0].before.reg_EAX, 0x440Du);
+  EXPECT_EQ(requests[0].before.reg_EBX, 4u);
+  EXPECT_EQ(requests[0].before.reg_ECX, 0x4866u);
+  EXPECT_EQ(requests[0].before.reg_Flags, 1u);
+  EXPECT_EQ(requests[1].before.reg_ECX, 0x0849u);
+  EXPECT_EQ(requests[2].before.reg_EBX, 5u);
+  EXPECT_EQ(requests[3].before.reg_EBX, 6u);
+  EXPECT_EQ(pc.apps().openHandles(app), 0);
+}
+
+TEST(Eject, NeverBeforeStandbyOrTheScreensaverAndNotWithoutVwin32) {
+  for (const char* option : {"/x:h", "/x:s"}) {
+    Desktop pc;
+    pc.drives().add('D', DriveKind::CdRom);
+    pc.start(std::string("/n /f:e ") + option);
+    EXPECT_TRUE(pc.drives().requests().empty()) << option;
+    auto calls = ExitCalls(pc);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateFileA"), 0) << option;
+  }
+  Desktop pc;
+  pc.drives().add('D', DriveKind::CdRom);
+  pc.drives().removeVwin32();
+  pc.start("/n /f:e /e:s");
+  EXPECT_TRUE(pc.drives().ejected().empty());
+  EXPECT_EQ(pc.session().end(), EndKind::ShutDown);  // the exit goes on
+}
+
+// ---- Programs run before the exit ----
+
+TEST(RunBefore, LaunchRuleWaitsAndOrder) {
+  Desktop pc;
+  AppSpec backup;
+  backup.windows = {};
+  backup.endsAfter = seconds(3);
+  pc.files().addProgram("C:\\TOOLS\\BACKUP.EXE", backup);
+  AppSpec viewer;
+  viewer.windows = {};
+  viewer.endsAfter = seconds(2);
+  pc.files().addProgram("C:\\WINDOWS\\NOTEPAD.EXE", viewer);
+  pc.files().addDocument("C:\\MY DOCUMENTS\\TODO.TXT", "C:\\WINDOWS\\NOTEPAD.EXE");
+  pc.files().addDocument("C:\\MY DOCUMENTS\\ODD.XYZ");
+  Store(pc, "RunBeforeExit", "1");
+  Store(pc, "ProgramsToRun",
+        "C:\\TOOLS\\BACKUP.EXE /full;C:\\MY DOCUMENTS\\TODO.TXT;C:\\MY DOCUMENTS\\ODD.XYZ;"
+        "C:\\NOWHERE\\GONE.exe;");
+  DWORD before = pc.clock().ticks();
+  auto app = pc.start("/n /e:s");
+  // The shell reports what it cannot open in its own boxes; the program itself says nothing.
+  int shellBoxes = 0;
+  while (auto box = pc.openBox()) {
+    EXPECT_NE(box->text.find("C:\\"), std::string::npos) << box->text;
+    ++shellBoxes;
+    pc.user().answer(IDOK);
+  }
+  EXPECT_EQ(shellBoxes, 2);
+  auto starts = pc.files().starts();
+  ASSERT_EQ(starts.size(), 4u);
+  // ".EXE" in capitals is not the launch rule's ".exe": the shell opens it, argument and all.
+  EXPECT_EQ(starts[0].how, "ShellExecuteExA");
+  EXPECT_EQ(starts[0].file, "C:\\TOOLS\\BACKUP.EXE /full");
+  EXPECT_EQ(starts[1].how, "ShellExecuteExA");
+  EXPECT_EQ(starts[1].cbSize, 60u);
+  EXPECT_EQ(starts[1].fMask, static_cast<ULONG>(SEE_MASK_NOCLOSEPROCESS));
+  EXPECT_EQ(starts[1].show, static_cast<UINT>(SW_SHOWNORMAL));
+  EXPECT_TRUE(starts[1].started);  // the document opened in its program, which was waited for
+  EXPECT_FALSE(starts[2].started);
+  EXPECT_EQ(starts[3].how, "CreateProcessA");
+  EXPECT_EQ(starts[3].cbSize, 68u);
+  EXPECT_FALSE(starts[3].started);
+  EXPECT_EQ(pc.session().end(), EndKind::ShutDown);
+  EXPECT_GE(pc.clock().ticks() - before, 2000u);  // the exit waited for the document's program
+  EXPECT_EQ(pc.apps().openHandles(app), 0);
+}
+
+TEST(RunBefore, AProgramWithAnArgumentIsStartedAsAProcessAndWaitedFor) {
+  Desktop pc;
+  AppSpec backup;
+  backup.windows = {};
+  backup.endsAfter = seconds(5);
+  pc.files().addProgram("C:\\TOOLS\\backup.exe", backup);
+  Store(pc, "RunBeforeExit", "1");
+  Store(pc, "ProgramsToRun", "C:\\TOOLS\\backup.exe C:\\DATA;");
+  DWORD before = pc.clock().ticks();
+  auto app = pc.start("/n /e:b");
+  auto starts = pc.files().starts();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].how, "CreateProcessA");
+  EXPECT_EQ(starts[0].commandLine, "C:\\TOOLS\\backup.exe C:\\DATA");
+  EXPECT_EQ(starts[0].arguments, "C:\\DATA");
+  EXPECT_EQ(pc.clock().ticks() - before, 5000u);
+  EXPECT_EQ(pc.session().end(), EndKind::Reboot);
+  EXPECT_EQ(pc.apps().openHandles(app), 0);
+}
+
+TEST(RunBefore, AllSlotsEmptyStartsNothing) {
+  Desktop pc;
+  Store(pc, "RunBeforeExit", "1");
+  auto app = pc.start("/n /e:s");
+  EXPECT_TRUE(pc.files().starts().empty());
+  EXPECT_EQ(pc.session().end(), EndKind::ShutDown);
+}
+
+TEST(RunBefore, AFolderNamedLikeAProgramIsStartedAsAProcessWhichFailsSilently) {
+  Desktop pc;
+  pc.files().addDocument("C:\\OLD.exe\\LETTER.TXT");
+  Store(pc, "RunBeforeExit", "1");
+  Store(pc, "ProgramsToRun", "C:\\OLD.exe\\LETTER.TXT;");
+  auto app = pc.start("/n /e:s");
+  ASSERT_EQ(pc.files().starts().size(), 1u);
+  EXPECT_EQ(pc.files().starts()[0].how, "CreateProcessA");
+  EXPECT_FALSE(pc.files().starts()[0].started);
+  EXPECT_FALSE(pc.openBox());
+  EXPECT_EQ(pc.session().end(), EndKind::ShutDown);
+}
