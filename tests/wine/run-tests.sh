@@ -322,7 +322,8 @@ check_hotkey() {
     expect "$name: hotkey Ctrl+Alt+$letter registered" \
         "$window_id,00001001,00000003,$(printf '%08x' "'$letter")" "$(program_calls "$trace" RegisterHotKey | call_args)"
     drive hotkey "$letter" >/dev/null
-    while ! notify_calls "$trace" | tail -n 1 | grep -q '^1 ' && [ $tenths -lt 50 ]; do
+    # Arming changes the icon first and releases the hotkey last: wait for the release.
+    while [ -z "$(program_calls "$trace" UnregisterHotKey)" ] && [ $tenths -lt 50 ]; do
         sleep 0.1
         tenths=$((tenths + 1))
     done
