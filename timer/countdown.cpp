@@ -16,9 +16,11 @@ void CloseCountdownWindow(HWND window) {
 }  // namespace
 
 void OpenCountdownWindow() {
-  // WM_INITDIALOG stores the handle and shows the first value.
-  CreateDialogParamA(SettingsRecord.AppInstance, MAKEINTRESOURCEA(DLG_COUNTDOWN),
-                     SettingsRecord.MainWindow, CountdownWindowProc, 0);
+  // WM_INITDIALOG stores the handle and shows the first value. The template is not marked
+  // visible, so the window is shown once it holds that value.
+  HWND window = CreateDialogParamA(SettingsRecord.AppInstance, MAKEINTRESOURCEA(DLG_COUNTDOWN),
+                                   SettingsRecord.MainWindow, CountdownWindowProc, 0);
+  if (window != nullptr) ShowWindow(window, SW_SHOW);
 }
 
 void UpdateCountdown() {

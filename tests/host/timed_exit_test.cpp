@@ -167,6 +167,8 @@ TEST(TimedExit, CountdownShowsTheSecondsLeftAndTheExitComesAtZero) {
   pc.clock().advance(milliseconds(1));
   HWND countdown = pc.dialogs().find(CountdownTemplate);
   ASSERT_NE(countdown, nullptr);
+  EXPECT_TRUE(pc.window(countdown)->visible);
+  EXPECT_EQ(pc.window(countdown)->title, "Countdown");
   EXPECT_EQ(pc.dialogs().text(countdown, CountdownTime), "00:10");
   EXPECT_EQ(pc.dialogs().text(countdown, CountdownText), "");  // no warning text set
   pc.clock().advance(seconds(1));

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -280,7 +281,8 @@ void Clock::advance(std::chrono::milliseconds by) {
     RunScheduledEvents();
     SettleAll();
   }
-  p.nowMs = target;
+  // A program may have waited past the target inside the advance; time never goes back.
+  p.nowMs = std::max(p.nowMs, target);
   SettleAll();
 }
 

@@ -140,6 +140,20 @@ BOOL WINAPI DestroyWindow(HWND handle) {
   return TRUE;
 }
 
+// Shows or hides the window; returns whether it was visible before.
+BOOL WINAPI ShowWindow(HWND handle, int showCommand) {
+  Log("ShowWindow", {Hex(reinterpret_cast<std::uintptr_t>(handle)), std::to_string(showCommand)});
+  Window* window = FindWindowObject(handle);
+  if (window == nullptr) return FALSE;
+  BOOL wasVisible = (window->style & WS_VISIBLE) != 0;
+  if (showCommand == 0) {  // SW_HIDE
+    window->style &= ~static_cast<DWORD>(WS_VISIBLE);
+  } else {
+    window->style |= WS_VISIBLE;
+  }
+  return wasVisible;
+}
+
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   (void)wParam, (void)lParam;
   switch (message) {
