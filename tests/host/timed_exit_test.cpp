@@ -280,3 +280,44 @@ TEST(TimedExit, ArmingAgainReplacesTheEarlierTimers) {
   pc.clock().advance(seconds(5));
   EXPECT_EQ(pc.session().end(), winsim::EndKind::ShutDown);
 }
+
+TEST(TimedExit, AWarningLongerThanWhatIsLeftWhenTheHotkeyArmsEndsTheTimedExit) {
+  for (bool immediate : {false, true}) {
+    Desktop pc;
+    pc.clock().setLocalTime(10, 0, 0);
+    auto app = pc.start(std::string("/a:100200 /w:60 /h:k") + (immediate ? " /n" : ""));
+    pc.clock().advance(seconds(60));
+    HWND countdown = pc.dialogs().find(CountdownTemplate);
+    ASSERT_NE(countdown, nullptr);
+    pc.dialogs().press(countdown, AbortButton);
+    ASSERT_EQ(pc.hotkeys().size(), 1u);
+    pc.clock().advance(seconds(30));  // 10:01:30: half a minute left to the clock time
+    pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
+    ASSERT_TRUE(pc.openBox());
+    EXPECT_EQ(pc.openBox()->text, "Warning time is bigger than timeout");
+    pc.user().answer(IDOK);
+    EXPECT_EQ(RecordOf(app).TimerRunning, 0u);
+    EXPECT_EQ(app.ended(), immediate) << immediate;  // with "/n" the program ends
+    if (!immediate) {
+      EXPECT_EQ(pc.tray().iconOf(app)->tip, "Shutdown");
+      EXPECT_EQ(pc.hotkeys().size(), 1u);
+    }
+    pc.clock().advance(seconds(60));
+    EXPECT_FALSE(pc.session().end());
+  }
+}
+
+TEST(TimedExit, TheDefaultWarningTextNamesTheExitType) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"10", "Counting down to shutdown"},      {"50", "Counting down to exit to DOS"},
+      {"90", "Counting down to restart shell"}, {"55", "Counting down to "},
+  };
+  for (auto [type, text] : cases) {
+    Desktop pc;
+    Store(pc, "ExitType", type);
+    auto app = pc.start("");
+    app.call("_Z15MakeWarningTextv");
+    EXPECT_STREQ(RecordOf(app).WarningText, text) << type;
+    EXPECT_EQ(RecordOf(app).WarningTextAuto, 1);
+  }
+}
