@@ -161,8 +161,10 @@ App Desktop::start(const std::string& commandLine) {
   return startWithFullLine("C:\\HALTIX95\\HALTIX95.EXE " + commandLine);
 }
 
-App Desktop::startWithFullLine(const std::string& fullCommandLine) {
-  if (g_programModule.empty()) Fatal("no program module configured (winsim::SetProgram)");
+namespace {
+
+// A new process with its instance handle and command line, not started yet.
+std::unique_ptr<ProcessState> NewProcess(const std::string& fullCommandLine) {
   Platform& p = P();
   auto process = std::make_unique<ProcessState>();
   process->pid = p.nextPid++;
@@ -170,36 +172,34 @@ App Desktop::startWithFullLine(const std::string& fullCommandLine) {
       0x00400000u + 0x10000u * static_cast<unsigned>(p.processes.size())));
   process->commandLine.assign(fullCommandLine.begin(), fullCommandLine.end());
   process->commandLine.push_back('\0');
+  return process;
+}
+
+// Starts the process's thread and runs it until it first waits.
+App Launch(std::unique_ptr<ProcessState> process) {
+  ProcessState* raw = process.get();
+  P().processes.push_back(std::move(process));
+  raw->thread = std::thread(ProgramThread, raw);
+  RunProcess(raw);
+  SettleAll();
+  return App::Of(raw);
+}
+
+}  // namespace
+
+App Desktop::startWithFullLine(const std::string& fullCommandLine) {
+  if (g_programModule.empty()) Fatal("no program module configured (winsim::SetProgram)");
+  auto process = NewProcess(fullCommandLine);
   process->module = LoadFreshCopy(g_programModule);
   process->entry = reinterpret_cast<int (*)(HINSTANCE)>(dlsym(process->module, "HaltixEntry"));
   if (process->entry == nullptr) Fatal("the program has no HaltixEntry");
-  ProcessState* raw = process.get();
-  p.processes.push_back(std::move(process));
-  raw->thread = std::thread(ProgramThread, raw);
-  RunProcess(raw);
-  settle();
-  App app;
-  app.process = raw;
-  return app;
+  return Launch(std::move(process));
 }
 
 App Desktop::startProbe(std::function<int()> body, const std::string& fullCommandLine) {
-  Platform& p = P();
-  auto process = std::make_unique<ProcessState>();
-  process->pid = p.nextPid++;
-  process->instance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(
-      0x00400000u + 0x10000u * static_cast<unsigned>(p.processes.size())));
-  process->commandLine.assign(fullCommandLine.begin(), fullCommandLine.end());
-  process->commandLine.push_back('\0');
+  auto process = NewProcess(fullCommandLine);
   process->probe = std::move(body);
-  ProcessState* raw = process.get();
-  p.processes.push_back(std::move(process));
-  raw->thread = std::thread(ProgramThread, raw);
-  RunProcess(raw);
-  settle();
-  App app;
-  app.process = raw;
-  return app;
+  return Launch(std::move(process));
 }
 
 void Desktop::settle() { SettleAll(); }
@@ -223,18 +223,29 @@ std::vector<std::string> Desktop::calls() const {
   return names;
 }
 
-LRESULT Desktop::send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+bool SendFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   Window* target = FindWindowObject(window);
-  if (target == nullptr || target->owner->ended) return 0;
+  if (target == nullptr || target->owner->ended) return false;
+  if (target->owner->simulated) {
+    *result = target->owner->answer(window, message, wParam, lParam);
+    return true;
+  }
   Incoming request;
   request.window = window;
   request.message = message;
   request.wParam = wParam;
   request.lParam = lParam;
   target->owner->incoming.push_back(&request);
-  settle();
+  SettleAll();
   if (!request.done) Fatal("a sent message was never delivered");
-  return request.result;
+  *result = request.result;
+  return true;
+}
+
+LRESULT Desktop::send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  SendFromOutside(window, message, wParam, lParam, &result);
+  return result;
 }
 
 void Desktop::post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

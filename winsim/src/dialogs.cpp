@@ -142,16 +142,10 @@ void PlaceDialog(Window* window, const res::DialogTemplate& dialog) {
 
 // The user's action reaches the dialog in its program's thread, as input does.
 void DeliverFromUser(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  Window* target = FindWindowObject(window);
-  if (target == nullptr) MachineFatal("the user acts on a dialog that is not open");
-  Incoming request;
-  request.window = window;
-  request.message = message;
-  request.wParam = wParam;
-  request.lParam = lParam;
-  target->owner->incoming.push_back(&request);
-  SettleAll();
-  if (!request.done) MachineFatal("the dialog's program never took the user's action");
+  LRESULT unused = 0;
+  if (!SendFromOutside(window, message, wParam, lParam, &unused)) {
+    MachineFatal("the user acts on a dialog that is not open");
+  }
 }
 
 }  // namespace

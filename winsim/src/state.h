@@ -181,6 +181,9 @@ void Park();
 
 // On the test thread: runs every copy that has something to do until all of them wait.
 void SettleAll();
+// On the test thread: delivers a message from outside the programs (another program, the user) in
+// the window owner's thread and waits for its result; false when the window does not exist.
+bool SendFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // Runs the scheduled platform events that are due at the current virtual time.
 void RunScheduledEvents();
 

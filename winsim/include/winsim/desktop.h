@@ -124,6 +124,12 @@ class App {
   // if called from its message loop; returns its integer result.
   long call(const char* linkerName);
 
+  static App Of(ProcessState* process) {
+    App app;
+    app.process = process;
+    return app;
+  }
+
  private:
   friend class Desktop;
   friend class Tray;
