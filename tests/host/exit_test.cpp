@@ -42,6 +42,18 @@ long WalkEndSessions(const winsim::SimApp& sim) {
   return count;
 }
 
+// A CD-ROM drive with a medium and a program to run before the exit that ends after 2 s, so that
+// every pre-step has something to do.
+void SetUpEveryPreStep(Desktop& pc) {
+  pc.drives().add('E', DriveKind::CdRom);
+  AppSpec quick;
+  quick.windows = {};
+  quick.endsAfter = seconds(2);
+  pc.files().addProgram("C:\\TOOLS\\BACKUP.EXE", quick);
+  Store(pc, "RunBeforeExit", "1");
+  Store(pc, "ProgramsToRun", "C:\\TOOLS\\BACKUP.EXE;");
+}
+
 // An application that refuses the end of the session, so that only the forced close acts.
 winsim::SimApp StartVetoingApp(Desktop& pc) {
   AppSpec refusing;
@@ -236,13 +248,7 @@ TEST(Exit, AVetoedShutdownLeavesTheProgramRunning) {
 
 TEST(Exit, ConfirmationNoChangesNothingAndYesGoesOn) {
   Desktop pc;
-  pc.drives().add('E', DriveKind::CdRom);
-  AppSpec quick;
-  quick.windows = {};
-  quick.endsAfter = seconds(2);
-  pc.files().addProgram("C:\\TOOLS\\BACKUP.EXE", quick);
-  Store(pc, "RunBeforeExit", "1");
-  Store(pc, "ProgramsToRun", "C:\\TOOLS\\BACKUP.EXE;");
+  SetUpEveryPreStep(pc);
   auto app = pc.start("/f:c /f:e /f:b /f:f /h:k");
   pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
   auto box = pc.openBox();
@@ -269,14 +275,8 @@ TEST(Exit, ConfirmationNoChangesNothingAndYesGoesOn) {
 
 TEST(Exit, AnExitTypeOutsideTheNineRunsThePreStepsOnly) {
   Desktop pc;
-  pc.drives().add('E', DriveKind::CdRom);
-  AppSpec quick;
-  quick.windows = {};
-  quick.endsAfter = seconds(2);
-  pc.files().addProgram("C:\\TOOLS\\BACKUP.EXE", quick);
+  SetUpEveryPreStep(pc);
   Store(pc, "ExitType", "55");
-  Store(pc, "RunBeforeExit", "1");
-  Store(pc, "ProgramsToRun", "C:\\TOOLS\\BACKUP.EXE;");
   pc.user().willAnswer({IDYES});
   auto app = pc.start("/n /f:c /f:e /f:b /f:f");
   EXPECT_EQ(pc.files().starts().size(), 1u);
