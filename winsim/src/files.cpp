@@ -30,20 +30,8 @@ const char* SystemIni =
     "[386Enh]\r\n"
     "woafont=dosapp.fon\r\n";
 
-std::vector<std::string> SplitPath(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (char ch : path) {
-    if (ch == '\\' || ch == '/') {
-      if (!part.empty()) parts.push_back(part);
-      part.clear();
-    } else {
-      part += ch;
-    }
-  }
-  if (!part.empty()) parts.push_back(part);
-  return parts;
-}
+// File paths take either slash between their components.
+std::vector<std::string> SplitPath(const std::string& path) { return SplitAt(path, "\\/"); }
 
 // The names directly inside a folder (given as its components), in the order first added.
 std::vector<std::string> Children(const std::vector<std::string>& folder) {

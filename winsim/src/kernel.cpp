@@ -24,6 +24,21 @@ std::string Upper(const std::string& text) {
   return result;
 }
 
+std::vector<std::string> SplitAt(const std::string& text, std::string_view separators) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char ch : text) {
+    if (separators.find(ch) != std::string_view::npos) {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += ch;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
 void* NewHandle() {
   P().nextHandle += 4;
   return reinterpret_cast<void*>(P().nextHandle);

@@ -16,20 +16,7 @@ bool IsRoot(HKEY key) {
   return number >= 0x80000000u && number <= 0x80000006u;
 }
 
-std::vector<std::string> SplitPath(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (char ch : path) {
-    if (ch == '\\') {
-      if (!part.empty()) parts.push_back(part);
-      part.clear();
-    } else {
-      part += ch;
-    }
-  }
-  if (!part.empty()) parts.push_back(part);
-  return parts;
-}
+std::vector<std::string> SplitPath(const std::string& path) { return SplitAt(path, "\\"); }
 
 // The path of an open handle or a root: the root's number first, then the key names.
 std::optional<std::vector<std::string>> PathOf(HKEY key) {

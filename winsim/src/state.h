@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -173,6 +174,8 @@ ProcessState* CurrentProcess();
 void Log(const std::string& function, std::vector<std::string> args = {});
 std::string Hex(std::uintptr_t value);
 std::string Upper(const std::string& text);
+// The non-empty pieces of `text` between any of the separator characters.
+std::vector<std::string> SplitAt(const std::string& text, std::string_view separators);
 void* NewHandle();
 
 // Called on a program thread when it has nothing to do: hands the baton to the test thread and
