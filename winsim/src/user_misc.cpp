@@ -11,8 +11,6 @@ namespace {
 
 std::string CaptionText(LPCSTR caption) { return caption != nullptr ? caption : "(none)"; }
 
-void DispatchInModalLoop(const MSG& message) { DispatchMessageA(&message); }
-
 }  // namespace
 
 extern "C" {
@@ -45,7 +43,7 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     }
     MSG message;
     if (FetchMessage(process, &message, false)) {
-      DispatchInModalLoop(message);
+      DispatchMessageA(&message);
     } else {
       Park();
     }
