@@ -1,0 +1,280 @@
+#!/usr/bin/env bash
+# Runs the real Haltix95.exe under Wine set to Windows 98 and checks its exits: the platform calls of each exit type, forced close, programs run before exit, the timed exit and its countdown.
+#
+# Usage: exit-tests.sh BUILD_WIN32_DIR   (the folder holding Haltix95.exe, HaltixDLL.dll, haltix-driver.exe, testapp.exe)
+# Prints PASS/FAIL per check and ends with "N passed, M failed"; exits 1 on any failure.
+# Uses a prefix of its own (BUILD_WIN32_DIR/wine-exit-prefix); traces are kept in BUILD_WIN32_DIR/wine-exit-tests.
+# Wine's ExitWindowsEx runs "wineboot --end-session" and ends the programs of the session, so every
+# case that may reach it gets a fresh Wine session.
+
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/wine/lib.sh
+. "$here/lib.sh"
+# shellcheck source=tests/wine/exit-lib.sh
+. "$here/exit-lib.sh"
+
+build=$(realpath "${1:?usage: exit-tests.sh BUILD_WIN32_DIR}")
+work=$build/wine-exit-tests
+docs=$(cd "$here/../.." && pwd)/docs
+settings_key='HKLM\SOFTWARE\Velmora\Haltix95'
+
+passed=0
+failed=0
+pass() { echo "PASS $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
+# expect NAME EXPECTED ACTUAL
+expect() {
+    if [ "$2" = "$3" ]; then pass "$1"; else fail "$1" "expected '$2', got '$3'"; fi
+}
+# expect_range NAME LOW HIGH ACTUAL: LOW <= ACTUAL <= HIGH, integers.
+expect_range() {
+    if [[ $4 =~ ^-?[0-9]+$ ]] && [ "$4" -ge "$2" ] && [ "$4" -le "$3" ]; then
+        pass "$1 ($4)"
+    else
+        fail "$1" "expected $2 to $3, got '$4'"
+    fi
+}
+finish() {
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+    exit $?
+}
+
+exit_setup "$build" || { fail "build complete" "see above"; finish; }
+drive() { wine_quiet "$EXIT_DRIVER" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+testapp() { wine_quiet "$EXIT_TESTAPP" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+field() { printf '%s\n' "$2" | sed -n "s/^$1=//p" | head -n 1; }
+now_ms() { date +%s%3N; }
+
+mkdir -p "$work"
+exec 9>"$work/lock"
+if ! flock -n 9; then
+    wine_note "another exit test run uses $build; waiting for it"
+    flock -w 300 9 || { fail "prefix free for this run" "still in use after 300 s"; finish; }
+fi
+rm -f "$work"/*.trace "$work"/*.log "$work"/*.png
+# Programs started by the tests must not inherit a Unix folder that Windows paths cannot name.
+cd "$work" || exit 1
+wine_prefix_create "$build/wine-exit-prefix" || { fail "Wine prefix created" "wineboot failed"; finish; }
+wine_display_start own || { fail "display started" "no Xvfb"; finish; }
+wine_set_version win98
+wine_reg_set_dword 'HKCU\Software\Wine\WineDbg' ShowCrashDialog 0
+wine_reg_delete_key "$settings_key"
+# The program lies in a folder whose name has a blank: the launcher must get the short form of its path.
+exit_install "Haltix Exit"
+expect "prefix in Windows 98 mode reports platform id 1" 1 "$(field platform "$(drive version)")"
+
+# The relay trace shows a string argument as "ADDRESS \"text\""; checks compare the text only.
+strings_only() { sed -E 's/[0-9a-f]{8} "/"/g'; }
+
+# --- 1. "/n" with each exit type: exactly the platform calls of that type ---
+
+exit_functions="ExitWindowsEx|WinExec|BroadcastSystemMessage|SetSystemPowerState|PostMessageA|GetDesktopWindow|FindWindowA|GetPrivateProfileStringA"
+wine_relay_include "${exit_functions//|/;};CreateWindowExA;SetTimer;KillTimer;CreateDialogParamA;SendMessageTimeoutA;WaitForSingleObject;TerminateProcess;CreateProcessA;OpenProcess"
+
+# exit_story TRACE: the program's exit calls as "Function(arguments)" joined by ' ; ', with the texts
+# of string arguments only, the desktop window as DESKTOP, the shell window as PROGMAN, the program's
+# main window as MAIN, and the
+# profile buffer and the broadcast's recipients variable as BUFFER and &RECIPIENTS.
+exit_story() {
+    local trace=$1 desktop progman main
+    main=$(exit_returns "$trace" CreateWindowExA | exit_retval | head -n 1)
+    desktop=$(exit_returns "$trace" GetDesktopWindow | exit_retval | head -n 1)
+    progman=$(exit_returns "$trace" FindWindowA | exit_retval | head -n 1)
+    exit_calls "$trace" "$exit_functions" | exit_call_text | strings_only |
+        sed -E "s/^(GetPrivateProfileStringA\(\"[^\"]*\",\"[^\"]*\",\"[^\"]*\",)[0-9a-f]{8},/\1BUFFER,/;
+                s/^(BroadcastSystemMessage\([0-9a-f]{8},)0*[1-9a-f][0-9a-f]*,/\1\&RECIPIENTS,/;
+                ${desktop:+s/^PostMessageA\($desktop,/PostMessageA(DESKTOP,/;}
+                ${progman:+s/^PostMessageA\($progman,/PostMessageA(PROGMAN,/;}
+                ${main:+s/^PostMessageA\($main,/PostMessageA(MAIN,/;}" |
+        paste -sd';' - | sed 's/;/ ; /g'
+}
+
+# The launcher's command line: the Windows folder's Rundll.exe and the short path of HaltixDLL.dll.
+short_library=$(WINEDEBUG=-all winepath -s "$EXIT_WIN_DIR\\HaltixDLL.dll" 2>/dev/null | tr -d '\r')
+case $short_library in
+*' '* | '') fail "short path of HaltixDLL.dll has no blank" "Wine gives '$short_library'" ;;
+*) pass "short path of HaltixDLL.dll has no blank ($short_library)" ;;
+esac
+launcher="C:\\\\windows\\\\Rundll.exe ${short_library//\\/\\\\}"
+quit='PostMessageA(00000000,00000012,00000000,00000000)'
+end_broadcast='BroadcastSystemMessage(00000022,&RECIPIENTS,00000016,00000001,00000000)'
+standby_broadcast='BroadcastSystemMessage(00000008,00000000,00000218,00000005,00000000)'
+profile='GetPrivateProfileStringA("boot","shell","explorer.exe",BUFFER,00000104,"system.ini")'
+
+# COMMAND LINE|SHELL in system.ini ("-": no [boot] shell key)|EXPECTED CALLS
+# (the quit request of restart, logoff and exit to DOS goes to the main window, which "/n" never creates: 0)
+exits=(
+    "/n /e:s|-|ExitWindowsEx(00000001,00000000)"
+    "/n /e:b|-|ExitWindowsEx(00000002,00000000)"
+    "/n /e:p|-|ExitWindowsEx(00000009,00000000)"
+    "/n /e:l|-|ExitWindowsEx(00000000,ffffffff) ; $quit"
+    "/n /e:r|-|WinExec(\"$launcher,CallExitWindows\",00000000) ; $quit"
+    "/n /e:d|-|WinExec(\"$launcher,CallExitWindowsExec\",00000000) ; $quit"
+    "/n /e:r /f:f|-|$end_broadcast ; WinExec(\"$launcher,CallExitWindows\",00000000) ; $quit"
+    "/n /e:d /f:f|-|$end_broadcast ; WinExec(\"$launcher,CallExitWindowsExec\",00000000) ; $quit"
+    "/n /e:s /f:f|-|ExitWindowsEx(00000001,00000000)"
+    "/n /x:h|-|$standby_broadcast ; SetSystemPowerState(00000001,00000000)"
+    "/n /x:h /f:f|-|$standby_broadcast ; SetSystemPowerState(00000001,00000001)"
+    "/n /x:s|-|GetDesktopWindow() ; PostMessageA(DESKTOP,00000112,0000f140,00000000)"
+    "/n /x:r|-|FindWindowA(\"Progman\",00000000) ; $profile ; WinExec(\"explorer.exe\",00000005)"
+    "/n /x:r|C:\\haltixtest\\testapp.exe sleep 1|FindWindowA(\"Progman\",00000000) ; $profile ; WinExec(\"C:\\\\haltixtest\\\\testapp.exe sleep 1\",00000005)"
+)
+
+# set_boot_shell VALUE|-: the [boot] shell key of the prefix's system.ini ("-" removes it).
+system_ini=$WINEPREFIX/drive_c/windows/system.ini
+[ -f "$system_ini" ] || printf '[boot]\r\n' >"$system_ini"
+set_boot_shell() {
+    sed -i '/^shell=/Id' "$system_ini"
+    grep -qi '^\[boot\]' "$system_ini" || printf '[boot]\r\n' >>"$system_ini"
+    [ "$1" != - ] && sed -i "/^\[boot\]/Ia shell=${1//\\/\\\\}\r" "$system_ini"
+    return 0
+}
+
+number=0
+for case in "${exits[@]}"; do
+    IFS='|' read -r cmdline shell expected <<<"$case"
+    number=$((number + 1))
+    name="'$cmdline'${shell#-}"
+    [ "$shell" != - ] && name="'$cmdline' with shell=$shell"
+    set_boot_shell "$shell"
+    read -ra args <<<"$cmdline"
+    trace=$work/exit-$number.trace
+    exit_session_fresh || { fail "$name: Wine session" "no taskbar within 20 s"; continue; }
+    # The msg channel shows what the broadcast's recipients variable held when Wine read it.
+    EXIT_CHANNELS=+msg exit_start_traced "$trace" "$EXIT_WIN_EXE" "${args[@]}"
+    if wine_wait_exit 20; then
+        expect "$name: exit code" 0 "$WINE_EXIT_CODE"
+    else
+        fail "$name: exit code" "still running 20 s after the start"
+    fi
+    expect "$name: platform calls" "$expected" "$(exit_story "$trace")"
+    if [[ $expected == *RECIPIENTS* ]]; then
+        expect "$name: broadcast to the applications (recipients variable 8)" \
+            "00000008" "$(grep -aoE 'recipients: [0-9A-Fa-f]+\(0x[0-9a-f]+\)' "$trace" | head -n 1 | sed -E 's/.*\(0x([0-9a-f]+)\)/\1/' | xargs printf '%08x' 2>/dev/null)"
+    fi
+    case $cmdline in
+    *'/e:r'* | *'/e:d'*)
+        # Wine's Rundll.exe cannot load a 16-bit library that imports USER (Windows 98 runs it).
+        if grep -aq "Could not load 'USER.DLL' required by 'HALTIXDLL'" "$trace"; then
+            pass "$name: the launcher is started and loads HaltixDLL (Wine cannot resolve its USER import yet)"
+        elif grep -aqE ':Call KERNEL32\.LoadLibrary16|HALTIXDLL' "$trace"; then
+            pass "$name: the launcher is started and loads HaltixDLL (Wine deviation gone: USER import resolved)"
+        else
+            fail "$name: the launcher is started and loads HaltixDLL" "no sign of HALTIXDLL in the trace"
+        fi
+        ;;
+    esac
+done
+set_boot_shell -
+
+# Wine's desktop has no window of class "Progman" (Windows 98's shell has): a stand-in shell of ours
+# shows that the shell restart asks a running shell to end before it starts the new one.
+name="'/n /x:r' with a shell window"
+exit_session_fresh || fail "$name: Wine session" "no taskbar within 20 s"
+shell_record=$work/shell.log
+rm -f "$shell_record"
+wine_quiet "$EXIT_TESTAPP" shell "$(WINEDEBUG=-all winepath -w "$shell_record")" </dev/null >/dev/null 2>&1 &
+shell_pid=$!
+drive wait-window Progman '*' 10000 >/dev/null
+trace=$work/exit-shell.trace
+exit_start_traced "$trace" "$EXIT_WIN_EXE" /n /x:r
+wine_wait_exit 20
+expect "$name: exit code" 0 "$WINE_EXIT_CODE"
+expect "$name: platform calls" \
+    "FindWindowA(\"Progman\",00000000) ; PostMessageA(PROGMAN,00000012,00000000,00000000) ; $profile ; WinExec(\"explorer.exe\",00000005)" \
+    "$(exit_story "$trace")"
+WINE_LAST_PID=$shell_pid
+if wine_wait_exit 10; then
+    expect "$name: the running shell ends on the posted WM_QUIT" "QUIT,0" "$(tr -d '\r' <"$shell_record" 2>/dev/null | cut -d' ' -f2),$WINE_EXIT_CODE"
+else
+    fail "$name: the running shell ends on the posted WM_QUIT" "still running 10 s later"
+fi
+
+# --- 4. "/n /t:3": the exit comes on time, then the program ends ---
+
+# The exit timer is a thread timer of 3000 ms (SetTimer's third argument); the exit follows it by
+# the timer's own lateness only. Measured on the relay timestamps of the program's process. Stopping
+# the timed exit first posts the exit type's command (10, shutdown) to the main window, which puts
+# the exit type's icon back.
+name="'/n /t:3'"
+exit_session_fresh || fail "$name: Wine session" "no taskbar within 20 s"
+trace=$work/timed.trace
+started=$(now_ms)
+exit_start_traced "$trace" "$EXIT_WIN_EXE" /n /t:3
+if wine_wait_exit 20; then
+    expect "$name: exit code" 0 "$WINE_EXIT_CODE"
+else
+    fail "$name: exit code" "still running 20 s after the start"
+fi
+ended=$(now_ms)
+timer_call=$(exit_calls "$trace" SetTimer | head -n 1)
+exit_call=$(exit_calls "$trace" ExitWindowsEx | head -n 1)
+expect "$name: exit timer of 3000 ms" "00000000,00000000,00000bb8" "$(exit_args <<<"$timer_call" | cut -d, -f1-3)"
+expect "$name: icon restore, then one shutdown" "PostMessageA(MAIN,00000111,0000000a,00000000) ; ExitWindowsEx(00000001,00000000)" "$(exit_story "$trace")"
+if [ -n "$timer_call" ] && [ -n "$exit_call" ]; then
+    first_ms=$(head -n 1 "$trace" | exit_ms)
+    expect_range "$name: exit 3000 to 3300 ms after the timer was set" 3000 3300 \
+        $(($(exit_ms <<<"$exit_call") - $(exit_ms <<<"$timer_call")))
+    expect_range "$name: exit 3000 to 4000 ms after the program started" 3000 4000 $(($(exit_ms <<<"$exit_call") - first_ms))
+fi
+expect_range "$name: program gone within 6 s of its start" 3000 6000 $((ended - started))
+
+# --- 5. the countdown window: opens, counts down, Abort stops the timed exit ---
+
+# "/n /t:15 /w:10": the window opens 5 s after the start showing 00:10; Abort at about 00:08.
+name="'/n /t:15 /w:10'"
+exit_session_fresh || fail "$name: Wine session" "no taskbar within 20 s"
+trace=$work/countdown.trace
+started=$(now_ms)
+exit_start_traced "$trace" "$EXIT_WIN_EXE" /n /t:15 /w:10
+program_pid=$WINE_LAST_PID
+countdown=$(drive wait-window '#32770' Countdown 15000)
+opened=$(now_ms)
+if [ -z "$(field hwnd "$countdown")" ]; then
+    fail "$name: countdown window opens" "no window titled Countdown within 15 s"
+else
+    expect_range "$name: countdown window opens 5 s after the start (ms)" 4500 6500 $((opened - started))
+    expect "$name: countdown window shown" 1 "$(field visible "$countdown")"
+    first_read=$(now_ms)
+    first=$(field text "$(testapp item Countdown 109)")
+    sleep 1
+    second_read=$(now_ms)
+    second=$(field text "$(testapp item Countdown 109)")
+    case $first in
+    00:1[0] | 00:0[89]) pass "$name: time shows the seconds left ($first)" ;;
+    *) fail "$name: time shows the seconds left" "expected 00:10 to 00:08 right after opening, got '$first'" ;;
+    esac
+    # A second later it shows one second less (two when a tick fell just before and after the reads).
+    if [[ $first =~ ^00:[0-9]{2}$ && $second =~ ^00:[0-9]{2}$ ]]; then
+        expect_range "$name: counts down by the seconds gone ($first, then $second after $((second_read - first_read)) ms)" 1 2 \
+            $((10#${first#00:} - 10#${second#00:}))
+    else
+        fail "$name: counts down" "read '$first', then '$second'"
+    fi
+    expect "$name: Press Abort text" "Press Abort to stop countdown" \
+        "$(field text "$(testapp item Countdown 0xffff)")"
+    # The window as users see it, for the README.
+    IFS=, read -r left top right bottom <<<"$(field rect "$countdown")"
+    if wine_screenshot "$work/countdown.png" "$((right - left))x$((bottom - top))+$left+$top"; then
+        mkdir -p "$docs" && cp "$work/countdown.png" "$docs/countdown.png"
+    fi
+    expect "$name: Abort pressed" "pressed=113" "$(testapp press Countdown 113)"
+    expect "$name: countdown window closed by Abort" "" "$(field hwnd "$(drive wait-window '#32770' Countdown 0)")"
+    # Past the moment the exit would have come: nothing follows, the program stays.
+    sleep $(((started + 17000 - $(now_ms)) / 1000))
+    expect "$name: no exit after Abort" "" "$(exit_calls "$trace" ExitWindowsEx)"
+    if kill -0 "$program_pid" 2>/dev/null; then pass "$name: stays resident after Abort"; else fail "$name: stays resident after Abort" "the program ended"; fi
+fi
+main_window=$(field hwnd "$(drive wait-window Haltix95 Haltix95 2000)")
+[ -n "$main_window" ] && drive post "$main_window" 0x10 0 0 >/dev/null
+WINE_LAST_PID=$program_pid
+if wine_wait_exit 10; then
+    expect "$name: ends with code 0 on WM_CLOSE" 0 "$WINE_EXIT_CODE"
+else
+    fail "$name: ends with code 0 on WM_CLOSE" "still running 10 s after WM_CLOSE"
+fi
+
+exit_session_stop
+finish

@@ -1,0 +1,150 @@
+// testapp: the other applications of the exit tests (one that answers, one that hangs, one that runs a while) and a reader of the program's countdown window.
+//
+//   testapp answer FILE [TITLE]  a top-level window that appends each WM_QUERYENDSESSION and WM_ENDSESSION
+//                                to FILE ("<ms> QUERYENDSESSION" / "<ms> ENDSESSION <wParam> <lParam>",
+//                                <ms> from GetTickCount), refuses every end of the session and stays
+//   testapp hang [TITLE]         a top-level window whose thread stops taking messages (Sleep(INFINITE))
+//   testapp shell FILE           a stand-in shell: a window of class "Progman" that, when its message loop
+//                                ends on WM_QUIT, appends "<ms> QUIT" to FILE and ends with code 0
+//   testapp sleep SECONDS        no window; ends with code 0 after SECONDS
+//   testapp item TITLE ID        prints "text=..." of control ID of the top-level window titled TITLE
+//   testapp press TITLE ID       clicks button ID of that window (BN_CLICKED to the window)
+//
+// The windowed modes print "ready hwnd=0x..." once their window exists, so a script can wait for them.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* recordFile = nullptr;
+
+void record(const char* line) {
+    if (FILE* file = std::fopen(recordFile, "a")) {
+        std::fprintf(file, "%lu %s\n", GetTickCount(), line);
+        std::fclose(file);
+    }
+}
+
+LRESULT CALLBACK answerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    char line[64];
+    switch (message) {
+    case WM_QUERYENDSESSION:
+        record("QUERYENDSESSION");
+        return FALSE;  // refuse, so that this application outlives every end of the session
+    case WM_ENDSESSION:
+        std::snprintf(line, sizeof line, "ENDSESSION %u %ld", static_cast<unsigned>(wParam), static_cast<long>(lParam));
+        record(line);
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+HWND makeWindow(const char* className, WNDPROC procedure, const char* title) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = className;
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, className, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 240, 80, nullptr,
+                                  nullptr, windowClass.hInstance, nullptr);
+    if (window) std::printf("ready hwnd=0x%lx pid=%lu\n", reinterpret_cast<unsigned long>(window), GetCurrentProcessId());
+    return window;
+}
+
+int answer(const char* file, const char* title) {
+    recordFile = file;
+    if (!makeWindow("HaltixTestAnswer", answerProc, title)) return 2;
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return 0;
+}
+
+int shell(const char* file) {
+    recordFile = file;
+    if (!makeWindow("Progman", DefWindowProcA, "Program Manager")) return 2;
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    record("QUIT");
+    return 0;
+}
+
+int hang(const char* title) {
+    if (!makeWindow("HaltixTestHang", DefWindowProcA, title)) return 2;
+    // Take the messages that creating the window queued, then never again.
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    Sleep(INFINITE);
+    return 3;  // never reached; a terminated process ends with the code its terminator gives
+}
+
+HWND control(const char* title, const char* id) {
+    HWND window = FindWindowA(nullptr, title);
+    return window ? GetDlgItem(window, static_cast<int>(std::strtol(id, nullptr, 0))) : nullptr;
+}
+
+int item(const char* title, const char* id) {
+    HWND child = control(title, id);
+    if (!child) {
+        std::printf("error=no control %s in a window titled %s\n", id, title);
+        return 1;
+    }
+    char text[256] = {};
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                             &length)) {
+        std::printf("error=no answer\n");
+        return 1;
+    }
+    std::printf("text=%s\n", text);
+    return 0;
+}
+
+int press(const char* title, const char* id) {
+    HWND child = control(title, id);
+    if (!child) {
+        std::printf("error=no control %s in a window titled %s\n", id, title);
+        return 1;
+    }
+    PostMessageA(GetParent(child), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(child), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(child));
+    std::printf("pressed=%s\n", id);
+    return 0;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: testapp answer FILE [TITLE] | hang [TITLE] | shell FILE | sleep SECONDS | item TITLE ID | press TITLE ID\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    if (argc < 2) return usage();
+    const char* mode = argv[1];
+    if (std::strcmp(mode, "answer") == 0 && argc >= 3) return answer(argv[2], argc > 3 ? argv[3] : "answering test application");
+    if (std::strcmp(mode, "shell") == 0 && argc >= 3) return shell(argv[2]);
+    if (std::strcmp(mode, "hang") == 0) return hang(argc > 2 ? argv[2] : "hung test application");
+    if (std::strcmp(mode, "sleep") == 0 && argc >= 3) {
+        Sleep(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 0)) * 1000);
+        return 0;
+    }
+    if (std::strcmp(mode, "item") == 0 && argc >= 4) return item(argv[2], argv[3]);
+    if (std::strcmp(mode, "press") == 0 && argc >= 4) return press(argv[2], argv[3]);
+    return usage();
+}
