@@ -332,34 +332,62 @@ int printVersion() {
     return 0;
 }
 
-// hotkey LETTER: types Ctrl+Alt+LETTER as the user would, through the system's input queue.
-int typeHotkey(char** args) {
-    const WORD keys[] = {VK_CONTROL, VK_MENU, static_cast<WORD>(std::toupper(static_cast<unsigned char>(args[0][0])))};
-    INPUT input[6] = {};
-    for (int i = 0; i < 3; ++i) {
-        input[i].type = input[5 - i].type = INPUT_KEYBOARD;
-        input[i].ki.wVk = input[5 - i].ki.wVk = keys[i];
-        input[5 - i].ki.dwFlags = KEYEVENTF_KEYUP;
-    }
-    if (SendInput(6, input, sizeof(INPUT)) != 6) {
-        std::printf("error=input refused\n");
-        return 2;
-    }
-    std::printf("typed=Ctrl+Alt+%c\n", keys[2]);
+// The virtual key of one part of a key chord: ctrl, alt, shift, escape, enter, or one letter or digit.
+WORD virtualKey(const std::string& part) {
+    if (part == "ctrl") return VK_CONTROL;
+    if (part == "alt") return VK_MENU;
+    if (part == "shift") return VK_SHIFT;
+    if (part == "escape") return VK_ESCAPE;
+    if (part == "enter") return VK_RETURN;
+    if (part.size() == 1 && std::isalnum(static_cast<unsigned char>(part[0])))
+        return static_cast<WORD>(std::toupper(static_cast<unsigned char>(part[0])));
     return 0;
 }
 
-// click X Y [COUNT]: moves the mouse to a point of the screen and clicks the left button COUNT times
-// (2 is a double click), through the system's input queue like a user's mouse.
+// keys CHORD: types a chord such as ctrl+alt+q or escape as the user would: every key down in order,
+// then up in reverse, through the system's input queue.
+int typeKeys(char** args) {
+    std::vector<WORD> keys;
+    std::string chord = args[0];
+    for (size_t start = 0; start <= chord.size();) {
+        size_t end = chord.find('+', start);
+        if (end == std::string::npos) end = chord.size();
+        const WORD key = virtualKey(chord.substr(start, end - start));
+        if (!key) {
+            std::printf("error=unknown key in %s\n", args[0]);
+            return 2;
+        }
+        keys.push_back(key);
+        start = end + 1;
+    }
+    std::vector<INPUT> input(2 * keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        INPUT& down = input[i];
+        INPUT& up = input[input.size() - 1 - i];
+        down.type = up.type = INPUT_KEYBOARD;
+        down.ki.wVk = up.ki.wVk = keys[i];
+        up.ki.dwFlags = KEYEVENTF_KEYUP;
+    }
+    if (SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT)) != input.size()) {
+        std::printf("error=input refused\n");
+        return 2;
+    }
+    std::printf("typed=%s\n", args[0]);
+    return 0;
+}
+
+// click X Y [COUNT [right]]: moves the mouse to a point of the screen and clicks a button COUNT times
+// (2 is a double click), through the system's input queue like a user's mouse. The left button unless "right".
 int clickAt(char** args, int count) {
     const int clicks = count > 2 ? static_cast<int>(parseNumber(args[2])) : 1;
+    const bool right = count > 3 && std::strcmp(args[3], "right") == 0;
     SetCursorPos(static_cast<int>(parseNumber(args[0])), static_cast<int>(parseNumber(args[1])));
     Sleep(100);  // the shell sees the pointer arrive before the button goes down
     for (int i = 0; i < clicks; ++i) {
         INPUT input[2] = {};
         input[0].type = input[1].type = INPUT_MOUSE;
-        input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        input[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+        input[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
         if (SendInput(2, input, sizeof(INPUT)) != 2) {
             std::printf("error=input refused\n");
             return 2;
@@ -392,8 +420,8 @@ constexpr Command kCommands[] = {
     {"post", 4, "HWND|CLASS MSG WPARAM LPARAM"},
     {"read-nid", 2, "HWND|CLASS ADDRESS"},
     {"version", 0, ""},
-    {"hotkey", 1, "LETTER"},
-    {"click", 2, "X Y [COUNT]"},
+    {"keys", 1, "CHORD (ctrl+alt+q, escape ...)"},
+    {"click", 2, "X Y [COUNT [right]]"},
     {"hold", 1, "MS"},
 };
 
@@ -422,7 +450,7 @@ int main(int argc, char** argv) {
     if (name == "post") return postMessage(args);
     if (name == "read-nid") return readNotifyIcon(args);
     if (name == "version") return printVersion();
-    if (name == "hotkey") return typeHotkey(args);
+    if (name == "keys") return typeKeys(args);
     if (name == "click") return clickAt(args, count);
     if (name == "hold") return hold(args);
     return usage();

@@ -192,6 +192,105 @@ else
     fail "$name: the running shell ends on the posted WM_QUIT" "still running 10 s later"
 fi
 
+# --- 2. forced close: "/n /e:s /f:f" with an answering and a hung application of ours ---
+
+# ready_line FILE: waits up to 10 s for testapp's "ready hwnd=... pid=..." line and prints it.
+ready_line() {
+    local tenths=0
+    while ! grep -q '^ready' "$1" 2>/dev/null && [ $tenths -lt 100 ]; do sleep 0.1; tenths=$((tenths + 1)); done
+    tr -d '\r' <"$1" | grep -m1 '^ready'
+}
+hex8() { printf '%08x' "$1"; }
+
+name="'/n /e:s /f:f' with other applications"
+exit_session_fresh || fail "$name: Wine session" "no taskbar within 20 s"
+answer_record=$work/answer.log
+rm -f "$answer_record"
+wine_quiet "$EXIT_TESTAPP" answer "$(WINEDEBUG=-all winepath -w "$answer_record")" </dev/null >"$work/answer.out" 2>/dev/null &
+answer_pid=$!
+wine_quiet "$EXIT_TESTAPP" hang </dev/null >"$work/hang.out" 2>/dev/null &
+hang_pid=$!
+answer_ready=$(ready_line "$work/answer.out")
+hang_ready=$(ready_line "$work/hang.out")
+answer_window=$(hex8 "$(sed -E 's/.*hwnd=(0x[0-9a-f]+).*/\1/' <<<"$answer_ready")")
+hang_window=$(hex8 "$(sed -E 's/.*hwnd=(0x[0-9a-f]+).*/\1/' <<<"$hang_ready")")
+hang_process=$(hex8 "$(sed -E 's/.*pid=([0-9]+).*/\1/' <<<"$hang_ready")")
+if [ -z "$answer_ready" ] || [ -z "$hang_ready" ]; then
+    fail "$name: test applications ready" "answer: '$answer_ready', hang: '$hang_ready'"
+else
+    trace=$work/force.trace
+    exit_start_traced "$trace" "$EXIT_WIN_EXE" /n /e:s /f:f
+    if wine_wait_exit 30; then
+        expect "$name: exit code" 0 "$WINE_EXIT_CODE"
+    else
+        fail "$name: exit code" "still running 30 s after the start"
+    fi
+    # The program's calls for each test application's window: the send, and what followed for it.
+    walk=$(exit_calls "$trace" 'OpenProcess|SendMessageTimeoutA|WaitForSingleObject|TerminateProcess')
+    # The handle the program opened for the hung process (calls and returns pair up: one thread, no nesting).
+    hang_handle=$(paste <(exit_calls "$trace" OpenProcess | exit_args) <(exit_returns "$trace" OpenProcess | exit_retval) |
+        awk -v process="$hang_process" -F'\t' '$1 == "00100001,00000000," process { print $2; exit }')
+    expect "$name: answering window sent WM_ENDSESSION(TRUE) with 500 ms, SMTO_ABORTIFHUNG" \
+        "SendMessageTimeoutA($answer_window,00000016,00000001,00000000,00000002,000001f4)" \
+        "$(grep -F "SendMessageTimeoutA($answer_window," <<<"$walk" | exit_call_text | sed -E 's/,[0-9a-f]{8}\)$/)/')"
+    expect "$name: hung window sent WM_ENDSESSION(TRUE) with 500 ms, SMTO_ABORTIFHUNG" \
+        "SendMessageTimeoutA($hang_window,00000016,00000001,00000000,00000002,000001f4)" \
+        "$(grep -F "SendMessageTimeoutA($hang_window," <<<"$walk" | exit_call_text | sed -E 's/,[0-9a-f]{8}\)$/)/')"
+    # After the hung window's send: a 500 ms wait on its process, then its termination with code 0.
+    after_hang=$(awk -v window="$hang_window" 'found && /SendMessageTimeoutA\(/ { exit } found { print } index($0, "SendMessageTimeoutA(" window ",") { found = 1 }' <<<"$walk" | exit_call_text)
+    expect "$name: hung process waited for 500 ms, then terminated with code 0" \
+        "WaitForSingleObject(${hang_handle:-?},000001f4);TerminateProcess(${hang_handle:-?},00000000)" "$(paste -sd';' - <<<"$after_hang")"
+    after_answer=$(awk -v window="$answer_window" 'found && /SendMessageTimeoutA\(/ { exit } found && !/OpenProcess/ { print } index($0, "SendMessageTimeoutA(" window ",") { found = 1 }' <<<"$walk")
+    expect "$name: answering process neither waited for nor terminated" "" "$after_answer"
+    expect "$name: only the hung process terminated" 1 "$(grep -c TerminateProcess <<<"$walk")"
+    expect "$name: then the shutdown" "ExitWindowsEx(00000001,00000000)" "$(exit_story "$trace")"
+    # The walk's own message comes first: no question before it.
+    expect "$name: answering application got WM_ENDSESSION(TRUE), unasked" "ENDSESSION 1 0" \
+        "$(tr -d '\r' <"$answer_record" 2>/dev/null | head -n 1 | cut -d' ' -f2-)"
+    WINE_LAST_PID=$hang_pid
+    if wine_wait_exit 5; then
+        expect "$name: hung application gone, exit code 0" 0 "$WINE_EXIT_CODE"
+    else
+        fail "$name: hung application gone, exit code 0" "still running after the program ended"
+    fi
+    if kill -0 "$answer_pid" 2>/dev/null; then
+        pass "$name: answering application still running"
+    else
+        fail "$name: answering application still running" "it ended (record: $(tr -d '\r' <"$answer_record" | paste -sd, -))"
+    fi
+fi
+kill "$answer_pid" "$hang_pid" 2>/dev/null
+wait "$answer_pid" "$hang_pid" 2>/dev/null
+
+# --- 3. programs run before exit: started, waited for, then the exit ---
+
+name="'/n' with ProgramsToRun"
+exit_session_fresh || fail "$name: Wine session" "no taskbar within 20 s"
+wine_reg_set "$settings_key" RunBeforeExit 1
+wine_reg_set "$settings_key" ProgramsToRun "$EXIT_WIN_TESTAPP sleep 3;"
+trace=$work/programs.trace
+exit_start_traced "$trace" "$EXIT_WIN_EXE" /n
+if wine_wait_exit 30; then
+    expect "$name: exit code" 0 "$WINE_EXIT_CODE"
+else
+    fail "$name: exit code" "still running 30 s after the start"
+fi
+wine_reg_delete_key "$settings_key"
+create=$(exit_calls "$trace" CreateProcessA | head -n 1)
+expect "$name: started as a process with the entry as its command line" \
+    "CreateProcessA(00000000,\"C:\\\\haltixtest\\\\testapp.exe sleep 3\",00000000,00000000,00000000,00000000,00000000,00000000" \
+    "$(exit_call_text <<<"$create" | strings_only | cut -d, -f1-8)"
+story=$(exit_calls "$trace" 'CreateProcessA|WaitForSingleObject|ExitWindowsEx' | exit_call_text | sed -E 's/\(.*//' | paste -sd' ' -)
+expect "$name: order: start, wait, exit" "CreateProcessA WaitForSingleObject ExitWindowsEx" "$story"
+expect "$name: waited for without a time limit" "ffffffff" "$(exit_calls "$trace" WaitForSingleObject | head -n 1 | exit_args | cut -d, -f2)"
+waited=$(exit_returns "$trace" WaitForSingleObject | head -n 1)
+exit_call=$(exit_calls "$trace" ExitWindowsEx | head -n 1)
+if [ -n "$create" ] && [ -n "$waited" ] && [ -n "$exit_call" ]; then
+    expect "$name: the wait ends when the program ends (WAIT_OBJECT_0)" 00000000 "$(exit_retval <<<"$waited")"
+    expect_range "$name: the exit comes 3 s after the start (ms from CreateProcessA to ExitWindowsEx)" 3000 4000 \
+        $(($(exit_ms <<<"$exit_call") - $(exit_ms <<<"$create")))
+fi
+
 # --- 4. "/n /t:3": the exit comes on time, then the program ends ---
 
 # The exit timer is a thread timer of 3000 ms (SetTimer's third argument); the exit follows it by

@@ -321,7 +321,7 @@ check_hotkey() {
     window_id=$(printf '%08x' "$3")
     expect "$name: hotkey Ctrl+Alt+$letter registered" \
         "$window_id,00001001,00000003,$(printf '%08x' "'$letter")" "$(program_calls "$trace" RegisterHotKey | call_args)"
-    drive hotkey "$letter" >/dev/null
+    drive keys "ctrl+alt+$letter" >/dev/null
     # Arming changes the icon first and releases the hotkey last: wait for the release.
     while [ -z "$(program_calls "$trace" UnregisterHotKey)" ] && [ $tenths -lt 50 ]; do
         sleep 0.1
