@@ -32,7 +32,7 @@ install_missing() {
 
 install_missing
 cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
-cmake --build build/win32
+cmake --build build/win32 -j"$(nproc)"
 
 # shellcheck source=tests/wine/lib.sh
 . tests/wine/lib.sh
