@@ -237,9 +237,15 @@ else
         "SendMessageTimeoutA($hang_window,00000016,00000001,00000000,00000002,000001f4)" \
         "$(grep -F "SendMessageTimeoutA($hang_window," <<<"$walk" | exit_call_text | sed -E 's/,[0-9a-f]{8}\)$/)/')"
     # After the hung window's send: a 500 ms wait on its process, then its termination with code 0.
-    after_hang=$(awk -v window="$hang_window" 'found && /SendMessageTimeoutA\(/ { exit } found { print } index($0, "SendMessageTimeoutA(" window ",") { found = 1 }' <<<"$walk" | exit_call_text)
+    after_hang=$(awk -v window="$hang_window" 'found && /SendMessageTimeoutA\(/ { exit } found && !/OpenProcess/ { print } index($0, "SendMessageTimeoutA(" window ",") { found = 1 }' <<<"$walk" | exit_call_text)
     expect "$name: hung process waited for 500 ms, then terminated with code 0" \
         "WaitForSingleObject(${hang_handle:-?},000001f4);TerminateProcess(${hang_handle:-?},00000000)" "$(paste -sd';' - <<<"$after_hang")"
+    hang_send=$(grep -F "SendMessageTimeoutA($hang_window," <<<"$walk" | head -n 1)
+    hang_end=$(grep -F "TerminateProcess(${hang_handle:-?}," <<<"$walk" | head -n 1)
+    if [ -n "$hang_send" ] && [ -n "$hang_end" ]; then
+        expect_range "$name: hung application terminated about 1000 ms after its send (ms)" 950 1300 \
+            $(($(exit_ms <<<"$hang_end") - $(exit_ms <<<"$hang_send")))
+    fi
     after_answer=$(awk -v window="$answer_window" 'found && /SendMessageTimeoutA\(/ { exit } found && !/OpenProcess/ { print } index($0, "SendMessageTimeoutA(" window ",") { found = 1 }' <<<"$walk")
     expect "$name: answering process neither waited for nor terminated" "" "$after_answer"
     expect "$name: only the hung process terminated" 1 "$(grep -c TerminateProcess <<<"$walk")"
