@@ -7,6 +7,8 @@
 //   testapp shell FILE           a stand-in shell: a window of class "Progman" that, when its message loop
 //                                ends on WM_QUIT, appends "<ms> QUIT" to FILE and ends with code 0
 //   testapp sleep SECONDS        no window; ends with code 0 after SECONDS
+//   testapp clock                prints "ticks=<GetTickCount> wall_ms=<ms since 1970, UTC>" read together, to
+//                                put the relay trace's timestamps (the tick count) on the wall clock
 //   testapp item TITLE ID        prints "text=..." of control ID of the top-level window titled TITLE
 //   testapp press TITLE ID       clicks button ID of that window (BN_CLICKED to the window)
 //
@@ -126,8 +128,18 @@ int press(const char* title, const char* id) {
     return 0;
 }
 
+int clock() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const DWORD ticks = GetTickCount();
+    const unsigned long long hundredNs = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    const unsigned long long unixMs = hundredNs / 10000 - 11644473600000ULL;  // 1601 to 1970
+    std::printf("ticks=%lu wall_ms=%llu\n", static_cast<unsigned long>(ticks), unixMs);
+    return 0;
+}
+
 int usage() {
-    std::fprintf(stderr, "usage: testapp answer FILE [TITLE] | hang [TITLE] | shell FILE | sleep SECONDS | item TITLE ID | press TITLE ID\n");
+    std::fprintf(stderr, "usage: testapp answer FILE [TITLE] | hang [TITLE] | shell FILE | sleep SECONDS | clock | item TITLE ID | press TITLE ID\n");
     return 2;
 }
 
@@ -144,6 +156,7 @@ int main(int argc, char** argv) {
         Sleep(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 0)) * 1000);
         return 0;
     }
+    if (std::strcmp(mode, "clock") == 0) return clock();
     if (std::strcmp(mode, "item") == 0 && argc >= 4) return item(argv[2], argv[3]);
     if (std::strcmp(mode, "press") == 0 && argc >= 4) return press(argv[2], argv[3]);
     return usage();

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Measures under Wine how long the forced-close walk takes over hung and answering applications, and how late a timed exit comes after its clock time.
+#
+# Usage: bench.sh BUILD_WIN32_DIR [HUNG [ANSWERING [RUNS]]]   (defaults 3, 5 and 3)
+# Reports figures, never fails on one; writes them to BUILD_WIN32_DIR/bench.txt. Uses the exit tests'
+# prefix (BUILD_WIN32_DIR/wine-exit-prefix) and their lock, so it never runs beside them.
+
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/wine/lib.sh
+. "$here/lib.sh"
+# shellcheck source=tests/wine/exit-lib.sh
+. "$here/exit-lib.sh"
+
+build=$(realpath "${1:?usage: bench.sh BUILD_WIN32_DIR [HUNG [ANSWERING [RUNS]]]}")
+hung=${2:-3}
+answering=${3:-5}
+runs=${4:-3}
+work=$build/wine-exit-tests
+report=$build/bench.txt
+
+exit_setup "$build" || exit 2
+mkdir -p "$work"
+exec 9>"$work/lock"
+flock -w 300 9 || { wine_note "the exit tests' prefix is still in use after 300 s"; exit 2; }
+cd "$work" || exit 2
+wine_prefix_create "$build/wine-exit-prefix" || exit 2
+wine_display_start own || exit 2
+wine_set_version win98
+wine_reg_set_dword 'HKCU\Software\Wine\WineDbg' ShowCrashDialog 0
+wine_reg_delete_key 'HKLM\SOFTWARE\Velmora\Haltix95'
+exit_install "Haltix Exit"
+wine_relay_include "EnumWindows;SendMessageTimeoutA;WaitForSingleObject;TerminateProcess;SetTimer;ExitWindowsEx"
+
+: >"$report"
+say() { echo "$*" | tee -a "$report"; }
+say "Haltix95 benchmarks under $(wine --version), Windows 98 mode, $(date -u +%Y-%m-%dT%H:%MZ)"
+
+# --- (a) the forced-close walk ---
+
+# walk_figures TRACE: "total answering_ms hung_sends wine_windows" of the program's walk (EnumWindows
+# call to return), the time its sends that were answered took, how many sends went unanswered, and
+# how many windows were visited.
+walk_figures() {
+    local total answered unanswered visited
+    total=$(($(exit_returns "$1" EnumWindows | head -n 1 | exit_ms) - $(exit_calls "$1" EnumWindows | head -n 1 | exit_ms)))
+    # Each send's Call line is followed by its Ret line: one thread, no nesting.
+    read -r answered unanswered visited < <(exit_lines "$1" '(Call|Ret )' SendMessageTimeoutA | awk '
+        /:Call / { split($0, t, ":"); start = t[1] }
+        /:Ret / { split($0, t, ":"); visited++
+                  if ($0 ~ /retval=00000000/) unanswered++; else answered += (t[1] - start) * 1000 }
+        END { printf "%d %d %d\n", answered + 0.5, unanswered, visited }')
+    echo "$total $answered $unanswered $visited"
+}
+
+# bench_walk SETTLE_SECONDS: starts the applications, lets them stand SETTLE_SECONDS, runs "/n /e:s /f:f".
+bench_walk() {
+    local settle=$1 pids=() i trace=$work/bench-walk-$1.trace
+    exit_session_fresh || { say "(a) no Wine session"; return; }
+    for ((i = 0; i < answering; i++)); do
+        wine_quiet "$EXIT_TESTAPP" answer "C:\\haltixtest\\answer-$i.log" "answering $i" </dev/null >"$work/bench-answer-$i.out" 2>/dev/null &
+        pids+=($!)
+    done
+    for ((i = 0; i < hung; i++)); do
+        wine_quiet "$EXIT_TESTAPP" hang "hung $i" </dev/null >"$work/bench-hang-$i.out" 2>/dev/null &
+        pids+=($!)
+    done
+    for ((i = 0; i < 100; i++)); do
+        [ "$(cat "$work"/bench-answer-*.out "$work"/bench-hang-*.out 2>/dev/null | grep -c '^ready')" -ge $((hung + answering)) ] && break
+        sleep 0.1
+    done
+    sleep "$settle"
+    exit_start_traced "$trace" "$EXIT_WIN_EXE" /n /e:s /f:f
+    wine_wait_exit 60
+    local total answered unanswered visited
+    read -r total answered unanswered visited < <(walk_figures "$trace")
+    say "(a) forced-close walk, $hung hung + $answering answering applications (hung ${settle} s before): $total ms over $visited windows;" \
+        "bound $hung x 1000 + $answered ms answering = $((hung * 1000 + answered)) ms; $unanswered sends unanswered"
+    kill "${pids[@]}" 2>/dev/null
+    wait "${pids[@]}" 2>/dev/null
+    rm -f "$work"/bench-answer-*.out "$work"/bench-hang-*.out
+}
+
+bench_walk 0
+# Wine, like Windows, counts a window as hung once its thread has taken no message for 5 s; then the
+# send gives up at once and a hung application costs only the 500 ms wait.
+bench_walk 6
+
+# --- (b) the timed exit's lateness after its clock time ---
+
+# clock_offset: milliseconds to add to a relay timestamp (the tick count) to get Unix time.
+clock_offset() {
+    local line
+    line=$(wine_quiet "$EXIT_TESTAPP" clock </dev/null 2>/dev/null | tr -d '\r')
+    local ticks=${line#ticks=}
+    ticks=${ticks%% *}
+    echo $((${line##*wall_ms=} - ticks))
+}
+
+worst=
+for ((run = 1; run <= runs; run++)); do
+    exit_session_fresh || { say "(b) no Wine session"; continue; }
+    offset=$(clock_offset)
+    at=$(date -d '+4 seconds' +%H%M%S)
+    at_ms=$(($(date -d "today ${at:0:2}:${at:2:2}:${at:4:2}" +%s) * 1000))
+    trace=$work/bench-at-$run.trace
+    exit_start_traced "$trace" "$EXIT_WIN_EXE" /n /a:"$at"
+    wine_wait_exit 30
+    exit_call=$(exit_calls "$trace" ExitWindowsEx | head -n 1)
+    timer_call=$(exit_calls "$trace" SetTimer | head -n 1)
+    if [ -z "$exit_call" ]; then
+        say "(b) run $run, /a:$at: no exit seen"
+        continue
+    fi
+    late=$(($(exit_ms <<<"$exit_call") + offset - at_ms))
+    armed=$(($(exit_ms <<<"$timer_call") + offset))
+    say "(b) run $run, /a:$at: exit $late ms after the clock time (armed $((armed % 1000)) ms into its second, timer $((16#$(exit_args <<<"$timer_call" | cut -d, -f3))) ms)"
+    if [ -z "$worst" ] || [ "$late" -gt "$worst" ]; then worst=$late; fi
+done
+say "(b) latest of $runs runs: ${worst:-none} ms (goal: under 1000 ms)"
+exit_session_stop
