@@ -156,13 +156,14 @@ for case in "${exits[@]}"; do
     fi
     case $cmdline in
     *'/e:r'* | *'/e:d'*)
-        # Wine's Rundll.exe cannot load a 16-bit library that imports USER (Windows 98 runs it).
+        # The launcher runs as a process of its own, traced into the same file.
+        expect_range "$name: the launcher runs as processes of its own" 1 9 \
+            "$(grep -aoE '^[0-9]+\.[0-9]{3}:[0-9a-f]{4}:' "$trace" | cut -d: -f2 | sort -u | grep -vcx "$(exit_pid "$trace")")"
+        # Wine deviation: Wine's Rundll.exe cannot load a 16-bit library that imports USER (Windows 98 runs it).
         if grep -aq "Could not load 'USER.DLL' required by 'HALTIXDLL'" "$trace"; then
-            pass "$name: the launcher is started and loads HaltixDLL (Wine cannot resolve its USER import yet)"
-        elif grep -aqE ':Call KERNEL32\.LoadLibrary16|HALTIXDLL' "$trace"; then
-            pass "$name: the launcher is started and loads HaltixDLL (Wine deviation gone: USER import resolved)"
+            pass "$name: the launcher reaches HaltixDLL (Wine then fails on its USER import)"
         else
-            fail "$name: the launcher is started and loads HaltixDLL" "no sign of HALTIXDLL in the trace"
+            fail "$name: the launcher reaches HaltixDLL" "Wine no longer reports the USER import: the Wine deviation is gone, check CallExitWindows' effect here"
         fi
         ;;
     esac
@@ -205,7 +206,7 @@ hex8() { printf '%08x' "$1"; }
 name="'/n /e:s /f:f' with other applications"
 exit_session_fresh || fail "$name: Wine session" "no taskbar within 20 s"
 answer_record=$work/answer.log
-rm -f "$answer_record"
+rm -f "$answer_record" "$work/answer.out" "$work/hang.out"
 wine_quiet "$EXIT_TESTAPP" answer "$(WINEDEBUG=-all winepath -w "$answer_record")" </dev/null >"$work/answer.out" 2>/dev/null &
 answer_pid=$!
 wine_quiet "$EXIT_TESTAPP" hang </dev/null >"$work/hang.out" 2>/dev/null &
@@ -213,6 +214,7 @@ hang_pid=$!
 answer_ready=$(ready_line "$work/answer.out")
 hang_ready=$(ready_line "$work/hang.out")
 answer_window=$(hex8 "$(sed -E 's/.*hwnd=(0x[0-9a-f]+).*/\1/' <<<"$answer_ready")")
+answer_process=$(hex8 "$(sed -E 's/.*pid=([0-9]+).*/\1/' <<<"$answer_ready")")
 hang_window=$(hex8 "$(sed -E 's/.*hwnd=(0x[0-9a-f]+).*/\1/' <<<"$hang_ready")")
 hang_process=$(hex8 "$(sed -E 's/.*pid=([0-9]+).*/\1/' <<<"$hang_ready")")
 if [ -z "$answer_ready" ] || [ -z "$hang_ready" ]; then
@@ -246,8 +248,12 @@ else
         expect_range "$name: hung application terminated about 1000 ms after its send (ms)" 950 1300 \
             $(($(exit_ms <<<"$hang_end") - $(exit_ms <<<"$hang_send")))
     fi
-    after_answer=$(awk -v window="$answer_window" 'found && /SendMessageTimeoutA\(/ { exit } found && !/OpenProcess/ { print } index($0, "SendMessageTimeoutA(" window ",") { found = 1 }' <<<"$walk")
-    expect "$name: answering process neither waited for nor terminated" "" "$after_answer"
+    # What the walk did to the answering process, at each of its windows (Wine gives each process a
+    # hidden IME window too): the send only, never a wait or a termination.
+    answer_steps=$(awk -v process="$answer_process" '
+        /OpenProcess\(/ { mine = index($0, "(00100001,00000000," process ")") > 0; if (mine) print "open" }
+        mine && /WaitForSingleObject\(|TerminateProcess\(/ { sub(/\(.*/, ""); sub(/.*\./, ""); print }' <<<"$walk" | sort -u | paste -sd, -)
+    expect "$name: answering process sent to, neither waited for nor terminated" "open" "$answer_steps"
     expect "$name: only the hung process terminated" 1 "$(grep -c TerminateProcess <<<"$walk")"
     expect "$name: then the shutdown" "ExitWindowsEx(00000001,00000000)" "$(exit_story "$trace")"
     # The walk's own message comes first: no question before it.
