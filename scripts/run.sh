@@ -46,7 +46,7 @@ wine_set_version win98
 wine_desktop_start "$driver" || { echo "The Wine desktop did not come up." >&2; exit 1; }
 
 if [ -n "$had_display" ]; then
-    echo "Haltix95 runs in the Wine desktop window; end it from its tray menu (or close the desktop)."
+    echo "Haltix95 runs in the Wine desktop window; end it by closing the desktop (or with Ctrl+C here)."
     WINEDEBUG=-all wine "$exe" "$@" </dev/null || true
     exit 0
 fi
