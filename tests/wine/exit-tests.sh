@@ -209,7 +209,8 @@ answer_record=$work/answer.log
 rm -f "$answer_record" "$work/answer.out" "$work/hang.out"
 wine_quiet "$EXIT_TESTAPP" answer "$(WINEDEBUG=-all winepath -w "$answer_record")" </dev/null >"$work/answer.out" 2>/dev/null &
 answer_pid=$!
-wine_quiet "$EXIT_TESTAPP" hang </dev/null >"$work/hang.out" 2>/dev/null &
+# The hung application runs under a watcher of ours, which reports the exit code it was given.
+wine_quiet "$EXIT_TESTAPP" watch hang </dev/null >"$work/hang.out" 2>/dev/null &
 hang_pid=$!
 answer_ready=$(ready_line "$work/answer.out")
 hang_ready=$(ready_line "$work/hang.out")
@@ -261,7 +262,7 @@ else
         "$(tr -d '\r' <"$answer_record" 2>/dev/null | head -n 1 | cut -d' ' -f2-)"
     WINE_LAST_PID=$hang_pid
     if wine_wait_exit 5; then
-        expect "$name: hung application gone, exit code 0" 0 "$WINE_EXIT_CODE"
+        expect "$name: hung application gone, exit code 0" "exit=0" "$(tr -d '\r' <"$work/hang.out" | grep '^exit=')"
     else
         fail "$name: hung application gone, exit code 0" "still running after the program ended"
     fi

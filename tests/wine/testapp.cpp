@@ -9,6 +9,8 @@
 //   testapp sleep SECONDS        no window; ends with code 0 after SECONDS
 //   testapp clock                prints "ticks=<GetTickCount> wall_ms=<ms since 1970, UTC>" read together, to
 //                                put the relay trace's timestamps (the tick count) on the wall clock
+//   testapp watch MODE ARGS...   runs "testapp MODE ARGS..." as a child sharing this standard output, waits
+//                                for it and prints "exit=<code>": the exit code another process gave it
 //   testapp item TITLE ID        prints "text=..." of control ID of the top-level window titled TITLE
 //   testapp press TITLE ID       clicks button ID of that window (BN_CLICKED to the window)
 //
@@ -138,8 +140,35 @@ int clock() {
     return 0;
 }
 
+int watch(int argc, char** argv) {
+    char commandLine[1024];
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    int length = std::snprintf(commandLine, sizeof commandLine, "\"%s\"", self);
+    for (int i = 2; i < argc && length > 0 && length < static_cast<int>(sizeof commandLine); ++i)
+        length += std::snprintf(commandLine + length, sizeof commandLine - length, " %s", argv[i]);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION child = {};
+    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)) {
+        std::printf("error=cannot start %s\n", commandLine);
+        return 2;
+    }
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(child.hProcess, &code);
+    std::printf("exit=%lu\n", static_cast<unsigned long>(code));
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    return 0;
+}
+
 int usage() {
-    std::fprintf(stderr, "usage: testapp answer FILE [TITLE] | hang [TITLE] | shell FILE | sleep SECONDS | clock | item TITLE ID | press TITLE ID\n");
+    std::fprintf(stderr, "usage: testapp answer FILE [TITLE] | hang [TITLE] | shell FILE | sleep SECONDS | clock | watch MODE ARGS... | item TITLE ID | press TITLE ID\n");
     return 2;
 }
 
@@ -156,6 +185,7 @@ int main(int argc, char** argv) {
         Sleep(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 0)) * 1000);
         return 0;
     }
+    if (std::strcmp(mode, "watch") == 0 && argc >= 3) return watch(argc, argv);
     if (std::strcmp(mode, "clock") == 0) return clock();
     if (std::strcmp(mode, "item") == 0 && argc >= 4) return item(argv[2], argv[3]);
     if (std::strcmp(mode, "press") == 0 && argc >= 4) return press(argv[2], argv[3]);
