@@ -369,7 +369,9 @@ else
         "$(field text "$(testapp item Countdown 0xffff)")"
     # The window as users see it, for the README.
     IFS=, read -r left top right bottom <<<"$(field rect "$countdown")"
-    if wine_screenshot "$work/countdown.png" "$((right - left))x$((bottom - top))+$left+$top"; then
+    # It goes to docs/ when none is there yet, or when HALTIX_DOCS_SCREENSHOTS=1 asks for a new one.
+    if wine_screenshot "$work/countdown.png" "$((right - left))x$((bottom - top))+$left+$top" &&
+        { [ ! -f "$docs/countdown.png" ] || [ "${HALTIX_DOCS_SCREENSHOTS:-0}" = 1 ]; }; then
         mkdir -p "$docs" && cp "$work/countdown.png" "$docs/countdown.png"
     fi
     expect "$name: Abort pressed" "pressed=113" "$(testapp press Countdown 113)"
@@ -377,6 +379,13 @@ else
     # Past the moment the exit would have come: nothing follows, the program stays.
     sleep $(((started + 17000 - $(now_ms)) / 1000))
     expect "$name: no exit after Abort" "" "$(exit_calls "$trace" ExitWindowsEx)"
+    # Thread timers: the exit timer (15 s), the warning timer (15 - 10 s), then the 1 s tick.
+    expect "$name: timers set: exit, warning, tick" "00003a98 00001388 000003e8" \
+        "$(exit_calls "$trace" SetTimer | exit_args | cut -d, -f3 | paste -sd' ' -)"
+    timer_ids=$(exit_returns "$trace" SetTimer | exit_retval | paste -sd' ' -)
+    read -r exit_timer _ tick_timer <<<"$timer_ids"
+    expect "$name: Abort kills the exit timer and the tick timer" "00000000,$exit_timer 00000000,$tick_timer" \
+        "$(exit_calls "$trace" KillTimer | exit_args | tail -n 2 | paste -sd' ' -)"
     if kill -0 "$program_pid" 2>/dev/null; then pass "$name: stays resident after Abort"; else fail "$name: stays resident after Abort" "the program ended"; fi
 fi
 main_window=$(field hwnd "$(drive wait-window Haltix95 Haltix95 2000)")
