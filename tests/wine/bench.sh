@@ -38,19 +38,21 @@ say "Haltix95 benchmarks under $(wine --version), Windows 98 mode, $(date -u +%Y
 
 # --- (a) the forced-close walk ---
 
-# walk_figures TRACE: "total answering_ms hung_sends wine_windows" of the program's walk (EnumWindows
-# call to return), the time its sends that were answered took, how many sends went unanswered, and
-# how many windows were visited.
+# walk_figures TRACE: "total answering_ms hung_sends windows worst_hung_ms" of the program's walk
+# (EnumWindows call to return): the time its answered sends took, how many sends went unanswered, how
+# many windows were visited, and the longest time from an unanswered send to the end of its
+# process's termination (what one hung application costs).
 walk_figures() {
-    local total answered unanswered visited
+    local total
     total=$(($(exit_returns "$1" EnumWindows | head -n 1 | exit_ms) - $(exit_calls "$1" EnumWindows | head -n 1 | exit_ms)))
-    # Each send's Call line is followed by its Ret line: one thread, no nesting.
-    read -r answered unanswered visited < <(exit_lines "$1" '(Call|Ret )' SendMessageTimeoutA | awk '
-        /:Call / { split($0, t, ":"); start = t[1] }
-        /:Ret / { split($0, t, ":"); visited++
-                  if ($0 ~ /retval=00000000/) unanswered++; else answered += (t[1] - start) * 1000 }
-        END { printf "%d %d %d\n", answered + 0.5, unanswered, visited }')
-    echo "$total $answered $unanswered $visited"
+    # Each call's Call line is followed by its Ret line: one thread, no nesting.
+    exit_lines "$1" '(Call|Ret )' 'SendMessageTimeoutA|TerminateProcess' | awk -v total="$total" '
+        { split($0, t, ":"); at = t[1] * 1000 }
+        /:Call .*SendMessageTimeoutA/ { start = at }
+        /:Ret .*SendMessageTimeoutA/ { visited++
+            if ($0 ~ /retval=00000000/) { unanswered++; pending = start } else answered += at - start }
+        /:Ret .*TerminateProcess/ && pending != "" { if (at - pending > worst) worst = at - pending; pending = "" }
+        END { printf "%d %d %d %d %d\n", total, answered + 0.5, unanswered, visited, worst + 0.5 }'
 }
 
 # bench_walk SETTLE_SECONDS: starts the applications, lets them stand SETTLE_SECONDS, runs "/n /e:s /f:f".
@@ -72,10 +74,11 @@ bench_walk() {
     sleep "$settle"
     exit_start_traced "$trace" "$EXIT_WIN_EXE" /n /e:s /f:f
     wine_wait_exit 60
-    local total answered unanswered visited
-    read -r total answered unanswered visited < <(walk_figures "$trace")
+    local total answered unanswered visited worst
+    read -r total answered unanswered visited worst < <(walk_figures "$trace")
     say "(a) forced-close walk, $hung hung + $answering answering applications (hung ${settle} s before): $total ms over $visited windows;" \
-        "bound $hung x 1000 + $answered ms answering = $((hung * 1000 + answered)) ms; $unanswered sends unanswered"
+        "bound $hung x 1000 + $answered ms answering = $((hung * 1000 + answered)) ms; $unanswered sends unanswered;" \
+        "one hung application at most $worst ms from its send to its termination"
     kill "${pids[@]}" 2>/dev/null
     wait "${pids[@]}" 2>/dev/null
     rm -f "$work"/bench-answer-*.out "$work"/bench-hang-*.out
