@@ -4,8 +4,8 @@
 # Usage: exit-tests.sh BUILD_WIN32_DIR   (the folder holding Haltix95.exe, HaltixDLL.dll, haltix-driver.exe, testapp.exe)
 # Prints PASS/FAIL per check and ends with "N passed, M failed"; exits 1 on any failure.
 # Uses a prefix of its own (BUILD_WIN32_DIR/wine-exit-prefix); traces are kept in BUILD_WIN32_DIR/wine-exit-tests.
-# Wine's ExitWindowsEx runs "wineboot --end-session" and ends the programs of the session, so every
-# case that may reach it gets a fresh Wine session.
+# Wine's ExitWindowsEx runs "wineboot --end-session" and ends the programs of the session (the virtual
+# desktop with its taskbar included), so every case that may reach it gets a fresh Wine session.
 
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -136,8 +136,8 @@ number=0
 for case in "${exits[@]}"; do
     IFS='|' read -r cmdline shell expected <<<"$case"
     number=$((number + 1))
-    name="'$cmdline'${shell#-}"
-    [ "$shell" != - ] && name="'$cmdline' with shell=$shell"
+    name="'$cmdline'"
+    [ "$shell" != - ] && name+=" with shell=$shell"
     set_boot_shell "$shell"
     read -ra args <<<"$cmdline"
     trace=$work/exit-$number.trace
