@@ -31,17 +31,17 @@ std::vector<HWND> EnumerateAll() {
 }
 
 AppSpec With(void (*change)(AppSpec&)) {
-  AppSpec spec;
-  change(spec);
-  return spec;
+  AppSpec behaviour;
+  change(behaviour);
+  return behaviour;
 }
 
 AppSpec TwoWindowApp() {
-  AppSpec spec;
-  spec.commandLine = "C:\\APPS\\EDITOR.EXE";
-  spec.windows = {AppWindow{"EditorFrame", "Editor", true, false},
+  AppSpec behaviour;
+  behaviour.commandLine = "C:\\APPS\\EDITOR.EXE";
+  behaviour.windows = {AppWindow{"EditorFrame", "Editor", true, false},
                   AppWindow{"EditorHelper", "", false, false}};
-  return spec;
+  return behaviour;
 }
 
 class Apps : public testing::Test {
@@ -145,9 +145,9 @@ TEST_F(Apps, SendMessageTimeoutWaitsOnTheVirtualClock) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Desktop pc;
-    AppSpec spec;
-    spec.answerTime = c.answerTime;
-    auto app = pc.apps().start(spec);
+    AppSpec behaviour;
+    behaviour.answerTime = c.answerTime;
+    auto app = pc.apps().start(behaviour);
     if (c.hungFor) {
       pc.apps().hang(app.window());
       pc.clock().advance(*c.hungFor);
@@ -171,10 +171,10 @@ TEST_F(Apps, SendMessageTimeoutWaitsOnTheVirtualClock) {
 
 TEST_F(Apps, ASlowWindowStillProcessesWhatTimedOut) {
   Desktop pc;
-  AppSpec spec;
-  spec.answerTime = 800ms;
-  spec.endsOnEndSession = true;
-  auto app = pc.apps().start(spec);
+  AppSpec behaviour;
+  behaviour.answerTime = 800ms;
+  behaviour.endsOnEndSession = true;
+  auto app = pc.apps().start(behaviour);
   LRESULT returned = -1;
   pc.startProbe([&] {
     DWORD_PTR answer = 0;
@@ -223,7 +223,7 @@ TEST_F(Apps, SendAndPostFromAProgramReachASimulatedWindow) {
 TEST_F(Apps, WhatEndsASimulatedApplication) {
   const struct {
     const char* name;
-    AppSpec spec;
+    AppSpec behaviour;
     UINT message;
     WPARAM wParam;
     bool ends;
@@ -242,7 +242,7 @@ TEST_F(Apps, WhatEndsASimulatedApplication) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Desktop pc;
-    auto app = pc.apps().start(c.spec);
+    auto app = pc.apps().start(c.behaviour);
     pc.startProbe([&] { return static_cast<int>(SendMessageA(app.window(), c.message, c.wParam, 0)); });
     EXPECT_EQ(app.ended(), c.ends);
     EXPECT_EQ(app.terminated(), false);
@@ -251,10 +251,10 @@ TEST_F(Apps, WhatEndsASimulatedApplication) {
 
 TEST_F(Apps, AnApplicationEndsOnItsOwnWhenTheClockPasses) {
   Desktop pc;
-  AppSpec spec;
-  spec.endsAfter = 1500ms;
-  spec.exitCode = 4;
-  auto app = pc.apps().start(spec);
+  AppSpec behaviour;
+  behaviour.endsAfter = 1500ms;
+  behaviour.exitCode = 4;
+  auto app = pc.apps().start(behaviour);
   pc.clock().advance(1499ms);
   EXPECT_FALSE(app.ended());
   EXPECT_EQ(app.windows().size(), 1u);
@@ -281,9 +281,9 @@ TEST_F(Apps, WaitForSingleObjectOnAProcess) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Desktop pc;
-    AppSpec spec;
-    spec.endsAfter = c.endsAfter;
-    auto app = pc.apps().start(spec);
+    AppSpec behaviour;
+    behaviour.endsAfter = c.endsAfter;
+    auto app = pc.apps().start(behaviour);
     DWORD result = 0xBAD, elapsed = 0;
     pc.startProbe([&] {
       HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, app.pid());

@@ -15,9 +15,9 @@ namespace {
 constexpr ULONG NoErrorUi = 0x00000400;  // SEE_MASK_FLAG_NO_UI
 
 AppSpec RunsFor(std::chrono::milliseconds time) {
-  AppSpec spec;
-  spec.endsAfter = time;
-  return spec;
+  AppSpec behaviour;
+  behaviour.endsAfter = time;
+  return behaviour;
 }
 
 struct Started {

@@ -22,15 +22,15 @@ constexpr LPARAM Logoff = static_cast<LPARAM>(0x80000000u);
 constexpr WPARAM QuerySuspend = 0, QuerySuspendFailed = 2, Suspend = 4, ResumeSuspend = 7;
 
 AppSpec Refusing() {
-  AppSpec spec;
-  spec.refusesEndSession = true;
-  return spec;
+  AppSpec behaviour;
+  behaviour.refusesEndSession = true;
+  return behaviour;
 }
 
 AppSpec HungApp() {
-  AppSpec spec;
-  spec.windows = {AppWindow{"Frozen", "Frozen", true, true}};
-  return spec;
+  AppSpec behaviour;
+  behaviour.windows = {AppWindow{"Frozen", "Frozen", true, true}};
+  return behaviour;
 }
 
 class Session : public testing::Test {
@@ -235,9 +235,9 @@ TEST_F(Session, StandbyAsksTheApplicationsUnlessForced) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Desktop pc;
-    AppSpec spec;
-    spec.refusesSuspend = c.refuses;
-    auto app = pc.apps().start(spec);
+    AppSpec behaviour;
+    behaviour.refusesSuspend = c.refuses;
+    auto app = pc.apps().start(behaviour);
     if (c.machineRefuses) pc.session().refuseStandby();
     BOOL result = -1;
     pc.startProbe([&] {

@@ -156,18 +156,18 @@ bool ShellIsRunning() {
 
 // Starts a program file as a simulated application with the given command line.
 std::size_t StartProgram(const FileEntry& program, const std::string& commandLine) {
-  AppSpec spec = program.behaviour;
-  spec.commandLine = commandLine;
+  AppSpec behaviour = program.behaviour;
+  behaviour.commandLine = commandLine;
   Role role = Role::Application;
   if (program.isShell) {
     // A second start of the shell's program while the shell runs opens a folder window.
     if (ShellIsRunning()) {
-      spec.windows = {AppWindow{"ExploreWClass", "Exploring", true, false}};
+      behaviour.windows = {AppWindow{"ExploreWClass", "Exploring", true, false}};
     } else {
       role = Role::Shell;
     }
   }
-  return StartSimulated(spec, role);
+  return StartSimulated(behaviour, role);
 }
 
 HANDLE ProcessHandle(std::size_t app, HandleKind kind) {

@@ -28,7 +28,7 @@ struct SimWindow {
 
 struct SimProcess {
   ProcessState* process = nullptr;
-  AppSpec spec;
+  AppSpec behaviour;
   Role role = Role::Application;
   std::vector<SimWindow> windows;
   std::vector<Received> received;
@@ -113,7 +113,7 @@ MachineState& M();
 SimProcess* FindSimulated(const ProcessState* process);
 
 // Simulated applications (processes.cpp).
-std::size_t StartSimulated(AppSpec spec, Role role);
+std::size_t StartSimulated(AppSpec behaviour, Role role);
 void EndSimulated(SimProcess& app, UINT exitCode, bool terminated);
 // Ends a process of either kind; a program copy's thread never runs again.
 void EndAnyProcess(ProcessState* process, UINT exitCode, bool terminated);

@@ -18,11 +18,11 @@ constexpr WPARAM QuerySuspend = 0;         // PBT_APMQUERYSUSPEND
 constexpr WPARAM ScreenSaveMask = 0xFFF0;  // the low four bits of a system command are the system's
 
 AppSpec ShellSpec() {
-  AppSpec spec;
-  spec.commandLine = "C:\\WINDOWS\\EXPLORER.EXE";
-  spec.windows = {AppWindow{"Progman", "Program Manager", true, false},
+  AppSpec behaviour;
+  behaviour.commandLine = "C:\\WINDOWS\\EXPLORER.EXE";
+  behaviour.windows = {AppWindow{"Progman", "Program Manager", true, false},
                   AppWindow{"Shell_TrayWnd", "", true, false}};
-  return spec;
+  return behaviour;
 }
 
 HWND NewWindowHandle() {
@@ -76,15 +76,15 @@ LRESULT Behave(SimProcess& app, HWND handle, UINT message, WPARAM wParam, LPARAM
                bool posted) {
   if (app.process->ended || FindWindowObject(handle) == nullptr) return 0;
   app.received.push_back(Received{handle, message, wParam, lParam, posted, P().nowMs});
-  const AppSpec& spec = app.spec;
+  const AppSpec& behaviour = app.behaviour;
   switch (message) {
     case WM_QUERYENDSESSION:
-      return spec.refusesEndSession ? FALSE : TRUE;
+      return behaviour.refusesEndSession ? FALSE : TRUE;
     case WM_ENDSESSION:
-      if (wParam != FALSE && spec.endsOnEndSession) EndSimulated(app, spec.exitCode, false);
+      if (wParam != FALSE && behaviour.endsOnEndSession) EndSimulated(app, behaviour.exitCode, false);
       return 0;
     case WM_QUIT:
-      if (spec.endsOnQuit) EndSimulated(app, static_cast<UINT>(wParam), false);
+      if (behaviour.endsOnQuit) EndSimulated(app, static_cast<UINT>(wParam), false);
       return 0;
     case WM_CLOSE:
       // The window goes; an application whose last window has gone ends.
@@ -92,7 +92,7 @@ LRESULT Behave(SimProcess& app, HWND handle, UINT message, WPARAM wParam, LPARAM
       if (!HasWindowsLeft(app)) EndSimulated(app, 0, false);
       return 0;
     case WM_POWERBROADCAST:
-      if (wParam == QuerySuspend && spec.refusesSuspend) return QueryDeny;
+      if (wParam == QuerySuspend && behaviour.refusesSuspend) return QueryDeny;
       return TRUE;
     case WM_SYSCOMMAND:
       if (app.role == Role::System && (wParam & ScreenSaveMask) == SC_SCREENSAVE) {
@@ -161,7 +161,7 @@ SimProcess* FindSimulated(const ProcessState* process) {
   return nullptr;
 }
 
-std::size_t StartSimulated(AppSpec spec, Role role) {
+std::size_t StartSimulated(AppSpec behaviour, Role role) {
   MachineState& m = M();  // the standard installation comes first
   Platform& p = P();
   auto process = std::make_unique<ProcessState>();
@@ -169,7 +169,7 @@ std::size_t StartSimulated(AppSpec spec, Role role) {
   process->simulated = true;
   process->instance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(
       0x00400000u + 0x10000u * static_cast<unsigned>(p.processes.size())));
-  process->commandLine.assign(spec.commandLine.begin(), spec.commandLine.end());
+  process->commandLine.assign(behaviour.commandLine.begin(), behaviour.commandLine.end());
   process->commandLine.push_back('\0');
   process->answer = [](HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     return SendToSimulated(FindWindowObject(handle), message, wParam, lParam);
@@ -180,10 +180,10 @@ std::size_t StartSimulated(AppSpec spec, Role role) {
   m.apps.push_back(SimProcess{});
   SimProcess& app = m.apps.back();
   app.process = raw;
-  app.spec = spec;
+  app.behaviour = behaviour;
   app.role = role;
   int offset = 0;
-  for (const AppWindow& shape : spec.windows) {
+  for (const AppWindow& shape : behaviour.windows) {
     auto window = std::make_unique<Window>();
     window->handle = NewWindowHandle();
     window->owner = raw;
@@ -195,10 +195,10 @@ std::size_t StartSimulated(AppSpec spec, Role role) {
     app.windows.push_back(SimWindow{window->handle, shape.hung, p.nowMs});
     p.windows[window->handle] = std::move(window);
   }
-  if (spec.endsAfter) {
+  if (behaviour.endsAfter) {
     SimProcess* target = &app;
-    p.scheduled.emplace(p.nowMs + static_cast<std::uint64_t>(spec.endsAfter->count()),
-                        [target] { EndSimulated(*target, target->spec.exitCode, false); });
+    p.scheduled.emplace(p.nowMs + static_cast<std::uint64_t>(behaviour.endsAfter->count()),
+                        [target] { EndSimulated(*target, target->behaviour.exitCode, false); });
   }
   return m.apps.size() - 1;
 }
@@ -234,7 +234,7 @@ LRESULT SendToSimulated(Window* window, UINT message, WPARAM wParam, LPARAM lPar
   if (target != nullptr && target->hung) {
     MachineFatal("SendMessageA to a hung window never returns: " + DescribeProcess(app->process));
   }
-  AdvanceTo(P().nowMs + static_cast<std::uint64_t>(app->spec.answerTime.count()));
+  AdvanceTo(P().nowMs + static_cast<std::uint64_t>(app->behaviour.answerTime.count()));
   return Behave(*app, window->handle, message, wParam, lParam, false);
 }
 
@@ -247,7 +247,7 @@ BOOL PostToSimulated(Window* window, UINT message, WPARAM wParam, LPARAM lParam)
     app->process->posted.push_back(MSG{window->handle, message, wParam, lParam, 0, {0, 0}});
     return TRUE;
   }
-  auto delay = static_cast<std::uint64_t>(app->spec.answerTime.count());
+  auto delay = static_cast<std::uint64_t>(app->behaviour.answerTime.count());
   if (delay == 0) {
     Behave(*app, window->handle, message, wParam, lParam, true);
   } else {
@@ -274,7 +274,7 @@ bool SendWithin(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, UINT ti
     AdvanceTo(giveUp);
     return false;
   }
-  auto answerTime = static_cast<std::uint64_t>(app->spec.answerTime.count());
+  auto answerTime = static_cast<std::uint64_t>(app->behaviour.answerTime.count());
   if (answerTime <= timeoutMs) {
     AdvanceTo(start + answerTime);
     *result = Behave(*app, handle, message, wParam, lParam, false);
@@ -364,8 +364,8 @@ std::vector<UINT> SimApp::messages() const {
   return list;
 }
 
-SimApp Apps::start(AppSpec spec) {
-  std::size_t index = StartSimulated(std::move(spec), Role::Application);
+SimApp Apps::start(AppSpec behaviour) {
+  std::size_t index = StartSimulated(std::move(behaviour), Role::Application);
   SimApp app;
   app.process = M().apps[index].process;
   return app;

@@ -174,9 +174,9 @@ void StartScreensaver() {
     if (Upper(key) != "SCRNSAVE.EXE" || value.empty()) continue;
     const FileEntry* program = FindFile(value);
     if (program == nullptr || program->kind != FileEntry::Program) return;
-    AppSpec spec = program->behaviour;
-    spec.commandLine = value + " /s";
-    StartSimulated(spec, Role::Application);
+    AppSpec behaviour = program->behaviour;
+    behaviour.commandLine = value + " /s";
+    StartSimulated(behaviour, Role::Application);
     ++M().screensaverStarts;
     return;
   }

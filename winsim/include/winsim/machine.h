@@ -82,7 +82,7 @@ class SimApp {
 
 class Apps {
  public:
-  SimApp start(AppSpec spec);
+  SimApp start(AppSpec behaviour);
   // Every simulated application started so far (the shell and programs included), in start order.
   std::vector<SimApp> all() const;
   // The window stops taking messages from now on.
