@@ -6,28 +6,14 @@
 
 settings_key='HKLM\SOFTWARE\Velmora\Haltix95'
 
-passed=0
-failed=0
-pass() { echo "PASS $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
-
-# expect NAME EXPECTED ACTUAL
-expect() {
-    if [ "$2" = "$3" ]; then pass "$1"; else fail "$1" "expected '$2', got '$3'"; fi
-}
-
-finish() {
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ]
-    exit $?
-}
+# shellcheck source=tests/wine/verdicts.sh
+. "$(dirname "${BASH_SOURCE[0]}")/verdicts.sh"
 
 # --- reading the driver's answers and the relay trace ---
 
 drive() { wine_quiet "$driver" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 
-# field KEY TEXT: the value of the first "KEY=value" line; all of them, joined by ',' with field_all.
-field() { printf '%s\n' "$2" | sed -n "s/^$1=//p" | head -n 1; }
+# field KEY TEXT (verdicts.sh) gives the first "KEY=value" line's value; field_all joins all of them by ','.
 field_all() { printf '%s\n' "$2" | sed -n "s/^$1=//p" | paste -sd, -; }
 
 # program_calls TRACE FUNCTION[|FUNCTION...]: the relay lines of the calls the program itself made to them, in order.

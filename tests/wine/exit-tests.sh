@@ -19,14 +19,8 @@ work=$build/wine-exit-tests
 docs=$(cd "$here/../.." && pwd)/docs
 settings_key='HKLM\SOFTWARE\Velmora\Haltix95'
 
-passed=0
-failed=0
-pass() { echo "PASS $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
-# expect NAME EXPECTED ACTUAL
-expect() {
-    if [ "$2" = "$3" ]; then pass "$1"; else fail "$1" "expected '$2', got '$3'"; fi
-}
+# shellcheck source=tests/wine/verdicts.sh
+. "$here/verdicts.sh"
 # expect_range NAME LOW HIGH ACTUAL: LOW <= ACTUAL <= HIGH, integers.
 expect_range() {
     if [[ $4 =~ ^-?[0-9]+$ ]] && [ "$4" -ge "$2" ] && [ "$4" -le "$3" ]; then
@@ -35,16 +29,9 @@ expect_range() {
         fail "$1" "expected $2 to $3, got '$4'"
     fi
 }
-finish() {
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ]
-    exit $?
-}
-
 exit_setup "$build" || { fail "build complete" "see above"; finish; }
 drive() { wine_quiet "$EXIT_DRIVER" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 testapp() { wine_quiet "$EXIT_TESTAPP" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
-field() { printf '%s\n' "$2" | sed -n "s/^$1=//p" | head -n 1; }
 now_ms() { date +%s%3N; }
 
 mkdir -p "$work"
