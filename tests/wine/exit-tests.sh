@@ -335,6 +335,12 @@ if [ -z "$(field hwnd "$countdown")" ]; then
     fail "$name: countdown window opens" "no window titled Countdown within 15 s"
 else
     expect_range "$name: countdown window opens 5 s after the start (ms)" 4500 6500 $((opened - started))
+    # The window is created first and shown once it holds its first value: allow it a moment.
+    for _ in 1 2 3 4 5; do
+        [ "$(field visible "$countdown")" = 1 ] && break
+        sleep 0.2
+        countdown=$(drive wait-window '#32770' Countdown 1000)
+    done
     expect "$name: countdown window shown" 1 "$(field visible "$countdown")"
     first_read=$(now_ms)
     first=$(field text "$(testapp item Countdown 109)")
