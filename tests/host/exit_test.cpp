@@ -42,14 +42,19 @@ long WalkEndSessions(const winsim::SimApp& sim) {
   return count;
 }
 
+// A program without windows that ends on its own after `time`.
+AppSpec ProgramEndingAfter(milliseconds time) {
+  AppSpec behaviour;
+  behaviour.windows = {};
+  behaviour.endsAfter = time;
+  return behaviour;
+}
+
 // A CD-ROM drive with a medium and a program to run before the exit that ends after 2 s, so that
 // every pre-step has something to do.
 void SetUpEveryPreStep(Desktop& pc) {
   pc.drives().add('E', DriveKind::CdRom);
-  AppSpec quick;
-  quick.windows = {};
-  quick.endsAfter = seconds(2);
-  pc.files().addProgram("C:\\TOOLS\\BACKUP.EXE", quick);
+  pc.files().addProgram("C:\\TOOLS\\BACKUP.EXE", ProgramEndingAfter(seconds(2)));
   Store(pc, "RunBeforeExit", "1");
   Store(pc, "ProgramsToRun", "C:\\TOOLS\\BACKUP.EXE;");
 }
@@ -309,10 +314,10 @@ TEST(ForcedClose, AnsweringHungAndSlowApplications) {
   answering.windows = {AppWindow{"EditMain", "Editor", true}, AppWindow{"EditHidden", "", false}};
   auto editor = pc.apps().start(answering);
 
-  AppSpec hungEndsInTime;
-  hungEndsInTime.commandLine = "C:\\APPS\\SLOW.EXE";
-  hungEndsInTime.windows = {AppWindow{"Slow", "Slow", true, true}};
-  auto slow = pc.apps().start(hungEndsInTime);
+  AppSpec hungVisible;
+  hungVisible.commandLine = "C:\\APPS\\FROZEN.EXE";
+  hungVisible.windows = {AppWindow{"Frozen", "Frozen", true, true}};
+  auto frozen = pc.apps().start(hungVisible);
 
   AppSpec hungForever;
   hungForever.commandLine = "C:\\APPS\\STUCK.EXE";
@@ -330,8 +335,10 @@ TEST(ForcedClose, AnsweringHungAndSlowApplications) {
 
   EXPECT_EQ(WalkEndSessions(editor), 2);  // once per top-level window, the hidden one too
   EXPECT_FALSE(editor.ended());
-  EXPECT_TRUE(stuck.terminated());
+  EXPECT_TRUE(stuck.terminated());  // hidden and hung: treated like the visible one
   EXPECT_EQ(stuck.exitCode(), 0u);
+  EXPECT_TRUE(frozen.terminated());
+  EXPECT_EQ(frozen.exitCode(), 0u);
   EXPECT_TRUE(two.terminated());
   EXPECT_EQ(WalkEndSessions(two), 1);  // the answering first window got it; the second timed out
   EXPECT_EQ(pc.apps().openHandles(app), 0);
@@ -347,7 +354,6 @@ TEST(ForcedClose, AnsweringHungAndSlowApplications) {
     }
   }
   EXPECT_GE(sends, 5);
-  (void)slow;
 }
 
 TEST(ForcedClose, AHungApplicationIsTerminatedAboutOneSecondAfterItsTurn) {
@@ -467,14 +473,8 @@ TEST(Eject, NeverBeforeStandbyOrTheScreensaverAndNotWithoutVwin32) {
 
 TEST(RunBefore, LaunchRuleWaitsAndOrder) {
   Desktop pc;
-  AppSpec backup;
-  backup.windows = {};
-  backup.endsAfter = seconds(3);
-  pc.files().addProgram("C:\\TOOLS\\BACKUP.EXE", backup);
-  AppSpec viewer;
-  viewer.windows = {};
-  viewer.endsAfter = seconds(2);
-  pc.files().addProgram("C:\\WINDOWS\\NOTEPAD.EXE", viewer);
+  pc.files().addProgram("C:\\TOOLS\\BACKUP.EXE", ProgramEndingAfter(seconds(3)));
+  pc.files().addProgram("C:\\WINDOWS\\NOTEPAD.EXE", ProgramEndingAfter(seconds(2)));
   pc.files().addDocument("C:\\MY DOCUMENTS\\TODO.TXT", "C:\\WINDOWS\\NOTEPAD.EXE");
   pc.files().addDocument("C:\\MY DOCUMENTS\\ODD.XYZ");
   Store(pc, "RunBeforeExit", "1");
@@ -512,10 +512,7 @@ TEST(RunBefore, LaunchRuleWaitsAndOrder) {
 
 TEST(RunBefore, AProgramWithAnArgumentIsStartedAsAProcessAndWaitedFor) {
   Desktop pc;
-  AppSpec backup;
-  backup.windows = {};
-  backup.endsAfter = seconds(5);
-  pc.files().addProgram("C:\\TOOLS\\backup.exe", backup);
+  pc.files().addProgram("C:\\TOOLS\\backup.exe", ProgramEndingAfter(seconds(5)));
   Store(pc, "RunBeforeExit", "1");
   Store(pc, "ProgramsToRun", "C:\\TOOLS\\backup.exe C:\\DATA;");
   DWORD before = pc.clock().ticks();

@@ -365,12 +365,12 @@ TEST(WinsimHotkeys, OneOwnerPerCombinationAndPressesArriveAsWmHotkey) {
   (void)probe;
 }
 
-TEST(WinsimResources, MenusAcceleratorsAndIconsFromTheCompiledResources) {
+TEST(WinsimResources, MenusAndIconsComeFromTheProgramsCompiledResources) {
   Desktop pc;
   auto app = pc.start("");  // resources belong to the program's module
   Settings& s = haltix_test::RecordOf(app);
-  EXPECT_EQ(GetSubMenu(s.FullMenu, 11) != nullptr, true);   // "&Options"
-  EXPECT_EQ(GetSubMenu(s.FullMenu, 13) != nullptr, true);   // "To&ggles"
+  EXPECT_NE(GetSubMenu(s.FullMenu, 11), nullptr);  // "&Options"
+  EXPECT_NE(GetSubMenu(s.FullMenu, 13), nullptr);  // "To&ggles"
   EXPECT_EQ(GetSubMenu(s.FullMenu, 0), nullptr);            // an item, not a popup
   EXPECT_EQ(GetSubMenu(s.ExitMenu, 10), nullptr);           // the short menu ends at 9
   HICON unknown = reinterpret_cast<HICON>(1);
