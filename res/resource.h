@@ -30,6 +30,18 @@
 /* Dialog templates. */
 #define DLG_COUNTDOWN     115
 
+/* Set Hotkey dialog. */
+
+/* Timed Exit Options dialog and its warning-text dialog. */
+
+/* Run before exit dialog. */
+
+/* Registry dialog. */
+
+/* Shortcut dialog. */
+
+/* About box. */
+
 /* Controls that the program never addresses (static labels). */
 #define IDC_STATIC_TEXT   (-1)
 
