@@ -78,7 +78,7 @@ TEST(TimedExit, TimeoutDelayAndTheLongestTimer) {
 
 TEST(TimedExit, NoTimerMeansNothingArmed) {
   Desktop pc;
-  pc.failSetTimer(1);
+  pc.faults().fail("SetTimer").times(1);
   auto app = pc.start("/a:230000");
   ASSERT_TRUE(pc.openBox());
   EXPECT_EQ(pc.openBox()->text, "Timer not started (Invalid time ?)");
