@@ -357,7 +357,7 @@ TEST(ForcedClose, AnsweringHungAndSlowApplications) {
       EXPECT_NE(call.args.at(0), ownWindow);
     }
   }
-  EXPECT_GE(sends, 5);
+  EXPECT_EQ(sends, 9);  // one per top-level window of the other processes, the shell's included
 }
 
 TEST(ForcedClose, AHungApplicationIsTerminatedAboutOneSecondAfterItsTurn) {
@@ -373,8 +373,7 @@ TEST(ForcedClose, AHungApplicationIsTerminatedAboutOneSecondAfterItsTurn) {
   auto calls = pc.calls();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "TerminateProcess"), 1);  // by the walk
   std::uint64_t elapsed = *stuck.endedAtMs() - turnStart;
-  EXPECT_GE(elapsed, 1000u);
-  EXPECT_LE(elapsed, 1100u);
+  EXPECT_EQ(elapsed, 1000u);  // 500 ms for the answer, then 500 ms for the process to end
   (void)app;
 }
 
@@ -510,7 +509,7 @@ TEST(RunBefore, LaunchRuleWaitsAndOrder) {
   EXPECT_EQ(starts[3].cbSize, 68u);
   EXPECT_FALSE(starts[3].started);
   EXPECT_EQ(pc.session().end(), EndKind::ShutDown);
-  EXPECT_GE(pc.clock().ticks() - before, 2000u);  // the exit waited for the document's program
+  EXPECT_EQ(pc.clock().ticks() - before, 2000u);  // the exit waited for the document's program
   EXPECT_EQ(pc.apps().openHandles(app), 0);
 }
 

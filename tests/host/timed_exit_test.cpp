@@ -276,7 +276,7 @@ TEST(TimedExit, ArmingAgainReplacesTheEarlierTimers) {
   app.call("_Z12ArmTimedExitv");  // re-armed while the first is 20 s from firing
   pc.clock().advance(seconds(25));
   EXPECT_FALSE(pc.session().end());  // the first exit timer was killed
-  EXPECT_LE(pc.dialogs().open().size(), 1u);
+  EXPECT_EQ(pc.dialogs().open().size(), 1u);  // the second warning's countdown only
   pc.clock().advance(seconds(5));
   EXPECT_EQ(pc.session().end(), winsim::EndKind::ShutDown);
 }

@@ -13,7 +13,6 @@ namespace {
 constexpr int ScreenWidth = 640, ScreenHeight = 480;
 constexpr int BaseUnitX = 6, BaseUnitY = 13;  // MS Sans Serif 8 on the standard display
 constexpr int FrameSize = 3, CaptionSize = 18;
-constexpr WORD NoControlId = 0xFFFF;
 
 std::string ClassName(const res::ResName& name) {
   if (name.is_name) return name.name;
