@@ -51,11 +51,11 @@ pe_time_stamp() {
 }
 
 # contains FILE TEXT: whether FILE holds TEXT, as 8-bit characters or as UTF-16LE.
+hex() { od -An -tx1 -v | tr -d ' \n'; }
 contains() {
-    local bytes wide
-    bytes=$(xxd -p "$1" | tr -d '\n')
-    wide=$(printf '%s' "$2" | iconv -f ASCII -t UTF-16LE | xxd -p | tr -d '\n')
-    [[ $bytes == *"$(printf '%s' "$2" | xxd -p | tr -d '\n')"* || $bytes == *"$wide"* ]]
+    local bytes
+    bytes=$(hex <"$1")
+    [[ $bytes == *"$(printf '%s' "$2" | hex)"* || $bytes == *"$(printf '%s' "$2" | iconv -f ASCII -t UTF-16LE | hex)"* ]]
 }
 
 copy_tree "$first"
