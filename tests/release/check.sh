@@ -41,7 +41,8 @@ sleep 2
 (umask 077 && TZ=America/New_York bash "$release_script" "$build" "$scratch/second" >/dev/null 2>&1)
 expect "a second run writes the same bytes" "$(sums "$release")" "$(sums "$scratch/second")"
 
-epoch=$(git -C "$root" log -1 --format=%ct)
+# The time release.sh gives every file: SOURCE_DATE_EPOCH, or the last commit's.
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
 
 # --- the zip, read with unzip ---
 
@@ -129,8 +130,10 @@ fi
 expect "README.TXT: no line over 78 columns" "" \
     "$(tr -d '\r' <"$scratch/readme-utf8" | awk 'length > 78 { printf "%s%d (%d)", sep, NR, length; sep = ", " }')"
 # Every option of the README's option table, in README.TXT too.
+options=$(sed -n 's/^| *\(`\/[^|]*\)|.*/\1/p' "$root/README.md" | grep -oE '/[a-z](:[a-z])?' | sort -u)
 absent=()
-for option in $(sed -n 's/^| *\(`\/[^|]*\)|.*/\1/p' "$root/README.md" | grep -oE '/[a-z](:[a-z])?' | sort -u); do
+[ -n "$options" ] || absent=("(no options found in README.md's table)")
+for option in $options; do
     grep -qF -- "$option" "$scratch/readme-utf8" || absent+=("$option")
 done
 expect "README.TXT: every command-line option of the README" "" "${absent[*]}"
