@@ -49,6 +49,8 @@ export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
 mkdir -p "$release"
 staging=$(mktemp -d "$release/.staging.XXXXXX")
 trap 'rm -rf "$staging"' EXIT
+# An interrupt ends the script through the EXIT trap too.
+trap 'exit 130' INT TERM
 log=$staging/log
 files=$staging/files
 mkdir "$files"
