@@ -99,7 +99,7 @@ for output in "${outputs[@]}"; do
 done
 
 echo "The release, in $release:"
-(cd "$release" && ls -l "${outputs[@]}" | awk '{printf "  %-14s %9d bytes\n", $9, $5}')
+for output in "${outputs[@]}"; do printf '  %-14s %9d bytes\n' "$output" "$(stat -c %s "$release/$output")"; done
 cat <<EOF
 On a Windows 95 or 98 machine, real or virtual: attach haltix95.img as floppy drive A: or
 haltix95.iso as the CD-ROM (or unpack haltix95.zip), copy Haltix95.exe and HaltixDLL.dll together
