@@ -80,9 +80,10 @@ make_floppy() {
         MTOOLS_NO_VFAT=0 mcopy -i "$image" -m -D o "${names[@]/#/$files/}" ::
 }
 
-# ISO 9660 with 8.3 names for MS-DOS, and Joliet names for Windows.
+# ISO 9660 with 8.3 names for MS-DOS, and Joliet names for Windows; the Rock Ridge names that xorriso
+# always adds carry owner 0 and plain modes (-r), whoever makes the image.
 make_cd() {
-    xorriso -as mkisofs -quiet -iso-level 1 -J -V HALTIX95 -o "$staging/haltix95.iso" "${names[@]/#/$files/}"
+    xorriso -as mkisofs -quiet -iso-level 1 -J -r -V HALTIX95 -o "$staging/haltix95.iso" "${names[@]/#/$files/}"
 }
 
 make_sums() { (cd "$staging" && sha256sum haltix95.zip haltix95.img haltix95.iso >SHA256SUMS); }
