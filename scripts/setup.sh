@@ -9,6 +9,7 @@ packages=(
   fonts-wine                                                         # Wine's own fonts, copied into each prefix
   icoutils imagemagick file                                          # resources and binary checks
   xvfb xdotool x11-utils xauth                                       # a display for Wine
+  zip unzip mtools xorriso                                           # the release and its checks
 )
 
 sudo=""
