@@ -420,7 +420,8 @@ void Tray::notify(const App& app, UINT mouseMessage) {
   if (!icon) return;
   // A press outside an open popup menu closes it; a release does not.
   bool press = mouseMessage == WM_LBUTTONDOWN || mouseMessage == WM_RBUTTONDOWN ||
-               mouseMessage == WM_LBUTTONDBLCLK || mouseMessage == WM_RBUTTONDBLCLK;
+               mouseMessage == WM_MBUTTONDOWN || mouseMessage == WM_LBUTTONDBLCLK ||
+               mouseMessage == WM_RBUTTONDBLCLK || mouseMessage == WM_MBUTTONDBLCLK;
   if (OpenMenuState* menu = TopOpenMenu(); menu != nullptr && press) DismissMenu(*menu);
   P().cursor = TrayIconPoint;
   Window* owner = FindWindowObject(icon->owner);
