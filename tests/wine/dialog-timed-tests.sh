@@ -279,6 +279,9 @@ expect "$name: a file whose path has ${#win_long_testapp} characters goes in who
 browse "$dialog" 203 'C:\haltixtest\no-such-program.exe'
 expect "$name: a file that is not there is reported" "Cannot find file|exclamation" "$(error_box)"
 expect "$name: and its edit stays empty" "" "$(text_of "$dialog" 213)"
+expect "$name: OpenFile tests the paths its record can hold, and only those" \
+    "\"${win_testapp//\\/\\\\}\" \"C:\\\\haltixtest\\\\no-such-program.exe\"" \
+    "$(program_calls "$trace" OpenFile | call_args | cut -d, -f1 | sed -E 's/^[0-9a-f]{8} //' | paste -sd' ' -)"
 click "$dialog" 2
 expect "$name: Cancel closes the dialog" gone "$(dialog_gone "Run before exit")"
 expect "$name: nothing chosen is run by the dialog" 1 "$(program_calls "$trace" CreateProcessA | wc -l)"
