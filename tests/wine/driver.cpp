@@ -616,10 +616,7 @@ int clickControl(char** args) {
     GetWindowRect(control, &area);
     const POINT centre = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
     HWND under = WindowFromPoint(centre);
-    // A group box lets clicks through to the controls inside it (it answers WM_NCHITTEST with
-    // HTTRANSPARENT), but only its own thread asks it: seen from here it seems to cover them.
-    const bool groupBox = className(under) == "Button" && (GetWindowLongA(under, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
-    if (under != control && !IsChild(control, under) && !groupBox) {
+    if (under != control && !IsChild(control, under)) {
         std::printf("error=control %s is covered by 0x%lx class=%s title=%s\n", args[1],
                     reinterpret_cast<unsigned long>(under), className(under).c_str(), escaped(windowText(under)).c_str());
         return 1;
