@@ -6,6 +6,8 @@
 #include "app/exit_types.h"
 #include "app/settings_record.h"
 #include "exit/perform_exit.h"
+#include "exit/run_before_exit_dialog.h"
+#include "timer/timed_exit_dialog.h"
 #include "tray/tray_icon.h"
 
 namespace {
@@ -49,6 +51,14 @@ void DispatchCommand(unsigned command) {
       case CMD_BLOCK: s.BlockFlag = Toggled(s.BlockFlag); break;
       case CMD_CONFIRM: s.ConfirmFlag = Toggled(s.ConfirmFlag); break;
       case CMD_HIDEICON: HideTrayIcon(); break;
+      case CMD_TIMEDEXIT:
+        DialogBoxParamA(s.AppInstance, MAKEINTRESOURCEA(DLG_TIMEDEXIT), s.MainWindow,
+                        TimedExitDialog, 0);
+        break;
+      case CMD_RUNBEFORE:
+        DialogBoxParamA(s.AppInstance, MAKEINTRESOURCEA(DLG_RUNBEFORE), s.MainWindow,
+                        RunBeforeExitDialogProc, 0);
+        break;
       default: break;
     }
   }
