@@ -127,6 +127,9 @@ TEST(TimedExitDialog, TimeoutAndWarningValuesAcceptedOrRefused) {
       {"  +7", nullptr, true, {7000}},
       {"-5", nullptr, false, {}},
       {"999999", nullptr, true, {999999000}},
+      {"\xE9\xFC" "12", nullptr, false, {}},  // code page 1252 letters: no leading digits
+      {"12\xE9", nullptr, true, {12000}},
+      {"999999999999999999999999999999", nullptr, true, {999999000}},  // read within the field
       {"30", "30", true, {30000, 0, 1000}},  // the countdown opens at once and ticks
       {"30", "31", false, {}},
       {"30", "0", false, {}},
