@@ -284,9 +284,9 @@ TEST(TimedExitDialog, OkWhileTheHotkeyArmedATimedExitReadsNothing) {
 TEST(TimedExitDialog, AnArmedExitFiresWhileTheDialogIsOpen) {
   Desktop pc;
   auto app = pc.start("/z /h /x:s /t:5 /w:3");
-  PressHotkey(pc);
   HWND dialog = OpenOptions(pc);
   ASSERT_NE(dialog, nullptr);
+  PressHotkey(pc);  // armed while the dialog is up: its loop serves the hotkey and the timers
   pc.clock().advance(2s);
   HWND countdown = pc.dialogs().find("Countdown");
   ASSERT_NE(countdown, nullptr);
