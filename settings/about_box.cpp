@@ -83,15 +83,25 @@ const AboutLine* LineOf(HWND control) {
   return nullptr;
 }
 
-// Draws the control's line in its own paint context, in whatever font the control selected: the
-// plain lines in black, then the links in blue.
+// Writes the line in the control's own font: the dialog's for the plain lines, LinkFont for the
+// links. A static may ask for its colours before it selects its font into the context (Wine's do),
+// so the font is selected here for the line and the context's own put back afterwards.
+void WriteLine(HDC dc, HWND control, const char* text) {
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0));
+  HGDIOBJ previous = font != nullptr ? SelectObject(dc, font) : nullptr;
+  TextOutA(dc, 0, 0, text, static_cast<int>(TextLength(text)));
+  if (previous != nullptr) SelectObject(dc, previous);
+}
+
+// Draws the control's line into the context of its painting: the plain lines in black, then the
+// links in blue.
 void DrawLine(HDC dc, HWND control) {
   const AboutLine* line = LineOf(control);
   SetBkColor(dc, LineBackground);
   SetTextColor(dc, PlainColour);
-  if (line != nullptr && !line->link) TextOutA(dc, 0, 0, line->text, static_cast<int>(TextLength(line->text)));
+  if (line != nullptr && !line->link) WriteLine(dc, control, line->text);
   SetTextColor(dc, LinkColour);
-  if (line != nullptr && line->link) TextOutA(dc, 0, 0, line->text, static_cast<int>(TextLength(line->text)));
+  if (line != nullptr && line->link) WriteLine(dc, control, line->text);
 }
 
 void OpenLink(int control) {
