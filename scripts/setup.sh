@@ -6,7 +6,7 @@ packages=(
   cmake make g++ clang libclang-rt-14-dev libgtest-dev googletest   # host build, tests, fuzzing
   g++-mingw-w64-i686 binutils-mingw-w64-i686 nasm                    # the Windows binaries
   wine wine32 wine64 wine64-tools                                    # running them (32-bit prefix)
-  icoutils imagemagick file                                          # resources and binary checks
+  icoutils imagemagick file liblnk-utils                             # resources, binary and link checks
   xvfb xdotool x11-utils xauth                                       # a display for Wine
 )
 
