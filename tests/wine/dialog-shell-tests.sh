@@ -317,6 +317,22 @@ start_program "$trace" /z
 name="About box"
 open_dialog 120 About
 save_screenshot about About
+about_window=$dialog
+# The logo again after the Registry dialog has covered most of it and gone.
+rect=$(field rect "$(drive wait-dialog About 1000)")
+IFS=, read -r left top right bottom <<<"$rect"
+logo_area=80x140+$((left + 15))+$((top + 37))
+wine_screenshot "$work/logo-before.png" "$logo_area"
+open_dialog 230 Registry
+wine_screenshot "$work/logo-covered.png" "$logo_area"
+click 2
+dialog=$about_window
+sleep 0.5
+wine_screenshot "$work/logo-after.png" "$logo_area"
+expect "$name: the Registry dialog covered the logo" 1 \
+    "$(compare -metric AE "$work/logo-before.png" "$work/logo-covered.png" null: 2>&1 | awk '{print ($1 > 1000)}')"
+expect "$name: the logo is drawn again once uncovered" 0 \
+    "$(compare -metric AE "$work/logo-before.png" "$work/logo-after.png" null: 2>&1)"
 drive keys escape >/dev/null
 expect "$name: Esc leaves it open" 1 "$(still_open About)"
 click 258
