@@ -76,7 +76,12 @@ states_of() {
     echo "$states"
 }
 
-click() { drive click-control "$dialog" "$1" >/dev/null; }
+# click ID: a real click on the control; a click the driver refuses (the control hidden, disabled or
+# covered) fails the test.
+click() {
+    local answer
+    answer=$(drive click-control "$dialog" "$1") || fail "click on control $1" "$(field error "$answer")"
+}
 
 # still_open TITLE: 1 when the dialog of that title is there.
 still_open() { [ -n "$(field hwnd "$(drive wait-dialog "$1" 1000)")" ] && echo 1 || echo 0; }

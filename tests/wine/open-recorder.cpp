@@ -1,4 +1,4 @@
-// open-recorder: stands in for the mail program and the web browser in the Wine checks.
+// open-recorder: stands in for the mail program and the web browser in the Wine checks (a window program with no window).
 //
 //   open-recorder FILE WHAT   appends the line WHAT to FILE and ends with code 0
 //
