@@ -83,8 +83,11 @@ click() {
     answer=$(drive click-control "$dialog" "$1") || fail "click on control $1" "$(field error "$answer")"
 }
 
-# still_open TITLE: 1 when the dialog of that title is there.
-still_open() { [ -n "$(field hwnd "$(drive wait-dialog "$1" 1000)")" ] && echo 1 || echo 0; }
+# dialog_shown TITLE: 1 when a dialog of that title is on screen now, else 0.
+dialog_shown() { [ -n "$(field hwnd "$(drive wait-dialog "$1" 0)")" ] && echo 1 || echo 0; }
+# stays_open TITLE: 1 when the dialog is still there after a second in which it could have gone.
+dialog_gone() { [ "$(dialog_shown "$1")" = 0 ]; }
+stays_open() { wine_poll 1 dialog_gone "$1"; dialog_shown "$1"; }
 
 # The program's last beep and box, as "Function(arguments)" with the text pointers left out.
 last_report() {
@@ -127,7 +130,7 @@ reg_has() { wine_quiet reg query "$1" /v "$2" </dev/null >/dev/null 2>&1 && echo
 reg_export_line() {
     local file=$work/export.reg
     rm -f "$file"
-    wine_quiet reg export "$1" "$(winepath -w "$file" 2>/dev/null)" /y </dev/null >/dev/null 2>&1
+    wine_quiet reg export "$1" "$(wine_path -w "$file")" /y </dev/null >/dev/null 2>&1
     [ -f "$file" ] && iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r' | grep "^\"$2\"="
 }
 
@@ -156,7 +159,7 @@ expect "$name: the dialog opens with 'No change' and nothing ticked" "263=0,264=
     "$(states_of 263 264 269 265 271 272)"
 save_screenshot registry Registry
 click 1
-expect "$name: closes the dialog" 0 "$(still_open Registry)"
+expect_soon "$name: closes the dialog" 5 0 dialog_shown Registry
 expect "$name: no box" "" "$(last_report "$trace")"
 expect "$name: no settings key" 0 "$(wine_quiet reg query "$settings_key" </dev/null >/dev/null 2>&1 && echo 1 || echo 0)"
 
@@ -166,7 +169,7 @@ click 263
 expect "$name: Save selected" "263=1,269=0" "$(states_of 263 269)"
 click 1
 check_box "$name" "$trace" "Registry settings changed" done
-expect "$name: the dialog closes" 0 "$(still_open Registry)"
+expect_soon "$name: the dialog closes" 5 0 dialog_shown Registry
 expect "$name: stored values" "1|10|30|230000|10|1|Q" \
     "$(reg_data "$settings_key" ClickFlag)|$(reg_data "$settings_key" ExitType)|$(reg_data "$settings_key" TimerValue)|$(reg_data "$settings_key" AtValue)|$(reg_data "$settings_key" WarnValue)|$(reg_data "$settings_key" HotkeyFlag)|$(reg_data "$settings_key" HotKey)"
 expect "$name: sixteen values (no WarningText: it was not changed)" 16 \
@@ -183,14 +186,14 @@ click 264
 click 265
 click 1
 check_box "$name, with no key" "$trace" "Could not change registry settings" failed
-expect "$name: the dialog stays open" 1 "$(still_open Registry)"
+expect "$name: the dialog stays open" 1 "$(stays_open Registry)"
 expect "$name: the autorun change of the same OK stays" 1 "$(reg_has "$run_key" "Haltix 95/98")"
 autorun=$(reg_data "$run_key" "Haltix 95/98")
 expect "$name: the autorun command has no blank to split at" "" "$(printf '%s' "$autorun" | tr -dc ' ')"
 expect "$name: the autorun command names the program" "$(realpath "$installed")" \
-    "$(realpath "$(winepath -u "$autorun" 2>/dev/null)" 2>/dev/null)"
+    "$(realpath "$(wine_path -u "$autorun")" 2>/dev/null)"
 click 2
-expect "$name: Cancel closes it" 0 "$(still_open Registry)"
+expect_soon "$name: Cancel closes it" 5 0 dialog_shown Registry
 
 name="Registry, autorun off"
 open_dialog 230 Registry
@@ -205,10 +208,10 @@ open_dialog 230 Registry
 click 271
 click 1
 check_box "$name" "$trace" "Could not change registry settings" failed
-expect "$name: the dialog stays open" 1 "$(still_open Registry)"
+expect "$name: the dialog stays open" 1 "$(stays_open Registry)"
 expect "$name: the key is not created" 0 "$(wine_quiet reg query "$policies_key" </dev/null >/dev/null 2>&1 && echo 1 || echo 0)"
 drive keys escape >/dev/null
-expect "$name: Esc closes it" 0 "$(still_open Registry)"
+expect_soon "$name: Esc closes it" 5 0 dialog_shown Registry
 
 name="Registry, hide log-off and shut-down with the policies key"
 wine_quiet reg add "$policies_key" /f </dev/null >/dev/null 2>&1
@@ -267,7 +270,7 @@ expect "$name: the dialog opens on the desktop choice" "267=1,268=0" "$(states_o
 save_screenshot shortcut Shortcut
 click 1
 check_box "$name" "$trace" "Shortcut created" done
-expect "$name: the dialog closes" 0 "$(still_open Shortcut)"
+expect_soon "$name: the dialog closes" 5 0 dialog_shown Shortcut
 check_link "$name" "$desktop_link" "00 00"
 
 name="Shortcut, the desktop is not a folder"
@@ -275,7 +278,7 @@ rm -rf "$user_folder/Desktop" && touch "$user_folder/Desktop"
 open_dialog 200 Shortcut
 click 1
 check_box "$name" "$trace" "Could not create shortcut" failed
-expect "$name: the dialog stays open" 1 "$(still_open Shortcut)"
+expect "$name: the dialog stays open" 1 "$(stays_open Shortcut)"
 click 2
 rm "$user_folder/Desktop" && mkdir "$user_folder/Desktop"
 stop_program "Shortcut"
@@ -300,9 +303,9 @@ stop_program "Shortcut with hotkey"
 
 # --- the About box ---
 
-recorder_dos=$(winepath -w "$build/open-recorder.exe" 2>/dev/null)
+recorder_dos=$(wine_path -w "$build/open-recorder.exe")
 opened=$work/opened.txt
-opened_dos=$(winepath -w "$opened" 2>/dev/null)
+opened_dos=$(wine_path -w "$opened")
 rm -f "$opened"
 for protocol in mailto http; do
     wine_quiet reg add "HKCR\\$protocol" /v "URL Protocol" /t REG_SZ /d "" /f </dev/null >/dev/null 2>&1
@@ -311,11 +314,8 @@ for protocol in mailto http; do
         /d "\"$recorder_dos\" \"$opened_dos\" \"%1\"" /f </dev/null >/dev/null 2>&1
 done
 
-# wait_opened WORD: up to 5 s for the recorder to note a line with WORD.
-wait_opened() {
-    local tenths=0
-    until grep -q "$1" "$opened" 2>/dev/null || [ $tenths -ge 50 ]; do sleep 0.1; tenths=$((tenths + 1)); done
-}
+# opened_has WORD: the recorder has noted a line with WORD.
+opened_has() { grep -q "$1" "$opened" 2>/dev/null; }
 
 trace=$work/about.trace
 start_program "$trace" /z
@@ -339,19 +339,19 @@ expect "$name: the Registry dialog covered the logo" 1 \
 expect "$name: the logo is drawn again once uncovered" 0 \
     "$(compare -metric AE "$work/logo-before.png" "$work/logo-after.png" null: 2>&1)"
 drive keys escape >/dev/null
-expect "$name: Esc leaves it open" 1 "$(still_open About)"
+expect "$name: Esc leaves it open" 1 "$(stays_open About)"
 click 258
-wait_opened mailto
+wine_poll 5 opened_has mailto
 click 259
-wait_opened http
+wine_poll 5 opened_has http
 expect "$name: the links reach the mail program and the browser" "mailto:haltix@example.com,http://www.example.com/" \
     "$(paste -sd, "$opened" 2>/dev/null | tr -d '\r')"
-expect "$name: stays open after the links" 1 "$(still_open About)"
+expect "$name: stays open after the links" 1 "$(stays_open About)"
 click 1
-expect "$name: OK closes it" 0 "$(still_open About)"
+expect_soon "$name: OK closes it" 5 0 dialog_shown About
 open_dialog 120 About
 drive keys enter >/dev/null
-expect "$name: Enter closes it" 0 "$(still_open About)"
+expect_soon "$name: Enter closes it" 5 0 dialog_shown About
 expect "$name: no box" "" "$(last_report "$trace")"
 stop_program "About box"
 
