@@ -86,6 +86,7 @@ click() {
 # dialog_shown TITLE: 1 when a dialog of that title is on screen now, else 0.
 dialog_shown() { [ -n "$(field hwnd "$(drive wait-dialog "$1" 0)")" ] && echo 1 || echo 0; }
 # stays_open TITLE: 1 when the dialog is still there after a second in which it could have gone.
+# shellcheck disable=SC2317  # called through wine_poll
 dialog_gone() { [ "$(dialog_shown "$1")" = 0 ]; }
 stays_open() { wine_poll 1 dialog_gone "$1"; dialog_shown "$1"; }
 
@@ -97,7 +98,7 @@ last_report() {
 done_report() { echo "MessageBeep(00000030),MessageBoxA(00000000,\"$1\",\"Ok\",00010040)"; }
 failed_report() { echo "MessageBeep(00000040),MessageBoxA(00000000,\"$1\",00000000,00010030)"; }
 
-# check_box NAME TRACE TEXT done|failed: the box that OK brought, what it shows and how it was asked
+# check_box NAME TRACE TEXT success|failed: the box that OK brought, what it shows and how it was asked
 # for; then its OK is pressed.
 check_box() {
     local name=$1 trace=$2 text=$3 kind=$4 box
@@ -106,7 +107,7 @@ check_box() {
         fail "$name: a box" "no message box appeared"
         return
     fi
-    if [ "$kind" = done ]; then
+    if [ "$kind" = success ]; then
         expect "$name: the box" "$text|Ok|asterisk" "$(field text "$box")|$(field caption "$box")|$(field icon "$box")"
         expect "$name: exclamation beep, then the information box" "$(done_report "$text")" "$(last_report "$trace")"
     else
@@ -168,7 +169,7 @@ open_dialog 230 Registry
 click 263
 expect "$name: Save selected" "263=1,269=0" "$(states_of 263 269)"
 click 1
-check_box "$name" "$trace" "Registry settings changed" done
+check_box "$name" "$trace" "Registry settings changed" success
 expect_soon "$name: the dialog closes" 5 0 dialog_shown Registry
 expect "$name: stored values" "1|10|30|230000|10|1|Q" \
     "$(reg_data "$settings_key" ClickFlag)|$(reg_data "$settings_key" ExitType)|$(reg_data "$settings_key" TimerValue)|$(reg_data "$settings_key" AtValue)|$(reg_data "$settings_key" WarnValue)|$(reg_data "$settings_key" HotkeyFlag)|$(reg_data "$settings_key" HotKey)"
@@ -179,7 +180,7 @@ name="Registry, Delete twice with autorun ticked"
 open_dialog 230 Registry
 click 264
 click 1
-check_box "$name, first OK" "$trace" "Registry settings changed" done
+check_box "$name, first OK" "$trace" "Registry settings changed" success
 expect "$name: the settings key is gone" 0 "$(wine_quiet reg query "$settings_key" </dev/null >/dev/null 2>&1 && echo 1 || echo 0)"
 open_dialog 230 Registry
 click 264
@@ -200,7 +201,7 @@ open_dialog 230 Registry
 expect "$name: the box shows the entry" 1 "$(checked_of 265)"
 click 265
 click 1
-check_box "$name" "$trace" "Registry settings changed" done
+check_box "$name" "$trace" "Registry settings changed" success
 expect "$name: the entry is gone" 0 "$(reg_has "$run_key" "Haltix 95/98")"
 
 name="Registry, hide log-off without the policies key"
@@ -219,7 +220,7 @@ open_dialog 230 Registry
 click 271
 click 272
 click 1
-check_box "$name" "$trace" "Registry settings changed" done
+check_box "$name" "$trace" "Registry settings changed" success
 expect "$name: NoLogOff stored as type 5 with the bytes 01 00 00 00" '"NoLogOff"=hex(5):01,00,00,00' \
     "$(reg_export_line "$policies_key" NoLogOff)"
 expect "$name: NoClose stored as type 5 with the bytes 01 00 00 00" '"NoClose"=hex(5):01,00,00,00' \
@@ -228,7 +229,7 @@ open_dialog 230 Registry
 expect "$name: both read back as set" "271=1,272=1" "$(states_of 271 272)"
 click 271
 click 1
-check_box "$name, log-off shown again" "$trace" "Registry settings changed" done
+check_box "$name, log-off shown again" "$trace" "Registry settings changed" success
 expect "$name: NoLogOff stored as 00 00 00 00" '"NoLogOff"=hex(5):00,00,00,00' "$(reg_export_line "$policies_key" NoLogOff)"
 wine_reg_set_dword "$policies_key" NoLogOff 1
 open_dialog 230 Registry
@@ -269,7 +270,7 @@ open_dialog 200 Shortcut
 expect "$name: the dialog opens on the desktop choice" "267=1,268=0" "$(states_of 267 268)"
 save_screenshot shortcut Shortcut
 click 1
-check_box "$name" "$trace" "Shortcut created" done
+check_box "$name" "$trace" "Shortcut created" success
 expect_soon "$name: the dialog closes" 5 0 dialog_shown Shortcut
 check_link "$name" "$desktop_link" "00 00"
 
@@ -290,14 +291,14 @@ open_dialog 200 Shortcut
 click 268
 expect "$name: Start menu selected" "267=0,268=1" "$(states_of 267 268)"
 click 1
-check_box "$name" "$trace" "Shortcut created" done
+check_box "$name" "$trace" "Shortcut created" success
 start_link=$(find "$WINEPREFIX/drive_c" -iname Haltix.lnk -path '*Start Menu*' | head -n 1)
 expect "$name: in the Start menu folder itself" "Start Menu" "$( [ -n "$start_link" ] && basename "$(dirname "$start_link")")"
 check_link "$name" "$start_link" "51 06"
 open_dialog 200 Shortcut
 expect "$name: the dialog reopens on the desktop choice" "267=1,268=0" "$(states_of 267 268)"
 click 1
-check_box "$name, then on the desktop" "$trace" "Shortcut created" done
+check_box "$name, then on the desktop" "$trace" "Shortcut created" success
 check_link "$name, then on the desktop" "$desktop_link" "51 06"
 stop_program "Shortcut with hotkey"
 
@@ -315,6 +316,7 @@ for protocol in mailto http; do
 done
 
 # opened_has WORD: the recorder has noted a line with WORD.
+# shellcheck disable=SC2317  # called through wine_poll
 opened_has() { grep -q "$1" "$opened" 2>/dev/null; }
 
 trace=$work/about.trace
