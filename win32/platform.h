@@ -4,7 +4,9 @@
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <commdlg.h>
 #include <shellapi.h>
+#include <shlobj.h>
 #include <objbase.h>
 #include <shlobj.h>
 
