@@ -102,7 +102,7 @@ void StandardKeys(Desktop& pc) {
 TEST(RegistryDialog, OkAtOnceClosesSilentlyAndTouchesNothing) {
   Desktop pc;
   StandardKeys(pc);
-  auto app = StartInstalled(pc, "/z");
+  StartInstalled(pc, "/z");
   HWND dialog = Open(pc, CMD_SETTINGS, "Registry");
   EXPECT_EQ(Checked(pc, dialog, IDC_REGISTRY_NOCHANGE), static_cast<UINT>(BST_CHECKED));
   EXPECT_EQ(Checked(pc, dialog, IDC_REGISTRY_SAVE), static_cast<UINT>(BST_UNCHECKED));
@@ -118,7 +118,7 @@ TEST(RegistryDialog, OkAtOnceClosesSilentlyAndTouchesNothing) {
 TEST(RegistryDialog, SaveStoresTheSettingsAndCloses) {
   Desktop pc;
   StandardKeys(pc);
-  auto app = StartInstalled(pc, "/z /h:q");
+  StartInstalled(pc, "/z /h:q");
   HWND dialog = Open(pc, CMD_SETTINGS, "Registry");
   pc.user().press("Save current settings to the registry");
   pc.user().press("OK");
@@ -137,7 +137,7 @@ TEST(RegistryDialog, SaveStoresTheSettingsAndCloses) {
 TEST(RegistryDialog, AutorunEntryNamesTheProgramWithoutABlankToSplitAt) {
   Desktop pc;
   StandardKeys(pc);
-  auto app = StartInstalled(pc, "/z");
+  StartInstalled(pc, "/z");
   Open(pc, CMD_SETTINGS, "Registry");
   pc.user().press("Enable auto-run from registry at startup");
   pc.user().press("OK");
@@ -160,10 +160,12 @@ TEST(RegistryDialog, AutorunCommandForms) {
     bool shortNames;
     std::string stored;  // "": nothing stored, the failure box
   };
-  const std::string longFolder = "C:\\" + std::string(120, 'a') + " " + std::string(120, 'b');
+  // A path of 258 characters fits the field, but not with its quotes.
+  const std::string longFolder = "C:\\" + std::string(120, 'a') + " " + std::string(121, 'b');
   const Case cases[] = {
       {"C:\\Program Files\\Haltix 95", false, "\"C:\\Program Files\\Haltix 95\\Haltix95.exe\""},
       {"C:\\HALTIX95", false, "C:\\HALTIX95\\Haltix95.exe"},
+      {"C:\\HALTIX95", true, "C:\\HALTIX95\\HALTIX95.EXE"},
       {longFolder, false, ""},
   };
   for (const Case& test : cases) {
@@ -172,8 +174,8 @@ TEST(RegistryDialog, AutorunCommandForms) {
     StandardKeys(pc);
     pc.files().addFolder(test.folder);
     pc.files().addProgram(test.folder + "\\Haltix95.exe");
-    if (!test.shortNames) pc.faults().add(Fault{"GetShortPathNameA"});
-    auto app = pc.startWithFullLine("\"" + test.folder + "\\Haltix95.exe\" /z");
+    if (!test.shortNames) pc.faults().add(Fault{"GetShortPathNameA", 1, Fault::Always, 0, ""});
+    pc.startWithFullLine("\"" + test.folder + "\\Haltix95.exe\" /z");
     Open(pc, CMD_SETTINGS, "Registry");
     pc.user().press("Enable auto-run from registry at startup");
     pc.user().press("OK");
@@ -191,7 +193,7 @@ TEST(RegistryDialog, AutorunCommandForms) {
 TEST(RegistryDialog, DeleteWithoutAKeyFailsKeepsTheDialogAndTheBoxChangesOfThatOk) {
   Desktop pc;
   StandardKeys(pc);
-  auto app = StartInstalled(pc, "/z");
+  StartInstalled(pc, "/z");
   HWND dialog = Open(pc, CMD_SETTINGS, "Registry");
   pc.user().press("Delete current settings from the registry");
   pc.user().press("Enable auto-run from registry at startup");
@@ -212,7 +214,7 @@ TEST(RegistryDialog, AnAutorunEntryOfAnyFormTicksTheBoxAndUntickingDeletesIt) {
   StandardKeys(pc);
   pc.registry().set(HKEY_LOCAL_MACHINE, RunKey, AutorunName, REG_BINARY,
                     std::vector<std::uint8_t>(1000, 0x41));  // another tool's, longer than a path
-  auto app = StartInstalled(pc, "/z");
+  StartInstalled(pc, "/z");
   HWND dialog = Open(pc, CMD_SETTINGS, "Registry");
   EXPECT_EQ(Checked(pc, dialog, IDC_REGISTRY_AUTORUN), static_cast<UINT>(BST_CHECKED));
   pc.user().press("Enable auto-run from registry at startup");
@@ -242,7 +244,7 @@ TEST(RegistryDialog, HowAStoredPolicyReads) {
     Desktop pc;
     StandardKeys(pc);
     pc.registry().set(HKEY_CURRENT_USER, PoliciesKey, "NoLogOff", test.type, test.data);
-    auto app = StartInstalled(pc, "/z");
+    StartInstalled(pc, "/z");
     HWND dialog = Open(pc, CMD_SETTINGS, "Registry");
     EXPECT_EQ(Checked(pc, dialog, IDC_REGISTRY_NOLOGOFF), test.ticked);
     EXPECT_EQ(Checked(pc, dialog, IDC_REGISTRY_NOCLOSE), static_cast<UINT>(BST_UNCHECKED));
@@ -253,7 +255,7 @@ TEST(RegistryDialog, HowAStoredPolicyReads) {
 TEST(RegistryDialog, PoliciesAreWrittenAsType5AndReadBack) {
   Desktop pc;
   StandardKeys(pc);
-  auto app = StartInstalled(pc, "/z");
+  StartInstalled(pc, "/z");
   Open(pc, CMD_SETTINGS, "Registry");
   pc.user().press("Hide logoff from start menu");
   pc.user().press("Hide exit from start menu");
@@ -278,7 +280,7 @@ TEST(RegistryDialog, PoliciesAreWrittenAsType5AndReadBack) {
 TEST(RegistryDialog, WithoutThePoliciesKeyTheChangeFailsAndNoKeyIsMade) {
   Desktop pc;
   pc.registry().createKey(HKEY_LOCAL_MACHINE, RunKey);
-  auto app = StartInstalled(pc, "/z");
+  StartInstalled(pc, "/z");
   HWND dialog = Open(pc, CMD_SETTINGS, "Registry");
   pc.user().press("Hide logoff from start menu");
   pc.user().press("OK");
@@ -293,7 +295,7 @@ TEST(RegistryDialog, OnlyTheFirstOfTwoChangesFailing) {
   Desktop pc;
   StandardKeys(pc);
   pc.faults().add(Fault{"RegSetValueExA", 1, Fault::Always, 0, AutorunName});
-  auto app = StartInstalled(pc, "/z");
+  StartInstalled(pc, "/z");
   Open(pc, CMD_SETTINGS, "Registry");
   pc.user().press("Enable auto-run from registry at startup");
   pc.user().press("Hide logoff from start menu");
@@ -310,7 +312,7 @@ TEST(RegistryDialog, CancelEscAndTheCloseBoxChangeNothing) {
     SCOPED_TRACE(how);
     Desktop pc;
     StandardKeys(pc);
-    auto app = StartInstalled(pc, "/z");
+    StartInstalled(pc, "/z");
     HWND dialog = Open(pc, CMD_SETTINGS, "Registry");
     pc.user().press("Save current settings to the registry");
     pc.user().press("Enable auto-run from registry at startup");
@@ -338,7 +340,7 @@ const std::string StartMenuLink = "C:\\WINDOWS\\Start Menu\\Haltix.lnk";
 
 TEST(ShortcutDialog, DesktopLinkStartsTheProgramWithNAndHasNoHotkeyWhileItIsOff) {
   Desktop pc;
-  auto app = StartInstalled(pc, "/z");
+  StartInstalled(pc, "/z");
   HWND dialog = Open(pc, CMD_SHORTCUT, "Shortcut");
   EXPECT_EQ(Checked(pc, dialog, IDC_SHORTCUT_DESKTOP), static_cast<UINT>(BST_CHECKED));
   pc.user().press("OK");
@@ -359,7 +361,7 @@ TEST(ShortcutDialog, DesktopLinkStartsTheProgramWithNAndHasNoHotkeyWhileItIsOff)
 
 TEST(ShortcutDialog, HotkeyXIsCtrlAltX) {
   Desktop pc;
-  auto app = StartInstalled(pc, "/z /h");
+  StartInstalled(pc, "/z /h");
   Open(pc, CMD_SHORTCUT, "Shortcut");
   pc.user().press("OK");
   ExpectDone(pc, "Shortcut created");
@@ -369,7 +371,7 @@ TEST(ShortcutDialog, HotkeyXIsCtrlAltX) {
 
 TEST(ShortcutDialog, StartMenuChoiceUsesTheStartMenuFolderItselfAndASecondSaveTheSamePath) {
   Desktop pc;
-  auto app = StartInstalled(pc, "/z");
+  StartInstalled(pc, "/z");
   for (int round = 1; round <= 2; ++round) {
     HWND dialog = Open(pc, CMD_SHORTCUT, "Shortcut");
     // Every opening starts on the desktop choice.
@@ -393,8 +395,8 @@ TEST(ShortcutDialog, EveryFailingStepReportsAndReleasesWhatWasMade) {
   for (const char* step : steps) {
     SCOPED_TRACE(step);
     Desktop pc;
-    pc.faults().add(Fault{step, 1, 1});
-    auto app = StartInstalled(pc, "/z");
+    pc.faults().add(Fault{step, 1, 1, 0, ""});
+    StartInstalled(pc, "/z");
     HWND dialog = Open(pc, CMD_SHORTCUT, "Shortcut");
     pc.user().press("OK");
     ExpectFailed(pc, "Could not create shortcut");
@@ -415,7 +417,7 @@ TEST(ShortcutDialog, AFolderPathTooLongForTheLinkNameFails) {
   std::string folder = "C:\\" + std::string(250, 'D');
   pc.files().addFolder(folder);
   pc.shell().setFolder(CSIDL_DESKTOP, folder);
-  auto app = StartInstalled(pc, "/z");
+  StartInstalled(pc, "/z");
   Open(pc, CMD_SHORTCUT, "Shortcut");
   pc.user().press("OK");
   ExpectFailed(pc, "Could not create shortcut");
@@ -434,13 +436,13 @@ const char* const WebLine = "http://www.example.com/";
 std::optional<winsim::DrawnText> TextIn(Desktop& pc, HWND dialog, int id) {
   auto control = pc.dialogs().control(dialog, id);
   if (!control) return std::nullopt;
-  auto texts = pc.screen().texts(control->handle);
+  auto texts = pc.display().texts(control->handle);
   if (texts.empty()) return std::nullopt;
   return texts.back();
 }
 
 void ExpectLogoAt12And8(Desktop& pc, HWND dialog) {
-  auto bitmaps = pc.screen().bitmaps(dialog);
+  auto bitmaps = pc.display().bitmaps(dialog);
   ASSERT_EQ(bitmaps.size(), 1u);
   EXPECT_EQ(bitmaps[0].name, "VELMORA");
   EXPECT_EQ(bitmaps[0].x, 12);
@@ -453,7 +455,7 @@ void ExpectLogoAt12And8(Desktop& pc, HWND dialog) {
 
 TEST(AboutBox, ShowsTheLogoTheLinesInBlackAndTheLinksInBlueUnderlined) {
   Desktop pc;
-  auto app = StartInstalled(pc, "/z");
+  StartInstalled(pc, "/z");
   HWND dialog = Open(pc, CMD_ABOUT, "About");
   ExpectLogoAt12And8(pc, dialog);
   struct Line {
@@ -494,29 +496,29 @@ TEST(AboutBox, ShowsTheLogoTheLinesInBlackAndTheLinksInBlueUnderlined) {
 TEST(AboutBox, UncoveredItDrawsTheLogoAgainWithTheSameObjectsAndLeavesNoneWhenClosed) {
   Desktop pc;
   auto app = StartInstalled(pc, "/z");
-  int before = pc.screen().gdiObjects(app);
+  int before = pc.display().gdiObjects(app);
   HWND dialog = Open(pc, CMD_ABOUT, "About");
-  int open = pc.screen().gdiObjects(app);
+  int open = pc.display().gdiObjects(app);
   EXPECT_EQ(open, before + 2);  // the logo and the link font of this opening
-  int paints = pc.screen().paints(dialog);
-  for (int i = 0; i < 3; ++i) pc.screen().uncover(dialog);
-  EXPECT_EQ(pc.screen().paints(dialog), paints + 3);
+  int paints = pc.display().paints(dialog);
+  for (int i = 0; i < 3; ++i) pc.display().uncover(dialog);
+  EXPECT_EQ(pc.display().paints(dialog), paints + 3);
   ExpectLogoAt12And8(pc, dialog);
   EXPECT_EQ(TextIn(pc, dialog, IDC_ABOUT_WEB)->text, WebLine);
-  EXPECT_EQ(pc.screen().gdiObjects(app), open);
+  EXPECT_EQ(pc.display().gdiObjects(app), open);
   pc.user().press("OK");
-  EXPECT_EQ(pc.screen().gdiObjects(app), before);
+  EXPECT_EQ(pc.display().gdiObjects(app), before);
   // A second opening works the same and leaves nothing behind either.
   dialog = Open(pc, CMD_ABOUT, "About");
   ExpectLogoAt12And8(pc, dialog);
   pc.user().key("enter");
   EXPECT_EQ(pc.dialogs().find("About"), nullptr);
-  EXPECT_EQ(pc.screen().gdiObjects(app), before);
+  EXPECT_EQ(pc.display().gdiObjects(app), before);
 }
 
 TEST(AboutBox, TheLinksGoToTheShellAndTheBoxStays) {
   Desktop pc;
-  auto app = StartInstalled(pc, "/z");
+  StartInstalled(pc, "/z");
   HWND dialog = Open(pc, CMD_ABOUT, "About");
   pc.user().click(dialog, IDC_ABOUT_EMAIL);
   pc.user().click(dialog, IDC_ABOUT_WEB);
@@ -537,7 +539,7 @@ TEST(AboutBox, TheLinksGoToTheShellAndTheBoxStays) {
 
 TEST(AboutBox, EscLeavesItOpenOkEndsIt) {
   Desktop pc;
-  auto app = StartInstalled(pc, "/z");
+  StartInstalled(pc, "/z");
   HWND dialog = Open(pc, CMD_ABOUT, "About");
   pc.user().key("escape");
   EXPECT_EQ(pc.dialogs().find("About"), dialog);
@@ -550,7 +552,7 @@ TEST(AboutBox, EscLeavesItOpenOkEndsIt) {
 TEST(AboutBox, AfterwardsTheHandShowsOverTheCountdownWindowsStatics) {
   Desktop pc;
   pc.clock().setLocalTime(22, 59, 0);
-  auto app = StartInstalled(pc, "/z /a:230000 /w:30");
+  StartInstalled(pc, "/z /a:230000 /w:30");
   Open(pc, CMD_ABOUT, "About");
   pc.user().press("OK");
   pc.clock().advance(std::chrono::seconds(31));
@@ -560,7 +562,7 @@ TEST(AboutBox, AfterwardsTheHandShowsOverTheCountdownWindowsStatics) {
   for (const auto& control : pc.dialogs().controls(countdown)) {
     if (control.className != "Static") continue;
     statics += 1;
-    EXPECT_EQ(pc.window(control.handle)->classCursorName, "261");
+    EXPECT_EQ(pc.window(control.handle)->classCursorName, "#261");
   }
   EXPECT_GT(statics, 0);
 }

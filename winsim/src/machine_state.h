@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ struct DriveState {
   bool hasMedium = true;
 };
 
+struct GdiState;    // gdi.cpp
+struct ShellState;  // shell_link.cpp
+
 struct MachineState {
   bool prepared = false;  // the standard installation has been set up in the session
   bool preparing = false;
@@ -85,6 +89,10 @@ struct MachineState {
   std::vector<FileEntry> files;  // in the order added
   std::vector<ProgramStart> starts;
   std::vector<std::optional<std::size_t>> startedApps;  // per start: index into apps
+
+  // GDI's objects and what windows show; the shell's folders, link files and starts.
+  std::shared_ptr<GdiState> gdi;
+  std::shared_ptr<ShellState> shell;
 };
 
 // The machine state of the current Desktop, with the standard installation in place.
