@@ -5,19 +5,34 @@
 // Every step can fail on demand (Faults, by the names the log uses: "SHGetSpecialFolderLocation",
 // "SHGetPathFromIDList", "CoCreateInstance", "IShellLinkA::QueryInterface", "IPersistFile::Save" ...).
 // Link objects and allocator blocks are counted while they live, so that a test sees a leak.
+#include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "machine_state.h"
 #include "state.h"
 
 namespace winsim {
 
+// A shell object a program holds: what it still holds when the session ends goes with it.
+struct SessionObject {
+  virtual ~SessionObject() = default;
+};
+
 struct ShellState {
   std::map<int, std::string> folders;  // special folders by CSIDL; "" : the system has none
   std::map<std::string, std::pair<std::string, ShellLink>> links;  // upper-case path -> as saved
   std::vector<ShellExecuteRecord> executes;
-  int liveObjects = 0;
-  std::map<void*, SIZE_T> blocks;  // the shell allocator's blocks not yet freed
+  std::set<SessionObject*> objects;  // link objects not yet released to nothing
+  std::map<void*, SIZE_T> blocks;    // the shell allocator's blocks not yet freed
+
+  ShellState() = default;
+  ShellState(const ShellState&) = delete;
+  ShellState& operator=(const ShellState&) = delete;
+  ~ShellState() {
+    for (SessionObject* object : objects) delete object;
+    for (auto& [block, size] : blocks) ::operator delete(block);
+  }
 };
 
 namespace {
@@ -117,9 +132,9 @@ class PersistFace final : public IPersistFile {
   ShellLinkObject& link_;
 };
 
-class ShellLinkObject final : public IShellLinkA {
+class ShellLinkObject final : public IShellLinkA, public SessionObject {
  public:
-  ShellLinkObject() : persist_(*this) { S().liveObjects += 1; }
+  ShellLinkObject() : persist_(*this) { S().objects.insert(this); }
 
   HRESULT QueryInterface(REFIID iid, void** object) override {
     Log("IShellLinkA::QueryInterface", {Describe(iid)});
@@ -128,6 +143,11 @@ class ShellLinkObject final : public IShellLinkA {
     if (HRESULT failure = Failed("IShellLinkA::QueryInterface", Describe(iid), E_NOINTERFACE)) {
       return failure;
     }
+    return Provide(iid, object);
+  }
+  // The interface asked for, with a reference for it; what creation hands out too.
+  HRESULT Provide(REFIID iid, void** object) {
+    *object = nullptr;
     if (iid == UnknownInterface || iid == ShellLinkInterface) {
       *object = static_cast<IShellLinkA*>(this);
     } else if (iid == PersistFileInterface || iid == PersistInterface) {
@@ -143,7 +163,7 @@ class ShellLinkObject final : public IShellLinkA {
     Log("IShellLinkA::Release");
     ULONG left = --references_;
     if (left == 0) {
-      S().liveObjects -= 1;
+      S().objects.erase(this);
       delete this;
     }
     return left;
@@ -301,7 +321,8 @@ HRESULT WINAPI CoCreateInstance(REFCLSID classId, IUnknown* outer, DWORD context
   if (!(classId == ShellLinkClass) || !(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
   if (outer != nullptr) return CLASS_E_NOAGGREGATION;
   auto* link = new ShellLinkObject;
-  HRESULT result = link->QueryInterface(iid, object);
+  HRESULT result = link->Provide(iid, object);
+  QuietCalls quiet;
   link->Release();  // the interface asked for holds the object now, or nothing does
   return result;
 }
@@ -401,7 +422,7 @@ void Shell::setFolder(int folder, const std::string& path) { S().folders[folder]
 
 std::vector<ShellExecuteRecord> Shell::executes() const { return S().executes; }
 
-int Shell::liveObjects() const { return S().liveObjects; }
+int Shell::liveObjects() const { return static_cast<int>(S().objects.size()); }
 
 int Shell::liveAllocations() const { return static_cast<int>(S().blocks.size()); }
 
