@@ -6,9 +6,11 @@
 #include "app/exit_types.h"
 #include "app/settings_record.h"
 #include "exit/perform_exit.h"
+#include "exit/run_before_exit_dialog.h"
 #include "settings/about_box.h"
 #include "settings/registry_dialog.h"
 #include "settings/shortcut.h"
+#include "timer/timed_exit_dialog.h"
 #include "tray/tray_icon.h"
 
 namespace {
@@ -52,9 +54,25 @@ void DispatchCommand(unsigned command) {
       case CMD_BLOCK: s.BlockFlag = Toggled(s.BlockFlag); break;
       case CMD_CONFIRM: s.ConfirmFlag = Toggled(s.ConfirmFlag); break;
       case CMD_HIDEICON: HideTrayIcon(); break;
-      case CMD_ABOUT: DialogBoxParamA(s.AppInstance, MAKEINTRESOURCEA(DLG_ABOUT), s.MainWindow, AboutDialog, 0); break;
-      case CMD_SHORTCUT: DialogBoxParamA(s.AppInstance, MAKEINTRESOURCEA(DLG_SHORTCUT), s.MainWindow, ShortcutDialog, 0); break;
-      case CMD_SETTINGS: DialogBoxParamA(s.AppInstance, MAKEINTRESOURCEA(DLG_REGISTRY), s.MainWindow, RegistryDialog, 0); break;
+      case CMD_TIMEDEXIT:
+        DialogBoxParamA(s.AppInstance, MAKEINTRESOURCEA(DLG_TIMEDEXIT), s.MainWindow,
+                        TimedExitDialog, 0);
+        break;
+      case CMD_RUNBEFORE:
+        DialogBoxParamA(s.AppInstance, MAKEINTRESOURCEA(DLG_RUNBEFORE), s.MainWindow,
+                        RunBeforeExitDialogProc, 0);
+        break;
+      case CMD_SETTINGS:
+        DialogBoxParamA(s.AppInstance, MAKEINTRESOURCEA(DLG_REGISTRY), s.MainWindow,
+                        RegistryDialog, 0);
+        break;
+      case CMD_SHORTCUT:
+        DialogBoxParamA(s.AppInstance, MAKEINTRESOURCEA(DLG_SHORTCUT), s.MainWindow,
+                        ShortcutDialog, 0);
+        break;
+      case CMD_ABOUT:
+        DialogBoxParamA(s.AppInstance, MAKEINTRESOURCEA(DLG_ABOUT), s.MainWindow, AboutDialog, 0);
+        break;
       default: break;
     }
   }

@@ -516,3 +516,169 @@ TEST_F(User, StepsThatCannotBeDoneFailWithTheScreen) {
   EXPECT_NE(missing[0].find("Button 1 \"OK\" [default]"), std::string::npos);
   EXPECT_EQ(pc.failures(), 4);
 }
+
+namespace {
+
+// A tray program in small: the icon's press opens the menu (with Shift held, the short one).
+LRESULT CALLBACK TrayOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == TrayMessage) {
+    g.trayNotifications.push_back(lParam);
+    if (lParam == WM_LBUTTONDOWN || lParam == WM_RBUTTONDOWN) {
+      g.events.push_back(GetAsyncKeyState(VK_SHIFT) < 0 ? "shift" : "plain");
+      SetForegroundWindow(window);
+      POINT at{};
+      GetCursorPos(&at);
+      g.events.push_back("at " + std::to_string(at.x) + "," + std::to_string(at.y));
+      TrackPopupMenuEx(g_menu, 0, at.x, at.y, window, nullptr);
+      g.events.push_back("closed");
+      PostMessageA(window, WM_NULL, 0, 0);
+    }
+    return 0;
+  }
+  if (message == WM_COMMAND) g.events.push_back("WM_COMMAND " + std::to_string(LOWORD(wParam)));
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(User, ATrayPressOpensAMenuThatItsReleaseLeavesOpenAndTheNextPressCloses) {
+  Desktop pc;
+  pc.dialogs().addProbeMenu(PopupMenu, templates::Menu({{"Re&boot", 20, 0, {}}}));
+  auto probe = pc.startProbe([&] {
+    g_menu = GetSubMenu(LoadMenuA(Module(), MAKEINTRESOURCEA(PopupMenu)), 0);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = TrayOwnerProc;
+    wc.lpszClassName = "TrayOwner";
+    RegisterClassA(&wc);
+    HWND owner = CreateWindowExA(0, "TrayOwner", "", 0, 0, 0, 0, 0, nullptr, nullptr, Module(), nullptr);
+    NOTIFYICONDATAA icon{};
+    icon.cbSize = 88;
+    icon.hWnd = owner;
+    icon.uFlags = NIF_MESSAGE;
+    icon.uCallbackMessage = TrayMessage;
+    Shell_NotifyIconA(NIM_ADD, &icon);
+    return RunLoop();
+  });
+  pc.user().holdShift(true);
+  pc.tray().click(probe);
+  pc.user().holdShift(false);
+  ASSERT_TRUE(pc.openMenu());  // the release went to the program's handler inside the menu loop
+  EXPECT_EQ(g.trayNotifications, (std::vector<LPARAM>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  pc.tray().rightClick(probe);  // its press closes the first menu and opens the next
+  ASSERT_TRUE(pc.openMenu());
+  pc.user().pick("Re&boot");
+  EXPECT_FALSE(pc.openMenu());
+  EXPECT_EQ(g.events, (std::vector<std::string>{"shift", "at 620,468", "closed", "plain",
+                                                "at 620,468", "closed", "WM_COMMAND 20"}));
+}
+
+// Calls on windows, menus and controls that do not exist, and small buffers, fail as on Windows.
+TEST_F(User, BadHandlesAndSmallBuffersFailWithTheirErrors) {
+  Desktop pc;
+  AddMachineryTemplates(pc);
+  HWND gone = reinterpret_cast<HWND>(0x1234);
+  HMENU noMenu = reinterpret_cast<HMENU>(0x5678);
+  struct Outcome {
+    const char* call;
+    long long result;
+    DWORD error;
+  };
+  std::vector<Outcome> outcomes;
+  char text[4];
+  std::memset(text, '#', sizeof text);
+  UINT cut = 0;
+  pc.startProbe([&] {
+    auto note = [&](const char* call, long long result) {
+      outcomes.push_back(Outcome{call, result, GetLastError()});
+      SetLastError(0);
+    };
+    note("DestroyWindow", DestroyWindow(gone));
+    note("EnableWindow", EnableWindow(gone, TRUE));
+    note("SetWindowTextA", SetWindowTextA(gone, "x"));
+    note("GetDlgItem", reinterpret_cast<long long>(GetDlgItem(gone, 1)));
+    note("SetDlgItemTextA", SetDlgItemTextA(gone, 1, "x"));
+    note("IsDlgButtonChecked", IsDlgButtonChecked(gone, 1));
+    note("EndDialog", EndDialog(gone, 1));
+    note("CheckMenuItem", static_cast<LONG>(CheckMenuItem(noMenu, 1, MF_CHECKED)));
+    note("EnableMenuItem", EnableMenuItem(noMenu, 1, MF_GRAYED));
+    note("GetMenuState", static_cast<LONG>(GetMenuState(noMenu, 1, MF_BYCOMMAND)));
+    note("TrackPopupMenuEx", TrackPopupMenuEx(noMenu, 0, 0, 0, nullptr, nullptr));
+    note("DialogBoxParamA", DialogBoxParamA(Module(), MAKEINTRESOURCEA(MainTemplate), gone, MainProc, 0));
+    HWND label = CreateWindowExA(0, "Static", "a long text", WS_POPUP, 0, 0, 9, 9, nullptr, nullptr,
+                                 Module(), nullptr);
+    cut = static_cast<UINT>(GetWindowTextA(label, text, sizeof text));
+    return 0;
+  });
+  const Outcome expected[] = {
+      {"DestroyWindow", FALSE, ERROR_INVALID_WINDOW_HANDLE},
+      {"EnableWindow", FALSE, ERROR_INVALID_WINDOW_HANDLE},
+      {"SetWindowTextA", FALSE, ERROR_INVALID_WINDOW_HANDLE},
+      {"GetDlgItem", 0, ERROR_INVALID_WINDOW_HANDLE},
+      {"SetDlgItemTextA", FALSE, ERROR_INVALID_WINDOW_HANDLE},
+      {"IsDlgButtonChecked", 0, ERROR_INVALID_WINDOW_HANDLE},
+      {"EndDialog", FALSE, ERROR_INVALID_WINDOW_HANDLE},
+      {"CheckMenuItem", -1, 0},
+      {"EnableMenuItem", -1, 0},
+      {"GetMenuState", -1, 0},
+      {"TrackPopupMenuEx", FALSE, ERROR_INVALID_MENU_HANDLE},
+      {"DialogBoxParamA", 0, ERROR_INVALID_WINDOW_HANDLE},  // an owner that does not exist
+  };
+  ASSERT_EQ(outcomes.size(), std::size(expected));
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    EXPECT_EQ(outcomes[i].result, expected[i].result) << expected[i].call;
+    EXPECT_EQ(outcomes[i].error, expected[i].error) << expected[i].call;
+  }
+  EXPECT_EQ(cut, 3u);
+  EXPECT_STREQ(text, "a l");
+  EXPECT_TRUE(pc.dialogs().open().empty());
+}
+
+namespace {
+
+// WM_INITDIALOG puts the focus on the second edit itself and answers with its parameter.
+INT_PTR CALLBACK FocusingProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetFocus(GetDlgItem(dialog, 402));
+    return lParam;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// The first focus of a dialog: TRUE from WM_INITDIALOG puts it on the first tab stop, whatever
+// the procedure did; FALSE leaves the procedure's choice, and with no choice made the first tab
+// stop gets it when the dialog shows (as Wine does in Windows 98 mode).
+TEST_F(User, TheFirstFocusOfADialog) {
+  const struct {
+    LPARAM answer;
+    DLGPROC proc;
+    int focused;
+  } cases[] = {{TRUE, FocusingProc, 401}, {FALSE, FocusingProc, 402}, {FALSE, NestedProc, 401}};
+  for (const auto& c : cases) {
+    Desktop pc;
+    pc.dialogs().addProbeTemplate(
+        ControlsTemplate,
+        templates::Dialog("Focus", DS_MODALFRAME,
+                          {Item{templates::Static, -1, "Name:", 0},
+                           Item{templates::Edit, 401, "abc", WS_TABSTOP},
+                           Item{templates::Edit, 402, "", WS_TABSTOP},
+                           Item{templates::Button, IDCANCEL, "Cancel", WS_TABSTOP}}));
+    DLGPROC proc = c.proc;
+    LPARAM answer = c.answer;
+    pc.startProbe([=] {
+      return static_cast<int>(
+          DialogBoxParamA(Module(), MAKEINTRESOURCEA(ControlsTemplate), nullptr, proc, answer));
+    });
+    HWND dialog = pc.dialogs().find("Focus");
+    ASSERT_NE(dialog, nullptr);
+    for (int id : {401, 402}) {
+      EXPECT_EQ(pc.dialogs().control(dialog, id)->focused, id == c.focused)
+          << "answer " << c.answer << ", control " << id;
+    }
+    if (c.focused == 401) {
+      pc.user().type("x");  // the dialog manager selected the whole text: typing replaces it
+      EXPECT_EQ(pc.dialogs().text(dialog, 401), "x");
+    }
+  }
+}

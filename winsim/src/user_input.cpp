@@ -418,7 +418,11 @@ std::optional<TrayIcon> Tray::iconOf(const App& app) const {
 void Tray::notify(const App& app, UINT mouseMessage) {
   auto icon = IconFor(*this, app);
   if (!icon) return;
-  if (OpenMenuState* menu = TopOpenMenu()) DismissMenu(*menu);
+  // A press outside an open popup menu closes it; a release does not.
+  bool press = mouseMessage == WM_LBUTTONDOWN || mouseMessage == WM_RBUTTONDOWN ||
+               mouseMessage == WM_MBUTTONDOWN || mouseMessage == WM_LBUTTONDBLCLK ||
+               mouseMessage == WM_RBUTTONDBLCLK || mouseMessage == WM_MBUTTONDBLCLK;
+  if (OpenMenuState* menu = TopOpenMenu(); menu != nullptr && press) DismissMenu(*menu);
   P().cursor = TrayIconPoint;
   Window* owner = FindWindowObject(icon->owner);
   if (owner == nullptr || owner->owner->ended) return;  // a ghost icon: nobody answers
