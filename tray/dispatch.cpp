@@ -7,6 +7,9 @@
 #include "app/settings_record.h"
 #include "exit/perform_exit.h"
 #include "exit/run_before_exit_dialog.h"
+#include "settings/about_box.h"
+#include "settings/registry_dialog.h"
+#include "settings/shortcut.h"
 #include "timer/timed_exit_dialog.h"
 #include "tray/tray_icon.h"
 
@@ -58,6 +61,17 @@ void DispatchCommand(unsigned command) {
       case CMD_RUNBEFORE:
         DialogBoxParamA(s.AppInstance, MAKEINTRESOURCEA(DLG_RUNBEFORE), s.MainWindow,
                         RunBeforeExitDialogProc, 0);
+        break;
+      case CMD_SETTINGS:
+        DialogBoxParamA(s.AppInstance, MAKEINTRESOURCEA(DLG_REGISTRY), s.MainWindow,
+                        RegistryDialog, 0);
+        break;
+      case CMD_SHORTCUT:
+        DialogBoxParamA(s.AppInstance, MAKEINTRESOURCEA(DLG_SHORTCUT), s.MainWindow,
+                        ShortcutDialog, 0);
+        break;
+      case CMD_ABOUT:
+        DialogBoxParamA(s.AppInstance, MAKEINTRESOURCEA(DLG_ABOUT), s.MainWindow, AboutDialog, 0);
         break;
       default: break;
     }
