@@ -31,3 +31,4 @@ bash tests/companion16/check.sh build/win32
 echo "== the real program under Wine"
 bash tests/wine/run-tests.sh build/win32
 bash tests/wine/exit-tests.sh build/win32
+bash tests/wine/tray-click-tests.sh build/win32
