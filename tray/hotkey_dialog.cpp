@@ -24,12 +24,10 @@ void ToggleHotkey(HWND dialog) {
   if (SettingsRecord.HotkeyFlag) SetDlgItemTextA(dialog, IDC_HOTKEY_LETTER, SettingsRecord.HotKey);
 }
 
-// The earlier registration is released first: registering the same identifier again would leave
-// the old letter working beside the new one.
+// Registering the letter releases the one registered before (SetHotkeyActive), so OK leaves one hotkey.
 void AcceptHotkey(HWND dialog) {
   if (!ValidateHotkeyLetter(dialog)) return;
-  SetHotkeyActive(false);
-  if (SettingsRecord.HotkeyFlag) SetHotkeyActive(true);
+  SetHotkeyActive(SettingsRecord.HotkeyFlag != 0);
   EndDialog(dialog, 0);
 }
 

@@ -252,26 +252,37 @@ open_hotkey_dialog() {
     dialog=$(field hwnd "$(drive wait-dialog "Set Hotkey" 5000)")
 }
 
-name="'/z /x:s', Set Hotkey"
-start_app hotkey /z /x:s
+# letter_state: the check box's mark and the letter field as the dialog shows them.
+letter_state() {
+    local controls
+    controls=$(drive controls "$dialog")
+    echo "checked=$(control_line "$controls" 242 | sed -E 's/.* checked=([0-9]).*/\1/')" \
+        "$(control_line "$controls" 241 | sed -E 's/.* (text=.*) visible=.*/\1/')"
+}
+
+name="'/z /x:s /h', Set Hotkey, X changed to Q"
+start_app hotkey /z /x:s /h
 open_hotkey_dialog
 controls=$(drive controls "$dialog")
-expect "$name: box cleared at first" "id=242 class=Button text=Use Hotkey (A-Z): enabled=1 visible=1 checked=0" \
+expect "$name: the box as the settings say" "id=242 class=Button text=Use Hotkey (A-Z): enabled=1 visible=1 checked=1" \
     "$(control_line "$controls" 242)"
-expect "$name: the letter greyed at first" "id=241 class=Edit text=X enabled=0 visible=1 checked=0" \
+expect "$name: the letter as the settings say" "id=241 class=Edit text=X enabled=1 visible=1 checked=0" \
     "$(control_line "$controls" 241)"
+drive click-control "$dialog" 242 >/dev/null
+expect "$name: box cleared, the letter greyed" "checked=0 text=X enabled=0" "$(letter_state)"
 drive click-control "$dialog" 242 >/dev/null
 drive keys tab >/dev/null  # to the letter, which the dialog manager selects whole
 drive type q >/dev/null
 sleep 0.3
-controls=$(drive controls "$dialog")
-expect "$name: ticked, the letter shown in upper case" "checked=1|text=Q enabled=1" \
-    "$(control_line "$controls" 242 | sed -E 's/.* (checked=[0-9]).*/\1/')|$(control_line "$controls" 241 | sed -E 's/.* (text=.*) visible.*/\1/')"
+expect "$name: ticked again, q shown in upper case" "checked=1 text=Q enabled=1" "$(letter_state)"
 keep_screenshot hotkey.png "$(drive wait-dialog "Set Hotkey" 0 | sed -n 's/^rect=//p' | awk -F, '{printf "%dx%d+%d+%d", $3-$1, $4-$2, $1, $2}')"
 drive click-control "$dialog" 1 >/dev/null
 expect "$name: OK closes it" "gone=#32770" "$(drive wait-gone '#32770' 3000)"
-expect "$name: OK releases, then registers Ctrl+Alt+Q" "UnregisterHotKey RegisterHotKey 00001001,00000003,00000051" \
+expect "$name: OK releases X, then registers Ctrl+Alt+Q" "UnregisterHotKey RegisterHotKey 00001001,00000003,00000051" \
     "$(program_calls "$trace" 'UnregisterHotKey|RegisterHotKey' | tail -n 2 | sed -E 's/.*user32\.([A-Za-z]+)\(.*/\1/' | paste -sd' ') $(program_calls "$trace" RegisterHotKey | tail -n 1 | call_args | cut -d, -f2-)"
+drive keys ctrl+alt+x >/dev/null
+sleep 1
+expect "$name: Ctrl+Alt+X does nothing any more" 0 "$(screensaver_starts)"
 drive keys ctrl+alt+q >/dev/null
 sleep 1
 expect "$name: Ctrl+Alt+Q performs the exit" 1 "$(screensaver_starts)"
