@@ -74,9 +74,10 @@ start_checks() {
     build=$(realpath "$1")
     exe=$build/Haltix95.exe
     driver=$build/haltix-driver.exe
+    testapp=$build/testapp.exe
     work=$build/$2
     local file
-    for file in "$exe" "$driver"; do
+    for file in "$exe" "$driver" "$testapp"; do
         if [ ! -f "$file" ]; then
             fail "build has $(basename "$file")" "$file is missing"
             finish

@@ -1,7 +1,12 @@
 // haltix-driver: a console tool the Wine tests run beside Haltix95.exe to find, read and poke its windows from outside.
 //
 // Every subcommand prints plain "key=value" lines on stdout and exits 0 on success, 1 when what it
-// waited for did not happen in time, 2 on a usage or system error.
+// waited for did not happen in time or the step cannot be done (a disabled control, no open menu),
+// 2 on a usage or system error. Failures print one "error=..." line saying what was found instead.
+//
+// The verbs act as a user does: clicks and keys go through SendInput into the system's input queue and
+// are handled by whatever loop runs in the program (its own, a dialog's, a menu's). A verb returns once
+// its input is queued; a check that reads the effect polls for it.
 
 #include <windows.h>
 
@@ -63,6 +68,17 @@ HWND waitFor(DWORD timeoutMs, Search search) {
     for (;;) {
         if (HWND found = search()) return found;
         if (GetTickCount() - start >= timeoutMs) return nullptr;
+        Sleep(kPollMs);
+    }
+}
+
+// Repeats a check until it holds or the time is up; true when it held.
+template <typename Check>
+bool pollUntil(DWORD timeoutMs, Check check) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (check()) return true;
+        if (GetTickCount() - start >= timeoutMs) return false;
         Sleep(kPollMs);
     }
 }
@@ -152,14 +168,20 @@ std::string iconShown(HWND box) {
     GetWindowRect(iconControl, &area);
     if (area.right <= area.left || area.bottom <= area.top) return "none";
     SetForegroundWindow(box);
-    Sleep(200);  // let the box repaint after coming to the front
-    const std::vector<COLORREF> shown = screenPixels(area);
     const struct { const char* name; LPCSTR id; } candidates[] = {
         {"exclamation", IDI_EXCLAMATION}, {"hand", IDI_HAND}, {"question", IDI_QUESTION}, {"asterisk", IDI_ASTERISK}};
-    for (const auto& candidate : candidates)
-        if (drawnIcon(candidate.id, area.right - area.left, area.bottom - area.top, shown[0]) == shown)
-            return candidate.name;
-    return "unknown";
+    const char* name = "unknown";
+    // The box repaints after coming to the front: look again until one candidate matches, for a second.
+    pollUntil(1000, [&] {
+        const std::vector<COLORREF> shown = screenPixels(area);
+        for (const auto& candidate : candidates)
+            if (drawnIcon(candidate.id, area.right - area.left, area.bottom - area.top, shown[0]) == shown) {
+                name = candidate.name;
+                return true;
+            }
+        return false;
+    });
+    return name;
 }
 
 void printWindow(HWND window) {
@@ -199,15 +221,12 @@ int listWindows(char** args) {
     return 0;
 }
 
-// wait-gone CLASS TIMEOUT_MS
-int waitGone(char** args) {
-    const DWORD start = GetTickCount(), timeoutMs = parseNumber(args[1]);
-    while (FindWindowA(args[0], nullptr)) {
-        if (GetTickCount() - start >= timeoutMs) {
-            std::printf("error=window of class %s still there\n", args[0]);
-            return 1;
-        }
-        Sleep(kPollMs);
+// wait-gone CLASS TIMEOUT_MS [TITLE]: until no window of the class (and title, when given) exists.
+int waitGone(char** args, int count) {
+    const char* title = count > 2 ? args[2] : nullptr;
+    if (!pollUntil(parseNumber(args[1]), [&] { return FindWindowA(args[0], title) == nullptr; })) {
+        std::printf("error=window of class %s still there\n", args[0]);
+        return 1;
     }
     std::printf("gone=%s\n", args[0]);
     return 0;
@@ -220,7 +239,12 @@ int waitBox(char** args) {
         std::printf("error=no message box\n");
         return 1;
     }
-    Sleep(300);  // the box fills its controls while it opens
+    // The box fills its controls while it opens: wait (a second at most) until a button shows its text.
+    pollUntil(1000, [&] {
+        for (HWND child : childrenOf(box))
+            if (className(child) == "Button" && IsWindowVisible(child) && !windowText(child).empty()) return true;
+        return false;
+    });
     std::printf("hwnd=0x%lx\ncaption=%s\nowner=0x%lx\npid=%lu\nforeground=%d\n", reinterpret_cast<unsigned long>(box),
                 escaped(windowText(box)).c_str(), reinterpret_cast<unsigned long>(GetWindow(box, GW_OWNER)),
                 processOf(box), GetForegroundWindow() == box ? 1 : 0);
@@ -332,13 +356,34 @@ int printVersion() {
     return 0;
 }
 
-// The virtual key of one part of a key chord: ctrl, alt, shift, escape, enter, or one letter or digit.
+// Puts input into the system's queue as a device would; false when the system took less than all of it.
+bool sendInput(std::vector<INPUT>& input) {
+    if (input.empty()) return true;
+    if (SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT)) == input.size()) return true;
+    std::printf("error=input refused\n");
+    return false;
+}
+
+INPUT keyEvent(WORD key, bool up) {
+    INPUT event = {};
+    event.type = INPUT_KEYBOARD;
+    event.ki.wVk = key;
+    event.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return event;
+}
+
+// The virtual key of one part of a key chord: a modifier, a named key, F1 to F12, or one letter or digit.
 WORD virtualKey(const std::string& part) {
-    if (part == "ctrl") return VK_CONTROL;
-    if (part == "alt") return VK_MENU;
-    if (part == "shift") return VK_SHIFT;
-    if (part == "escape") return VK_ESCAPE;
-    if (part == "enter") return VK_RETURN;
+    const struct { const char* name; WORD key; } named[] = {
+        {"ctrl", VK_CONTROL}, {"alt", VK_MENU},     {"shift", VK_SHIFT},  {"escape", VK_ESCAPE},
+        {"enter", VK_RETURN}, {"tab", VK_TAB},      {"space", VK_SPACE},  {"backspace", VK_BACK},
+        {"delete", VK_DELETE}, {"home", VK_HOME},   {"end", VK_END},      {"up", VK_UP},
+        {"down", VK_DOWN},    {"left", VK_LEFT},    {"right", VK_RIGHT},
+    };
+    for (const auto& entry : named)
+        if (part == entry.name) return entry.key;
+    for (int number = 1; number <= 12; ++number)
+        if (part == "f" + std::to_string(number)) return static_cast<WORD>(VK_F1 + number - 1);
     if (part.size() == 1 && std::isalnum(static_cast<unsigned char>(part[0])))
         return static_cast<WORD>(std::toupper(static_cast<unsigned char>(part[0])));
     return 0;
@@ -360,41 +405,304 @@ int typeKeys(char** args) {
         keys.push_back(key);
         start = end + 1;
     }
-    std::vector<INPUT> input(2 * keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        INPUT& down = input[i];
-        INPUT& up = input[input.size() - 1 - i];
-        down.type = up.type = INPUT_KEYBOARD;
-        down.ki.wVk = up.ki.wVk = keys[i];
-        up.ki.dwFlags = KEYEVENTF_KEYUP;
-    }
-    if (SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT)) != input.size()) {
-        std::printf("error=input refused\n");
-        return 2;
-    }
+    std::vector<INPUT> input;
+    for (WORD key : keys) input.push_back(keyEvent(key, false));
+    for (size_t i = keys.size(); i-- > 0;) input.push_back(keyEvent(keys[i], true));
+    if (!sendInput(input)) return 2;
     std::printf("typed=%s\n", args[0]);
     return 0;
 }
 
-// click X Y [COUNT [right]]: moves the mouse to a point of the screen and clicks a button COUNT times
-// (2 is a double click), through the system's input queue like a user's mouse. The left button unless "right".
+// The key strokes that type one character on the keyboard in use: its key, with Shift (and Ctrl, Alt)
+// held where the layout needs them. A character that no key gives is sent as that character itself.
+void appendCharacter(std::vector<INPUT>& input, char character) {
+    const SHORT scan = VkKeyScanA(character);
+    if (scan == -1) {
+        INPUT event = {};
+        event.type = INPUT_KEYBOARD;
+        event.ki.wScan = static_cast<unsigned char>(character);
+        event.ki.dwFlags = KEYEVENTF_UNICODE;
+        input.push_back(event);
+        event.ki.dwFlags |= KEYEVENTF_KEYUP;
+        input.push_back(event);
+        return;
+    }
+    const WORD key = LOBYTE(scan);
+    const BYTE shifts = HIBYTE(scan);
+    const WORD modifiers[] = {VK_SHIFT, VK_CONTROL, VK_MENU};
+    for (int i = 0; i < 3; ++i)
+        if (shifts & (1 << i)) input.push_back(keyEvent(modifiers[i], false));
+    input.push_back(keyEvent(key, false));
+    input.push_back(keyEvent(key, true));
+    for (int i = 3; i-- > 0;)
+        if (shifts & (1 << i)) input.push_back(keyEvent(modifiers[i], true));
+}
+
+// type TEXT: the characters of TEXT typed one after another into whatever has the keyboard focus.
+int typeText(char** args) {
+    std::vector<INPUT> input;
+    for (const char* c = args[0]; *c; ++c) appendCharacter(input, *c);
+    if (!sendInput(input)) return 2;
+    std::printf("typed=%s\n", escaped(args[0]).c_str());
+    return 0;
+}
+
+// A mouse event at a point of the screen. The point travels with every event: Wine applies SetCursorPos
+// late, and a click right after it lands where the pointer was before.
+INPUT mouseEvent(int x, int y, DWORD buttons) {
+    // Absolute coordinates run from 0 to 65535 over the screen; rounding up maps back onto the same pixel.
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT event = {};
+    event.type = INPUT_MOUSE;
+    event.mi.dx = static_cast<LONG>((x * 65536LL + width - 1) / width);
+    event.mi.dy = static_cast<LONG>((y * 65536LL + height - 1) / height);
+    event.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
+    return event;
+}
+
+// Clicks a mouse button COUNT times at a point of the screen (2 is a double click), like a user's mouse:
+// the pointer moves there, then each press and release.
+bool clickPoint(int x, int y, int clicks, bool right) {
+    std::vector<INPUT> move = {mouseEvent(x, y, 0)};
+    if (!sendInput(move)) return false;
+    Sleep(100);  // the window under the pointer sees it arrive before the button goes down
+    for (int i = 0; i < clicks; ++i) {
+        std::vector<INPUT> input = {mouseEvent(x, y, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN),
+                                    mouseEvent(x, y, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP)};
+        if (!sendInput(input)) return false;
+        Sleep(50);  // a press and its release, then the next one well inside the double-click time
+    }
+    return true;
+}
+
+// click X Y [COUNT [right]]: the left button unless "right".
 int clickAt(char** args, int count) {
     const int clicks = count > 2 ? static_cast<int>(parseNumber(args[2])) : 1;
     const bool right = count > 3 && std::strcmp(args[3], "right") == 0;
-    SetCursorPos(static_cast<int>(parseNumber(args[0])), static_cast<int>(parseNumber(args[1])));
-    Sleep(100);  // the shell sees the pointer arrive before the button goes down
-    for (int i = 0; i < clicks; ++i) {
-        INPUT input[2] = {};
-        input[0].type = input[1].type = INPUT_MOUSE;
-        input[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
-        input[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
-        if (SendInput(2, input, sizeof(INPUT)) != 2) {
-            std::printf("error=input refused\n");
-            return 2;
-        }
-        Sleep(50);
-    }
+    if (!clickPoint(static_cast<int>(parseNumber(args[0])), static_cast<int>(parseNumber(args[1])), clicks, right))
+        return 2;
     std::printf("clicked=%s,%s\n", args[0], args[1]);
+    return 0;
+}
+
+// --- dialogs and their controls ---
+
+// A control id as the dialog template writes it: 16 bits, so the "no id" of statics (-1) is 65535.
+unsigned controlId(HWND control) { return static_cast<WORD>(GetDlgCtrlID(control)); }
+
+// The direct children of a window in their order (for a dialog: the template's order, the Tab order).
+std::vector<HWND> controlsOf(HWND dialog) {
+    std::vector<HWND> controls;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        controls.push_back(child);
+    return controls;
+}
+
+HWND controlById(HWND dialog, const char* id) {
+    const unsigned wanted = static_cast<WORD>(std::strtol(id, nullptr, 0));
+    for (HWND control : controlsOf(dialog))
+        if (controlId(control) == wanted) return control;
+    return nullptr;
+}
+
+// The window with the keyboard focus in the thread that owns WINDOW; null when it has none.
+HWND focusOf(HWND window) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+// A window is found only when it is a visible top-level window of the class (and title, when given).
+struct Wanted {
+    const char* windowClass;
+    const char* title;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collectVisible(HWND window, LPARAM wanted) {
+    Wanted& w = *reinterpret_cast<Wanted*>(wanted);
+    if (IsWindowVisible(window) && className(window) == w.windowClass && (!w.title || windowText(window) == w.title))
+        w.found.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> visibleWindows(const char* windowClass, const char* title = nullptr) {
+    Wanted wanted = {windowClass, title, {}};
+    EnumWindows(collectVisible, reinterpret_cast<LPARAM>(&wanted));
+    return wanted.found;
+}
+
+HWND findDialog(const char* title) {
+    const std::vector<HWND> found = visibleWindows("#32770", title);
+    return found.empty() ? nullptr : found.front();
+}
+
+HWND resolveDialog(const char* target) {
+    HWND dialog = resolveTarget(target);
+    if (!dialog || !IsWindow(dialog)) {
+        std::printf("error=no window %s\n", target);
+        return nullptr;
+    }
+    return dialog;
+}
+
+// wait-dialog TITLE [TIMEOUT_MS]: a visible top-level dialog with exactly that title.
+int waitDialog(char** args, int count) {
+    HWND dialog = waitFor(count > 1 ? parseNumber(args[1]) : 5000, [&] { return findDialog(args[0]); });
+    if (!dialog) {
+        std::printf("error=no dialog titled %s\n", args[0]);
+        return 1;
+    }
+    printWindow(dialog);
+    std::printf("enabled=%d\nforeground=%d\n", IsWindowEnabled(dialog) ? 1 : 0, GetForegroundWindow() == dialog ? 1 : 0);
+    return 0;
+}
+
+// BM_GETCHECK of a button (0 unchecked, 1 checked, 2 indeterminate); 0 for anything else.
+unsigned checkState(HWND control) {
+    DWORD_PTR state = 0;
+    if (className(control) != "Button" ||
+        !SendMessageTimeoutA(control, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &state))
+        return 0;
+    return static_cast<unsigned>(state);
+}
+
+// controls HWND: one line for each control of the dialog, in the dialog's order.
+int listControls(char** args) {
+    HWND dialog = resolveDialog(args[0]);
+    if (!dialog) return 1;
+    HWND focus = focusOf(dialog);
+    for (HWND control : controlsOf(dialog)) {
+        const LONG style = GetWindowLongA(control, GWL_STYLE);
+        const bool isDefault = className(control) == "Button" && (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+        std::printf("id=%u class=%s text=%s enabled=%d visible=%d checked=%u focus=%d default=%d\n", controlId(control),
+                    className(control).c_str(), escaped(windowText(control)).c_str(), IsWindowEnabled(control) ? 1 : 0,
+                    IsWindowVisible(control) ? 1 : 0, checkState(control), control == focus ? 1 : 0, isDefault ? 1 : 0);
+    }
+    return 0;
+}
+
+// get-text HWND ID: the text of one control.
+int getText(char** args) {
+    HWND dialog = resolveDialog(args[0]);
+    if (!dialog) return 1;
+    HWND control = controlById(dialog, args[1]);
+    if (!control) {
+        std::printf("error=no control %s in %s\n", args[1], args[0]);
+        return 1;
+    }
+    std::printf("text=%s\n", escaped(windowText(control)).c_str());
+    return 0;
+}
+
+// click-control HWND ID: a left click at the centre of the control. Refused, as the user's click would
+// do nothing, when the control or its dialog is disabled or hidden, or another window lies over it.
+int clickControl(char** args) {
+    HWND dialog = resolveDialog(args[0]);
+    if (!dialog) return 1;
+    HWND control = controlById(dialog, args[1]);
+    if (!control) {
+        std::printf("error=no control %s in %s\n", args[1], args[0]);
+        return 1;
+    }
+    if (!IsWindowVisible(control) || !IsWindowEnabled(control) || !IsWindowEnabled(dialog)) {
+        std::printf("error=control %s cannot be clicked: visible=%d enabled=%d dialog enabled=%d\n", args[1],
+                    IsWindowVisible(control) ? 1 : 0, IsWindowEnabled(control) ? 1 : 0,
+                    IsWindowEnabled(dialog) ? 1 : 0);
+        return 1;
+    }
+    RECT area;
+    GetWindowRect(control, &area);
+    const POINT centre = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    HWND under = WindowFromPoint(centre);
+    if (under != control && !IsChild(control, under)) {
+        std::printf("error=control %s is covered by 0x%lx class=%s title=%s\n", args[1],
+                    reinterpret_cast<unsigned long>(under), className(under).c_str(), escaped(windowText(under)).c_str());
+        return 1;
+    }
+    if (!clickPoint(centre.x, centre.y, 1, false)) return 2;
+    std::printf("clicked=%s\nat=%ld,%ld\n", args[1], centre.x, centre.y);
+    return 0;
+}
+
+// --- popup menus ---
+
+// The open popup menus are the visible windows of the menu class, one for each open level.
+size_t openMenus() { return visibleWindows("#32768").size(); }
+
+// wait-menu [TIMEOUT_MS]: the open popup menu (the innermost level when submenus are open).
+int waitMenu(char** args, int count) {
+    HWND menu = waitFor(count > 0 ? parseNumber(args[0]) : 5000, [] {
+        const std::vector<HWND> menus = visibleWindows("#32768");
+        return menus.empty() ? nullptr : menus.front();
+    });
+    if (!menu) {
+        std::printf("error=no open menu\n");
+        return 1;
+    }
+    printWindow(menu);
+    return 0;
+}
+
+// The mnemonic of a menu text: the character after the first single '&' ("Re&boot" gives 'b').
+char mnemonicOf(const char* text) {
+    for (const char* c = text; *c; ++c) {
+        if (*c != '&') continue;
+        if (c[1] == '&') {
+            ++c;
+            continue;
+        }
+        return c[1];
+    }
+    return '\0';
+}
+
+// pick-menu TEXT: presses the mnemonic letter of TEXT while the menu is open, as a user choosing the item
+// by keyboard. Done when the menu closes, or when a submenu opens; a letter that no item has leaves the
+// menu open, which fails. The letter of a greyed item closes Wine's menu without a command: the menu
+// belongs to the other process and cannot be read from here, so the check reads what the command did.
+int pickMenu(char** args) {
+    const char letter = mnemonicOf(args[0]);
+    if (!std::isalnum(static_cast<unsigned char>(letter))) {
+        std::printf("error=no mnemonic letter in %s\n", args[0]);
+        return 2;
+    }
+    if (!pollUntil(2000, [] { return openMenus() > 0; })) {
+        std::printf("error=no open menu\n");
+        return 1;
+    }
+    const size_t before = openMenus();
+    std::vector<INPUT> input = {keyEvent(virtualKey(std::string(1, letter)), false),
+                                keyEvent(virtualKey(std::string(1, letter)), true)};
+    if (!sendInput(input)) return 2;
+    if (pollUntil(2000, [&] { return openMenus() < before; })) {
+        std::printf("picked=%s\n", escaped(args[0]).c_str());
+        return 0;
+    }
+    if (openMenus() > before) {
+        std::printf("picked=%s\nsubmenu=1\n", escaped(args[0]).c_str());
+        return 0;
+    }
+    std::printf("error=the menu stayed open after %c: no such item, or it is greyed\n", letter);
+    return 1;
+}
+
+// dismiss-menu: closes the open popup menu without a choice, with Esc (once for each open level).
+int dismissMenu() {
+    if (!pollUntil(2000, [] { return openMenus() > 0; })) {
+        std::printf("error=no open menu\n");
+        return 1;
+    }
+    for (size_t open = openMenus(); open > 0; open = openMenus()) {
+        std::vector<INPUT> input = {keyEvent(VK_ESCAPE, false), keyEvent(VK_ESCAPE, true)};
+        if (!sendInput(input)) return 2;
+        if (!pollUntil(2000, [&] { return openMenus() < open; })) {
+            std::printf("error=the menu stayed open after Esc\n");
+            return 1;
+        }
+    }
+    std::printf("dismissed=1\n");
     return 0;
 }
 
@@ -412,7 +720,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"wait-window", 3, "CLASS TITLE|* TIMEOUT_MS"},
-    {"wait-gone", 2, "CLASS TIMEOUT_MS"},
+    {"wait-gone", 2, "CLASS TIMEOUT_MS [TITLE]"},
     {"list-windows", 1, "CLASS"},
     {"wait-box", 1, "TIMEOUT_MS"},
     {"press-box", 1, "BUTTONTEXT [TIMEOUT_MS]"},
@@ -420,8 +728,16 @@ constexpr Command kCommands[] = {
     {"post", 4, "HWND|CLASS MSG WPARAM LPARAM"},
     {"read-nid", 2, "HWND|CLASS ADDRESS"},
     {"version", 0, ""},
-    {"keys", 1, "CHORD (ctrl+alt+q, escape ...)"},
+    {"keys", 1, "CHORD (ctrl+alt+q, escape, enter, tab, ctrl+enter ...)"},
+    {"type", 1, "TEXT"},
     {"click", 2, "X Y [COUNT [right]]"},
+    {"wait-dialog", 1, "TITLE [TIMEOUT_MS]"},
+    {"controls", 1, "HWND"},
+    {"click-control", 2, "HWND ID"},
+    {"get-text", 2, "HWND ID"},
+    {"wait-menu", 0, "[TIMEOUT_MS]"},
+    {"pick-menu", 1, "TEXT (the item's text with its &, e.g. Re&boot)"},
+    {"dismiss-menu", 0, ""},
     {"hold", 1, "MS"},
 };
 
@@ -442,7 +758,7 @@ int main(int argc, char** argv) {
     for (const Command& command : kCommands)
         if (name == command.name && count < command.minArgs) return usage();
     if (name == "wait-window") return waitWindow(args);
-    if (name == "wait-gone") return waitGone(args);
+    if (name == "wait-gone") return waitGone(args, count);
     if (name == "list-windows") return listWindows(args);
     if (name == "wait-box") return waitBox(args);
     if (name == "press-box") return pressBox(args, count);
@@ -451,7 +767,15 @@ int main(int argc, char** argv) {
     if (name == "read-nid") return readNotifyIcon(args);
     if (name == "version") return printVersion();
     if (name == "keys") return typeKeys(args);
+    if (name == "type") return typeText(args);
     if (name == "click") return clickAt(args, count);
+    if (name == "wait-dialog") return waitDialog(args, count);
+    if (name == "controls") return listControls(args);
+    if (name == "click-control") return clickControl(args);
+    if (name == "get-text") return getText(args);
+    if (name == "wait-menu") return waitMenu(args, count);
+    if (name == "pick-menu") return pickMenu(args);
+    if (name == "dismiss-menu") return dismissMenu();
     if (name == "hold") return hold(args);
     return usage();
 }

@@ -31,7 +31,6 @@ expect_range() {
 }
 exit_setup "$build" || { fail "build complete" "see above"; finish; }
 drive() { wine_quiet "$EXIT_DRIVER" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
-testapp() { wine_quiet "$EXIT_TESTAPP" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 now_ms() { date +%s%3N; }
 
 mkdir -p "$work"
@@ -329,37 +328,32 @@ trace=$work/countdown.trace
 started=$(now_ms)
 exit_start_traced "$trace" "$EXIT_WIN_EXE" /n /t:15 /w:10
 program_pid=$WINE_LAST_PID
-countdown=$(drive wait-window '#32770' Countdown 15000)
+# The window is created first and shown once it holds its first value: wait-dialog waits for it shown.
+countdown=$(drive wait-dialog Countdown 15000)
 opened=$(now_ms)
-if [ -z "$(field hwnd "$countdown")" ]; then
-    fail "$name: countdown window opens" "no window titled Countdown within 15 s"
+dialog=$(field hwnd "$countdown")
+if [ -z "$dialog" ]; then
+    fail "$name: countdown window opens" "no window titled Countdown shown within 15 s"
 else
     expect_range "$name: countdown window opens 5 s after the start (ms)" 4500 6500 $((opened - started))
-    # The window is created first and shown once it holds its first value: allow it a moment.
-    for _ in 1 2 3 4 5; do
-        [ "$(field visible "$countdown")" = 1 ] && break
-        sleep 0.2
-        countdown=$(drive wait-window '#32770' Countdown 1000)
-    done
-    expect "$name: countdown window shown" 1 "$(field visible "$countdown")"
     first_read=$(now_ms)
-    first=$(field text "$(testapp item Countdown 109)")
-    sleep 1
+    first=$(field text "$(drive get-text "$dialog" 109)")
+    # The next tick shows within a second and a bit.
+    wine_poll 1.5 test "$(field text "$(drive get-text "$dialog" 109)")" != "$first"
     second_read=$(now_ms)
-    second=$(field text "$(testapp item Countdown 109)")
+    second=$(field text "$(drive get-text "$dialog" 109)")
     case $first in
     00:1[0] | 00:0[89]) pass "$name: time shows the seconds left ($first)" ;;
     *) fail "$name: time shows the seconds left" "expected 00:10 to 00:08 right after opening, got '$first'" ;;
     esac
-    # A second later it shows one second less (two when a tick fell just before and after the reads).
+    # The next value is one second less (two when a tick fell between the reads).
     if [[ $first =~ ^00:[0-9]{2}$ && $second =~ ^00:[0-9]{2}$ ]]; then
         expect_range "$name: counts down by the seconds gone ($first, then $second after $((second_read - first_read)) ms)" 1 2 \
             $((10#${first#00:} - 10#${second#00:}))
     else
         fail "$name: counts down" "read '$first', then '$second'"
     fi
-    expect "$name: Press Abort text" "Press Abort to stop countdown" \
-        "$(field text "$(testapp item Countdown 0xffff)")"
+    expect "$name: Press Abort text" "Press Abort to stop countdown" "$(field text "$(drive get-text "$dialog" 0xffff)")"
     # The window as users see it, for the README.
     IFS=, read -r left top right bottom <<<"$(field rect "$countdown")"
     # It goes to docs/ when none is there yet, or when HALTIX_DOCS_SCREENSHOTS=1 asks for a new one.
@@ -367,8 +361,8 @@ else
         { [ ! -f "$docs/countdown.png" ] || [ "${HALTIX_DOCS_SCREENSHOTS:-0}" = 1 ]; }; then
         mkdir -p "$docs" && cp "$work/countdown.png" "$docs/countdown.png"
     fi
-    expect "$name: Abort pressed" "pressed=113" "$(testapp press Countdown 113)"
-    expect "$name: countdown window closed by Abort" "" "$(field hwnd "$(drive wait-window '#32770' Countdown 0)")"
+    expect "$name: Abort clicked" "clicked=113" "$(drive click-control "$dialog" 113 | head -n 1)"
+    expect "$name: countdown window closed by Abort" "gone=#32770" "$(drive wait-gone '#32770' 3000 Countdown)"
     # Past the moment the exit would have come: nothing follows, the program stays.
     sleep $(((started + 17000 - $(now_ms)) / 1000))
     expect "$name: no exit after Abort" "" "$(exit_calls "$trace" ExitWindowsEx)"

@@ -20,6 +20,18 @@ wine_note() { echo "[wine] $*" >&2; }
 # Runs a Wine command of our own with Wine's messages silenced (they go to the trace only when asked).
 wine_quiet() { WINEDEBUG=-all wine "$@"; }
 
+# wine_poll SECONDS COMMAND...: runs COMMAND every tenth of a second until it succeeds; 1 when it still
+# fails after SECONDS (fractions allowed, e.g. 0.5).
+wine_poll() {
+    local deadline
+    deadline=$(($(date +%s%3N) + $(awk -v seconds="$1" 'BEGIN { printf "%d", seconds * 1000 }')))
+    shift
+    until "$@"; do
+        [ "$(date +%s%3N)" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+
 # Creates (once) a 32-bit prefix in DIR and makes it the current one. The Mono and Gecko installers are
 # switched off, so wineboot neither downloads nor asks anything.
 wine_prefix_create() {

@@ -297,6 +297,137 @@ for case in "${immediates[@]}"; do
     expect "$name: creates no window" "" "$(program_calls "$trace" CreateWindowExA)"
 done
 
+# --- the driver's user verbs, on a dialog of ours whose state is known ---
+
+name="the driver on a dialog of ours"
+wine_start - "$testapp" form "Driver check"
+form_pid=$WINE_LAST_PID
+form_window=$(drive wait-dialog "Driver check" 10000)
+form=$(field hwnd "$form_window")
+if [ -z "$form" ]; then
+    fail "$name: dialog found by its title" "none within 10 s"
+else
+    pass "$name: dialog found by its title"
+    expect "$name: its controls in order, with their state" \
+        "id=10 class=Edit text= enabled=1 visible=1 checked=0 focus=1 default=0
+id=11 class=Button text=&Tick enabled=1 visible=1 checked=1 focus=0 default=0
+id=12 class=Button text=Disabled enabled=0 visible=1 checked=0 focus=0 default=0
+id=13 class=Button text=Grey me enabled=1 visible=1 checked=0 focus=0 default=0" "$(drive controls "$form")"
+    # Shifted characters and punctuation come out as typed, through the keyboard layout.
+    typed='Hello, World! (a_b) 42%'
+    drive type "$typed" >/dev/null
+    wine_poll 3 test "$(drive get-text "$form" 10)" = "text=$typed"
+    expect "$name: typed text reaches the field with the focus" "text=$typed" "$(drive get-text "$form" 10)"
+    expect "$name: a click on the check box" 11 "$(field clicked "$(drive click-control "$form" 11)")"
+    control_line() { drive controls "$form" | grep "^id=$1 " | sed -E 's/.* (enabled=.*)/\1/'; }
+    wine_poll 3 test "$(control_line 11)" = "enabled=1 visible=1 checked=0 focus=1 default=0"
+    expect "$name: ... clears it and takes the focus" "enabled=1 visible=1 checked=0 focus=1 default=0" "$(control_line 11)"
+    expect "$name: a disabled button cannot be clicked" "control 12 cannot be clicked: visible=1 enabled=0 dialog enabled=1" \
+        "$(field error "$(drive click-control "$form" 12)")"
+    drive click-control "$form" 13 >/dev/null
+    wine_poll 3 test "$(control_line 13)" = "enabled=0 visible=1 checked=0 focus=0 default=0"
+    expect "$name: a click on a button reaches the dialog (it greys the button)" \
+        "enabled=0 visible=1 checked=0 focus=0 default=0" "$(control_line 13)"
+    IFS=, read -r left _ _ bottom <<<"$(field rect "$form_window")"
+    drive click $((left + 200)) $((bottom - 20)) 1 right >/dev/null
+    expect "$name: the right click opens the dialog's popup menu" "$(field pid "$form_window")" "$(field pid "$(drive wait-menu 3000)")"
+    expect "$name: a letter that no item has leaves the menu open" "the menu stayed open after Z: no such item, or it is greyed" \
+        "$(field error "$(drive pick-menu '&Zebra')")"
+    expect "$name: an item picked by its letter" "picked=&First" "$(drive pick-menu '&First')"
+    wine_poll 3 test "$(drive get-text "$form" 10)" = "text=picked 21"
+    expect "$name: ... sends its command" "text=picked 21" "$(drive get-text "$form" 10)"
+    drive click $((left + 200)) $((bottom - 20)) 1 right >/dev/null
+    drive wait-menu 3000 >/dev/null
+    expect "$name: the menu dismissed" "dismissed=1" "$(drive dismiss-menu)"
+    expect "$name: ... is closed" "error=no open menu" "$(drive wait-menu 0)"
+    expect "$name: ... without a command" "text=picked 21" "$(drive get-text "$form" 10)"
+    drive post "$form" 0x10 0 0 >/dev/null
+fi
+WINE_LAST_PID=$form_pid
+wine_wait_exit 10 || fail "$name: the dialog ends on WM_CLOSE" "still running 10 s later"
+
+# --- the countdown window as a user meets it: armed by the hotkey, closed by Abort, Close or its system menu ---
+
+# "/z /x:s /h:q /t:8 /w:6": Ctrl+Alt+Q arms an exit 8 s ahead and the countdown window opens 2 s later
+# showing 00:06. The screensaver's action posts SC_SCREENSAVE to the desktop and leaves the session standing.
+# HOW IT IS CLOSED|DOES THE EXIT COME
+countdown_closes=(
+    "Abort|no"
+    "Close|yes"
+    "system menu|yes"
+)
+
+screensaver_posts() { program_calls "$1" PostMessageA | call_args | grep -c ',00000112,0000f140,00000000$'; }
+
+number=0
+for case in "${countdown_closes[@]}"; do
+    IFS='|' read -r way exit_comes <<<"$case"
+    number=$((number + 1))
+    name="countdown window closed by $way"
+    trace=$work/countdown-$number.trace
+    wine_start "$trace" "$exe" /z /x:s /h:q /t:8 /w:6
+    program_pid=$WINE_LAST_PID
+    main_window=$(field hwnd "$(drive wait-window Haltix95 Haltix95 15000)")
+    wine_poll 5 test -n "$(program_calls "$trace" RegisterHotKey)"
+    drive keys ctrl+alt+q >/dev/null
+    armed=$(date +%s%3N)
+    countdown=$(drive wait-dialog Countdown 10000)
+    dialog=$(field hwnd "$countdown")
+    if [ -z "$dialog" ]; then
+        fail "$name: the hotkey arms the exit and the countdown window opens" "no dialog titled Countdown within 10 s"
+    else
+        pass "$name: the hotkey arms the exit and the countdown window opens"
+        expect "$name: it is the program's, in front" "$(field pid "$(drive wait-window Haltix95 Haltix95 0)") 1" \
+            "$(field pid "$countdown") $(field foreground "$countdown")"
+        # The time and the warning text change as it counts; the rest is the template's.
+        expect "$name: its controls" \
+            "id=112 class=Button text=Close enabled=1 visible=1 checked=0 focus=1 default=1
+id=113 class=Button text=Abort enabled=1 visible=1 checked=0 focus=0 default=0
+id=65535 class=Static text=Press Abort to stop countdown enabled=1 visible=1 checked=0 focus=0 default=0
+id=109 class=Edit text=MM:SS enabled=1 visible=1 checked=0 focus=0 default=0
+id=116 class=Static text=... enabled=1 visible=1 checked=0 focus=0 default=0" \
+            "$(drive controls "$dialog" | sed -E 's/^(id=109 class=Edit text=)[0-9]+:[0-9]+ /\1MM:SS /; s/^(id=116 class=Static text=).* enabled=/\1... enabled=/')"
+        time_shown=$(field text "$(drive get-text "$dialog" 109)")
+        case $time_shown in
+        00:0[3-6]) pass "$name: the time left shows ($time_shown)" ;;
+        *) fail "$name: the time left shows" "expected 00:06 to 00:03, got '$time_shown'" ;;
+        esac
+        case $way in
+        Abort) expect "$name: Abort clicked" 113 "$(field clicked "$(drive click-control "$dialog" 113)")" ;;
+        Close) expect "$name: Close clicked" 112 "$(field clicked "$(drive click-control "$dialog" 112)")" ;;
+        'system menu')
+            drive keys alt+space >/dev/null
+            expect "$name: Alt+Space opens its system menu" "$(field pid "$countdown")" "$(field pid "$(drive wait-menu 3000)")"
+            expect "$name: the menu dismissed" dismissed=1 "$(drive dismiss-menu)"
+            expect "$name: ... leaves the window open" "$dialog" "$(field hwnd "$(drive wait-dialog Countdown 0)")"
+            drive keys alt+space >/dev/null
+            drive wait-menu 3000 >/dev/null
+            expect "$name: &Close picked from the menu" "picked=&Close" "$(drive pick-menu '&Close')"
+            ;;
+        esac
+        expect "$name: the window closes" "gone=#32770" "$(drive wait-gone '#32770' 3000 Countdown)"
+        if [ "$exit_comes" = yes ]; then
+            wine_poll 10 test "$(screensaver_posts "$trace")" -gt 0
+            expect "$name: the exit still comes, once" 1 "$(screensaver_posts "$trace")"
+            expect "$name: ... 8 s after arming, not before" 1 "$(( $(date +%s%3N) - armed >= 7500 ))"
+        else
+            # Nothing can show that the exit never comes but the time passing: wait past its moment.
+            sleep $(( (armed + 9500 - $(date +%s%3N)) / 1000 ))
+            expect "$name: no exit after Abort" 0 "$(screensaver_posts "$trace")"
+        fi
+        restored="add Screensaver,modify Timed Exit,modify Screensaver"
+        wine_poll 3 test "$(tray_told "$trace")" = "$restored"
+        expect "$name: the exit type's icon is back" "$restored" "$(tray_told "$trace")"
+    fi
+    [ -n "$main_window" ] && drive post "$main_window" 0x10 0 0 >/dev/null
+    WINE_LAST_PID=$program_pid
+    if wine_wait_exit 10; then
+        expect "$name: exit code after WM_CLOSE" 0 "$WINE_EXIT_CODE"
+    else
+        fail "$name: exit code after WM_CLOSE" "still running 10 s after WM_CLOSE"
+    fi
+done
+
 # --- two copies side by side: each has its own window and its own icon, and each ends on its own ---
 
 name="second copy beside the first"

@@ -1,4 +1,4 @@
-// testapp: the other applications of the exit tests (one that answers, one that hangs, one that runs a while) and a reader of the program's countdown window.
+// testapp: the other applications of the exit tests (one that answers, one that hangs, one that runs a while) and a small dialog for the driver's own checks.
 //
 //   testapp answer FILE [TITLE]  a top-level window that appends each WM_QUERYENDSESSION and WM_ENDSESSION
 //                                to FILE ("<ms> QUERYENDSESSION" / "<ms> ENDSESSION <wParam> <lParam>",
@@ -11,12 +11,16 @@
 //                                put the relay trace's timestamps (the tick count) on the wall clock
 //   testapp watch MODE ARGS...   runs "testapp MODE ARGS..." as a child sharing this standard output, waits
 //                                for it and prints "exit=<code>": the exit code another process gave it
-//   testapp item TITLE ID        prints "text=..." of control ID of the top-level window titled TITLE
-//   testapp press TITLE ID       clicks button ID of that window (BN_CLICKED to the window)
+//   testapp form TITLE           a dialog window titled TITLE for the driver's own checks: edit 10 (with the
+//                                focus), check box 11 (checked), push button 12 (disabled), push button 13
+//                                whose click greys itself and, on a right click of the dialog, a popup menu
+//                                "&First" (command 21, shown as the edit's text "picked 21") and "&Greyed";
+//                                ends on WM_CLOSE
 //
 // The windowed modes print "ready hwnd=0x..." once their window exists, so a script can wait for them.
 
 #include <windows.h>
+#include <windowsx.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -96,37 +100,60 @@ int hang(const char* title) {
     return 3;  // never reached; a terminated process ends with the code its terminator gives
 }
 
-HWND control(const char* title, const char* id) {
-    HWND window = FindWindowA(nullptr, title);
-    return window ? GetDlgItem(window, static_cast<int>(std::strtol(id, nullptr, 0))) : nullptr;
+constexpr int kFormEdit = 10, kFormCheck = 11, kFormDisabled = 12, kFormGreyOnClick = 13;
+constexpr int kMenuFirst = 21, kMenuGreyed = 22;
+
+HWND formWindow = nullptr;
+WNDPROC dialogClassProc = nullptr;
+
+// The dialog class's own procedure does the dialog's work; this adds the fixture's answers.
+LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && LOWORD(wParam) == kFormGreyOnClick) EnableWindow(GetDlgItem(window, kFormGreyOnClick), FALSE);
+    if (message == WM_COMMAND && LOWORD(wParam) == kMenuFirst) SetDlgItemTextA(window, kFormEdit, "picked 21");
+    if (message == WM_CLOSE) {
+        DestroyWindow(window);
+        return 0;
+    }
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    if (message == WM_CONTEXTMENU) {
+        HMENU menu = CreatePopupMenu();
+        AppendMenuA(menu, MF_STRING, kMenuFirst, "&First");
+        AppendMenuA(menu, MF_STRING | MF_GRAYED, kMenuGreyed, "&Greyed");
+        SetForegroundWindow(window);
+        TrackPopupMenuEx(menu, 0, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), window, nullptr);
+        PostMessageA(window, WM_NULL, 0, 0);
+        DestroyMenu(menu);
+        return 0;
+    }
+    return CallWindowProcA(dialogClassProc, window, message, wParam, lParam);
 }
 
-int item(const char* title, const char* id) {
-    HWND child = control(title, id);
-    if (!child) {
-        std::printf("error=no control %s in a window titled %s\n", id, title);
-        return 1;
-    }
-    char text[256] = {};
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
-                             &length)) {
-        std::printf("error=no answer\n");
-        return 1;
-    }
-    std::printf("text=%s\n", text);
-    return 0;
+HWND child(const char* className, const char* text, DWORD style, int id, int x, int y, int width) {
+    return CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width, 24, formWindow,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
 }
 
-int press(const char* title, const char* id) {
-    HWND child = control(title, id);
-    if (!child) {
-        std::printf("error=no control %s in a window titled %s\n", id, title);
-        return 1;
+int form(const char* title) {
+    formWindow = CreateWindowExA(WS_EX_DLGMODALFRAME, "#32770", title, WS_POPUP | WS_CAPTION | WS_SYSMENU, 200, 150,
+                                 320, 170, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!formWindow) return 2;
+    dialogClassProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(formWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(formProc)));
+    HWND edit = child("Edit", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, kFormEdit, 10, 10, 290);
+    HWND check = child("Button", "&Tick", WS_TABSTOP | BS_AUTOCHECKBOX, kFormCheck, 10, 44, 140);
+    child("Button", "Disabled", WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, kFormDisabled, 10, 80, 140);
+    child("Button", "Grey me", WS_TABSTOP | BS_PUSHBUTTON, kFormGreyOnClick, 160, 80, 140);
+    SendMessageA(check, BM_SETCHECK, BST_CHECKED, 0);
+    ShowWindow(formWindow, SW_SHOW);
+    SetForegroundWindow(formWindow);
+    SetFocus(edit);
+    std::printf("ready hwnd=0x%lx pid=%lu\n", reinterpret_cast<unsigned long>(formWindow), GetCurrentProcessId());
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (IsDialogMessageA(formWindow, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
     }
-    PostMessageA(GetParent(child), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(child), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(child));
-    std::printf("pressed=%s\n", id);
     return 0;
 }
 
@@ -168,7 +195,7 @@ int watch(int argc, char** argv) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: testapp answer FILE [TITLE] | hang [TITLE] | shell FILE | sleep SECONDS | clock | watch MODE ARGS... | item TITLE ID | press TITLE ID\n");
+    std::fprintf(stderr, "usage: testapp answer FILE [TITLE] | hang [TITLE] | shell FILE | sleep SECONDS | clock | watch MODE ARGS... | form TITLE\n");
     return 2;
 }
 
@@ -187,7 +214,6 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(mode, "watch") == 0 && argc >= 3) return watch(argc, argv);
     if (std::strcmp(mode, "clock") == 0) return clock();
-    if (std::strcmp(mode, "item") == 0 && argc >= 4) return item(argv[2], argv[3]);
-    if (std::strcmp(mode, "press") == 0 && argc >= 4) return press(argv[2], argv[3]);
+    if (std::strcmp(mode, "form") == 0 && argc >= 3) return form(argv[2]);
     return usage();
 }
