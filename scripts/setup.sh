@@ -8,6 +8,7 @@ packages=(
   wine wine32 wine64 wine64-tools                                    # running them (32-bit prefix)
   icoutils imagemagick file                                          # resources and binary checks
   xvfb xdotool x11-utils xauth                                       # a display for Wine
+  zip unzip mtools xorriso                                           # the release and its checks
 )
 
 sudo=""

@@ -596,6 +596,17 @@ int getText(char** args) {
     return 0;
 }
 
+// Whether a window found over a control hands a click on to what lies below it, as Windows' hit test
+// does: group boxes and statics without SS_NOTIFY of the same dialog. The hit test of another process's
+// windows cannot be asked from here (it answers its own thread only), so their styles tell.
+bool letsClicksThrough(HWND over, HWND control) {
+    if (!over || GetParent(over) != GetParent(control)) return false;
+    const LONG style = GetWindowLongA(over, GWL_STYLE);
+    const std::string kind = className(over);
+    if (kind == "Button") return (style & BS_TYPEMASK) == BS_GROUPBOX;
+    return kind == "Static" && !(style & SS_NOTIFY);
+}
+
 // click-control HWND ID: a left click at the centre of the control. Refused, as the user's click would
 // do nothing, when the control or its dialog is disabled or hidden, or another window lies over it.
 int clickControl(char** args) {
@@ -616,7 +627,7 @@ int clickControl(char** args) {
     GetWindowRect(control, &area);
     const POINT centre = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
     HWND under = WindowFromPoint(centre);
-    if (under != control && !IsChild(control, under)) {
+    if (under != control && !IsChild(control, under) && !letsClicksThrough(under, control)) {
         std::printf("error=control %s is covered by 0x%lx class=%s title=%s\n", args[1],
                     reinterpret_cast<unsigned long>(under), className(under).c_str(), escaped(windowText(under)).c_str());
         return 1;

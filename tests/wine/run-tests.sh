@@ -310,6 +310,7 @@ else
     pass "$name: dialog found by its title"
     expect "$name: its controls in order, with their state" \
         "id=10 class=Edit text= enabled=1 visible=1 checked=0 focus=1 default=0
+id=14 class=Button text=Options enabled=1 visible=1 checked=0 focus=0 default=0
 id=11 class=Button text=&Tick enabled=1 visible=1 checked=1 focus=0 default=0
 id=12 class=Button text=Disabled enabled=0 visible=1 checked=0 focus=0 default=0
 id=13 class=Button text=Grey me enabled=1 visible=1 checked=0 focus=0 default=0" "$(drive controls "$form")"
@@ -318,7 +319,7 @@ id=13 class=Button text=Grey me enabled=1 visible=1 checked=0 focus=0 default=0"
     drive type "$typed" >/dev/null
     wine_poll 3 test "$(drive get-text "$form" 10)" = "text=$typed"
     expect "$name: typed text reaches the field with the focus" "text=$typed" "$(drive get-text "$form" 10)"
-    expect "$name: a click on the check box" 11 "$(field clicked "$(drive click-control "$form" 11)")"
+    expect "$name: a click on the check box (through the group box over it)" 11 "$(field clicked "$(drive click-control "$form" 11)")"
     control_line() { drive controls "$form" | grep "^id=$1 " | sed -E 's/.* (enabled=.*)/\1/'; }
     wine_poll 3 test "$(control_line 11)" = "enabled=1 visible=1 checked=0 focus=1 default=0"
     expect "$name: ... clears it and takes the focus" "enabled=1 visible=1 checked=0 focus=1 default=0" "$(control_line 11)"

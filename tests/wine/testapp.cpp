@@ -12,7 +12,7 @@
 //   testapp watch MODE ARGS...   runs "testapp MODE ARGS..." as a child sharing this standard output, waits
 //                                for it and prints "exit=<code>": the exit code another process gave it
 //   testapp form TITLE           a dialog window titled TITLE for the driver's own checks: edit 10 (with the
-//                                focus), check box 11 (checked), push button 12 (disabled), push button 13
+//                                focus), group box 14 over check box 11 (checked), push button 12 (disabled), push button 13
 //                                whose click greys itself and, on a right click of the dialog, a popup menu
 //                                "&First" (command 21, shown as the edit's text "picked 21") and "&Greyed";
 //                                ends on WM_CLOSE
@@ -100,7 +100,7 @@ int hang(const char* title) {
     return 3;  // never reached; a terminated process ends with the code its terminator gives
 }
 
-constexpr int kFormEdit = 10, kFormCheck = 11, kFormDisabled = 12, kFormGreyOnClick = 13;
+constexpr int kFormEdit = 10, kFormCheck = 11, kFormDisabled = 12, kFormGreyOnClick = 13, kFormGroup = 14;
 constexpr int kMenuFirst = 21, kMenuGreyed = 22;
 
 HWND formWindow = nullptr;
@@ -128,8 +128,8 @@ LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return CallWindowProcA(dialogClassProc, window, message, wParam, lParam);
 }
 
-HWND child(const char* className, const char* text, DWORD style, int id, int x, int y, int width) {
-    return CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width, 24, formWindow,
+HWND child(const char* className, const char* text, DWORD style, int id, int x, int y, int width, int height = 24) {
+    return CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, formWindow,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
 }
 
@@ -140,7 +140,9 @@ int form(const char* title) {
     dialogClassProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(formWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(formProc)));
     HWND edit = child("Edit", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, kFormEdit, 10, 10, 290);
-    HWND check = child("Button", "&Tick", WS_TABSTOP | BS_AUTOCHECKBOX, kFormCheck, 10, 44, 140);
+    // The group box comes first, so it lies over the check box inside it, as in a dialog template.
+    child("Button", "Options", BS_GROUPBOX, kFormGroup, 5, 34, 150, 42);
+    HWND check = child("Button", "&Tick", WS_TABSTOP | BS_AUTOCHECKBOX, kFormCheck, 12, 48, 130);
     child("Button", "Disabled", WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, kFormDisabled, 10, 80, 140);
     child("Button", "Grey me", WS_TABSTOP | BS_PUSHBUTTON, kFormGreyOnClick, 160, 80, 140);
     SendMessageA(check, BM_SETCHECK, BST_CHECKED, 0);

@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# Makes the release with scripts/release.sh and reads it back with tools of others: unzip for the
+# zip, mtools for the floppy image, xorriso for the CD image, sha256sum for the sums; checks that a
+# second run writes the same bytes, and that the script refuses cleanly when something is missing.
+#
+# Usage: check.sh BUILD_WIN32_DIR   (a MinSizeRel Windows build; the release goes to build/release)
+# Prints PASS/FAIL per check and ends with "N passed, M failed"; exits 1 on any failure.
+
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+# shellcheck source=tests/wine/verdicts.sh
+. "$root/tests/wine/verdicts.sh"
+build=$(realpath "${1:?usage: check.sh BUILD_WIN32_DIR}")
+release=$root/build/release
+release_script=$root/scripts/release.sh
+outputs=(haltix95.zip haltix95.img haltix95.iso SHA256SUMS)
+names=(Haltix95.exe HaltixDLL.dll README.TXT)
+
+scratch=$(mktemp -d /tmp/haltix-release-check.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+
+# sums DIR: the SHA-256 of the four outputs in DIR (or "missing"), one line each.
+sums() {
+    local output
+    for output in "${outputs[@]}"; do
+        if [ -f "$1/$output" ]; then sha256sum <"$1/$output" | cut -d' ' -f1; else echo missing; fi
+    done
+}
+
+# --- two runs, at different times, under another time zone and umask: the same bytes ---
+
+if ! bash "$release_script" "$build" "$release" >"$scratch/first.log" 2>&1; then
+    cat "$scratch/first.log"
+    fail "release.sh writes the release" "it failed"
+    finish
+fi
+expect "release.sh writes the four files" "$(printf '%s\n' "${outputs[@]}" | LC_ALL=C sort | paste -sd' ' -)" \
+    "$(cd "$release" && ls -A | LC_ALL=C sort | paste -sd' ' -)"
+sleep 2
+(umask 077 && TZ=America/New_York bash "$release_script" "$build" "$scratch/second" >/dev/null 2>&1)
+expect "a second run writes the same bytes" "$(sums "$release")" "$(sums "$scratch/second")"
+
+# The time release.sh gives every file: SOURCE_DATE_EPOCH, or the last commit's.
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
+
+# --- the zip, read with unzip ---
+
+zip=$release/haltix95.zip
+expect "zip lists the three files" "${names[*]}" "$(unzip -Z1 "$zip" | paste -sd' ' -)"
+for name in Haltix95.exe HaltixDLL.dll; do
+    if unzip -p "$zip" "$name" | cmp -s - "$build/$name"; then
+        pass "zip: $name is the build's"
+    else
+        fail "zip: $name is the build's" "unzip -p gives other bytes"
+    fi
+done
+# zipinfo -T shows each time as yyyymmdd.hhmmss; a zip time has two-second steps.
+late=()
+while read -r stamp name; do
+    seconds=$(date -u -d "${stamp:0:8} ${stamp:9:2}:${stamp:11:2}:${stamp:13:2}" +%s)
+    [ $((seconds - epoch)) -ge -2 ] && [ $((seconds - epoch)) -le 2 ] || late+=("$name $stamp")
+done < <(zipinfo -T "$zip" | awk 'NF >= 9 && $1 ~ /^-/ { print $8, $9 }')
+expect "zip: every file time is the commit's ($(date -u -d "@$epoch" '+%F %T'))" "" "${late[*]}"
+unzip -p "$zip" README.TXT >"$scratch/readme-zip"
+
+# --- the floppy image, read with mtools and file ---
+
+floppy=$release/haltix95.img
+expect "floppy image is 1.44 MB" 1474560 "$(stat -c %s "$floppy")"
+case $(file -b "$floppy") in
+*"FAT (12 bit)"*) pass "floppy image: file sees a FAT12 file system" ;;
+*) fail "floppy image: file sees a FAT12 file system" "$(file -b "$floppy")" ;;
+esac
+listing=$(LC_ALL=C MTOOLS_SKIP_CHECK=1 mdir -i "$floppy" :: 2>&1)
+expect "floppy image: label HALTIX95" "HALTIX95" "$(sed -n 's/^ *Volume in drive : is //p' <<<"$listing" | tr -d ' ')"
+expect "floppy image: serial number 9598-7700" "9598-7700" "$(sed -n 's/^ *Volume Serial Number is //p' <<<"$listing")"
+# mdir's file lines: SHORT EXT SIZE DATE TIME [LONG NAME]; the long names Windows shows come last.
+files_listed() { awk -v fields="$1" '$4 ~ /^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$/ && NF == fields' <<<"$listing"; }
+expect "floppy image: both long names" "Haltix95.exe HaltixDLL.dll" "$(files_listed 6 | awk '{ print $6 }' | paste -sd' ' -)"
+expect "floppy image: README.TXT under its 8.3 name" "README TXT" "$(files_listed 5 | awk '{ print $1, $2 }')"
+expect "floppy image: every file dated at the commit's minute" \
+    "$(date -u -d "@$epoch" '+%Y-%m-%d %-H:%M') x3" \
+    "$( (files_listed 5; files_listed 6) | awk '{ print $4, $5 }' | sort | uniq -c | awk '{ print $2, $3, "x" $1 }')"
+for name in Haltix95.exe HaltixDLL.dll; do
+    if MTOOLS_SKIP_CHECK=1 mtype -i "$floppy" "::$name" | cmp -s - "$build/$name"; then
+        pass "floppy image: $name is the build's"
+    else
+        fail "floppy image: $name is the build's" "mtype gives other bytes"
+    fi
+done
+MTOOLS_SKIP_CHECK=1 mtype -i "$floppy" ::README.TXT >"$scratch/readme-floppy"
+
+# --- the CD image, read with xorriso ---
+
+cd_image=$release/haltix95.iso
+xorriso_list() { xorriso -read_fs "$1" ${2:+-ecma119_map "$2"} -indev "$cd_image" -ls / 2>/dev/null | tr -d "'" | paste -sd' ' -; }
+expect "CD image: Joliet names" "${names[*]}" "$(xorriso_list norock)"
+expect "CD image: ISO 9660 names for MS-DOS" "HALTIX95.EXE;1 HALTIXDL.DLL;1 README.TXT;1" "$(xorriso_list ecma119 unmapped)"
+expect "CD image: volume id HALTIX95" "HALTIX95" \
+    "$(xorriso -indev "$cd_image" -pvd_info 2>/dev/null | sed -n "s/^Volume Id *: *//p")"
+mkdir "$scratch/cd"
+xorriso -osirrox on -read_fs norock -indev "$cd_image" -extract / "$scratch/cd" >/dev/null 2>&1
+for name in Haltix95.exe HaltixDLL.dll; do
+    if cmp -s "$scratch/cd/$name" "$build/$name"; then
+        pass "CD image: $name is the build's"
+    else
+        fail "CD image: $name is the build's" "the extracted file differs or is missing"
+    fi
+done
+expect "CD image: every file time is the commit's" "$epoch $epoch $epoch" \
+    "$(for name in "${names[@]}"; do stat -c %Y "$scratch/cd/$name" 2>/dev/null || echo missing; done | paste -sd' ' -)"
+
+# --- README.TXT: one text in all three, for Windows ---
+
+if cmp -s "$scratch/readme-zip" "$scratch/readme-floppy" && cmp -s "$scratch/readme-zip" "$scratch/cd/README.TXT"; then
+    pass "README.TXT is the same in the zip, on the floppy and on the CD"
+else
+    fail "README.TXT is the same in the zip, on the floppy and on the CD" "they differ"
+fi
+readme=$scratch/readme-floppy
+lines=$(tr -cd '\n' <"$readme" | wc -c)
+expect "README.TXT: every line ends in CR LF" "$lines" "$(grep -c $'\r$' "$readme")"
+expect "README.TXT: no CR but before LF" "$lines" "$(tr -cd '\r' <"$readme" | wc -c)"
+if iconv -f CP1252 -t UTF-8 "$readme" >"$scratch/readme-utf8" 2>/dev/null; then
+    pass "README.TXT: valid code page 1252"
+else
+    fail "README.TXT: valid code page 1252" "iconv cannot read it"
+fi
+expect "README.TXT: no line over 78 columns" "" \
+    "$(tr -d '\r' <"$scratch/readme-utf8" | awk 'length > 78 { printf "%s%d (%d)", sep, NR, length; sep = ", " }')"
+# Every option of the README's option table, in README.TXT too.
+options=$(sed -n 's/^| *\(`\/[^|]*\)|.*/\1/p' "$root/README.md" | grep -oE '/[a-z](:[a-z])?' | sort -u)
+absent=()
+[ -n "$options" ] || absent=("(no options found in README.md's table)")
+for option in $options; do
+    grep -qF -- "$option" "$scratch/readme-utf8" || absent+=("$option")
+done
+expect "README.TXT: every command-line option of the README" "" "${absent[*]}"
+
+# --- the sums, checked by sha256sum ---
+
+expect "SHA256SUMS: the three files, all OK" "haltix95.zip: OK haltix95.img: OK haltix95.iso: OK" \
+    "$(cd "$release" && sha256sum -c SHA256SUMS 2>&1 | paste -sd' ' -)"
+
+# --- refusals: a clear message, and nothing written to the release folder ---
+
+# A PATH that has every tool the script looks for but WITHOUT (only the lookups run before the refusal).
+path_without() {
+    local dir=$scratch/path-without-$1 tool
+    mkdir -p "$dir"
+    for tool in dirname realpath zip mformat mcopy xorriso iconv sha256sum cmake; do
+        [ "$tool" = "$1" ] || ln -sf "$(command -v "$tool")" "$dir/$tool"
+    done
+    echo "$dir"
+}
+# A build folder of the given build type that holds the two binaries.
+mkdir -p "$scratch/debug-build"
+cp "$build/Haltix95.exe" "$build/HaltixDLL.dll" "$scratch/debug-build/"
+echo "CMAKE_BUILD_TYPE:STRING=Debug" >"$scratch/debug-build/CMakeCache.txt"
+# A failing CD step, after the zip and the floppy image are written.
+mkdir -p "$scratch/failing-xorriso"
+printf '#!/bin/sh\necho "xorriso: no space left on device" >&2\nexit 5\n' >"$scratch/failing-xorriso/xorriso"
+chmod +x "$scratch/failing-xorriso/xorriso"
+
+# NAME|PATH|BUILD DIR|MESSAGE (a part of it)
+refusals=(
+    "no Windows build|$PATH|$scratch/no-build|the Windows build has not been made: no Haltix95.exe and HaltixDLL.dll in $scratch/no-build; make it with: cmake -S . -B build/win32"
+    "a Debug build|$PATH|$scratch/debug-build|is a 'Debug' build; a release is made from the MinSizeRel build"
+    "no mformat|$(path_without mformat)|$build|missing tools: mformat (package mtools); bash scripts/setup.sh installs them"
+    "no xorriso|$(path_without xorriso)|$build|missing tools: xorriso (package xorriso)"
+    "no zip|$(path_without zip)|$build|missing tools: zip (package zip)"
+    "the CD step fails|$scratch/failing-xorriso:$PATH|$build|the CD image (xorriso) failed"
+)
+for case in "${refusals[@]}"; do
+    IFS='|' read -r name path build_dir message <<<"$case"
+    # Each case writes into a fresh folder and into one that holds the release made above.
+    fresh=$scratch/out-fresh
+    kept=$scratch/out-kept
+    rm -rf "$fresh" "$kept"
+    mkdir -p "$fresh"
+    cp -r "$release" "$kept"
+    for out in "$fresh" "$kept"; do
+        PATH=$path "$BASH" "$release_script" "$build_dir" "$out" >"$scratch/refusal.out" 2>"$scratch/refusal.err"
+        status=$?
+        [ "$status" -ne 0 ] || break
+    done
+    if [ "$status" -eq 0 ]; then
+        fail "refuses with $name" "release.sh succeeded"
+        continue
+    fi
+    if grep -qF -- "$message" "$scratch/refusal.err"; then
+        pass "refuses with $name: says '$message'"
+    else
+        fail "refuses with $name: says '$message'" "it said '$(paste -sd' ' "$scratch/refusal.err")'"
+    fi
+    expect "refuses with $name: nothing written to a new release folder" "" "$(ls -A "$fresh")"
+    expect "refuses with $name: an earlier release left as it was" "$(sums "$release") $(ls -A "$release" | paste -sd' ' -)" \
+        "$(sums "$kept") $(ls -A "$kept" | paste -sd' ' -)"
+done
+
+finish

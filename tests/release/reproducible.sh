@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Builds the Windows binaries twice from copies of this tree, in different folders, at different
+# times, as different users and time zones, and checks that both builds give the same bytes.
+#
+# Usage: reproducible.sh [REFERENCE_WIN32_DIR]
+# With a reference build (the test command's build/win32, a MinSizeRel build of the same tree) its
+# Haltix95.exe and HaltixDLL.dll must be those bytes too.
+# Prints PASS/FAIL per check and ends with "N passed, M failed"; exits 1 on any failure.
+
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+# shellcheck source=tests/wine/verdicts.sh
+. "$root/tests/wine/verdicts.sh"
+reference=${1:+$(realpath "$1")}
+binaries=(Haltix95.exe HaltixDLL.dll)
+
+scratch=$(mktemp -d /tmp/haltix-repro.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+# Two source folders whose names and depths differ; each name is searched for in the binaries.
+first=$scratch/haltixsrcfirst
+second=$scratch/another-folder/haltixsrcsecond-with-a-longer-name
+
+# copy_tree DEST: the files of this tree that git knows or would add (what a commit would hold),
+# without build/ and anything else ignored.
+copy_tree() {
+    mkdir -p "$1"
+    git -C "$root" ls-files -z --cached --others --exclude-standard |
+        tar -C "$root" --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -C "$1" -xf -
+}
+
+# build_in SOURCE USER TZ EPOCH: the MinSizeRel Windows build of SOURCE in SOURCE/build/win32, as the
+# test command makes it, under another user name, time zone, locale, umask and SOURCE_DATE_EPOCH.
+build_in() {
+    local source=$1 log=$1.log
+    (
+        cd "$source" || exit 1
+        umask "$5"
+        export USER=$2 LOGNAME=$2 TZ=$3 LC_ALL=C SOURCE_DATE_EPOCH=$4
+        cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+            -DCMAKE_BUILD_TYPE=MinSizeRel &&
+            cmake --build build/win32 -j"$(nproc)" --target Haltix95 HaltixDLL
+    ) >"$log" 2>&1 || { tail -n 20 "$log" >&2; return 1; }
+}
+
+# pe_time_stamp FILE: the header's TimeDateStamp, at 8 bytes into the PE header.
+pe_time_stamp() {
+    local header
+    header=$(od -An -tu4 -j 60 -N 4 "$1" | tr -d ' ')
+    od -An -tu4 -j $((header + 8)) -N 4 "$1" | tr -d ' '
+}
+
+# contains FILE TEXT: whether FILE holds TEXT, as 8-bit characters or as UTF-16LE.
+hex() { od -An -tx1 -v | tr -d ' \n'; }
+contains() {
+    local bytes
+    bytes=$(hex <"$1")
+    [[ $bytes == *"$(printf '%s' "$2" | hex)"* || $bytes == *"$(printf '%s' "$2" | iconv -f ASCII -t UTF-16LE | hex)"* ]]
+}
+
+copy_tree "$first"
+copy_tree "$second"
+build_in "$first" haltixbuilderone UTC 1 022 || { fail "first build" "see above"; finish; }
+# The second build runs at least a few seconds later than the first one's link.
+sleep 2
+build_in "$second" haltixbuildertwo Pacific/Auckland 1700000000 077 || { fail "second build" "see above"; finish; }
+
+for name in "${binaries[@]}"; do
+    a=$first/build/win32/$name
+    b=$second/build/win32/$name
+    if cmp -s "$a" "$b"; then
+        pass "$name: two builds in different folders give the same bytes ($(stat -c %s "$a") bytes)"
+    else
+        fail "$name: two builds in different folders give the same bytes" "$(cmp "$a" "$b" | head -n 1)"
+    fi
+    if [ -n "$reference" ]; then
+        if cmp -s "$a" "$reference/$name"; then
+            pass "$name: the same bytes as $reference/$name"
+        else
+            fail "$name: the same bytes as $reference/$name" "$(cmp "$a" "$reference/$name" | head -n 1)"
+        fi
+    fi
+    leaks=()
+    for text in haltixsrcfirst haltixsrcsecond haltix-repro haltixbuilderone haltixbuildertwo \
+        "$(date +%Y-%m-%d)" "$(date +%Y%m%d)" "$(LC_ALL=C date '+%b %e %Y')" "$(LC_ALL=C date '+%b %d %Y')"; do
+        contains "$b" "$text" && leaks+=("'$text'")
+    done
+    expect "$name: holds nothing of the build folder, the user or the date" "" "${leaks[*]}"
+done
+expect "Haltix95.exe: PE header time stamp is 0" 0 "$(pe_time_stamp "$second/build/win32/Haltix95.exe")"
+finish

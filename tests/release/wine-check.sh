@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Installs the program from the release's floppy image into C:\Program Files\Haltix 95 of a Windows 98
+# Wine prefix, as a user would, and checks it there: its tray icon appears, and restart Windows and
+# exit to MS-DOS under "/n" name the library to the launcher by a path without a blank.
+#
+# Usage: wine-check.sh BUILD_WIN32_DIR FLOPPY_IMAGE   (the build also gives the Wine driver)
+# Prints PASS/FAIL per check and ends with "N passed, M failed"; exits 1 on any failure.
+# Uses a prefix of its own (BUILD_WIN32_DIR/wine-release-prefix); traces go to BUILD_WIN32_DIR/wine-release-check.
+
+set -u
+root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=tests/wine/lib.sh
+. "$root/tests/wine/lib.sh"
+# shellcheck source=tests/wine/exit-lib.sh
+. "$root/tests/wine/exit-lib.sh"
+# shellcheck source=tests/wine/verdicts.sh
+. "$root/tests/wine/verdicts.sh"
+
+build=$(realpath "${1:?usage: wine-check.sh BUILD_WIN32_DIR FLOPPY_IMAGE}")
+floppy=$(realpath "${2:?usage: wine-check.sh BUILD_WIN32_DIR FLOPPY_IMAGE}")
+work=$build/wine-release-check
+exit_setup "$build" || { fail "build complete" "see above"; finish; }
+[ -f "$floppy" ] || { fail "floppy image" "$floppy is missing"; finish; }
+drive() { wine_quiet "$EXIT_DRIVER" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+
+mkdir -p "$work"
+exec 9>"$work/lock"
+flock -w 300 9 || { fail "prefix free for this run" "still in use after 300 s"; finish; }
+rm -f "$work"/*.trace "$work"/*.png
+cd "$work" || exit 1
+wine_prefix_create "$build/wine-release-prefix" || { fail "Wine prefix created" "wineboot failed"; finish; }
+wine_display_start own || { fail "display started" "no Xvfb"; finish; }
+wine_set_version win98
+wine_reg_set_dword 'HKCU\Software\Wine\WineDbg' ShowCrashDialog 0
+wine_reg_delete_key 'HKLM\SOFTWARE\Velmora\Haltix95'
+wine_relay_include "Shell_NotifyIconA;WinExec"
+
+# The two program files, copied out of the floppy image by their long names.
+folder_win='C:\Program Files\Haltix 95'
+folder=$(WINEDEBUG=-all winepath -u "$folder_win" 2>/dev/null)
+rm -rf "$folder"
+mkdir -p "$folder"
+MTOOLS_SKIP_CHECK=1 mcopy -i "$floppy" ::Haltix95.exe ::HaltixDLL.dll "$folder/"
+copied=()
+for name in Haltix95.exe HaltixDLL.dll; do
+    cmp -s "$folder/$name" "$EXIT_BUILD/$name" && copied+=("$name")
+done
+expect "copied from the floppy image into $folder_win, the build's bytes" "Haltix95.exe HaltixDLL.dll" "${copied[*]}"
+exe="$folder_win\\Haltix95.exe"
+
+# --- the tray icon ---
+
+tray_area=160x20+640+580
+exit_session_fresh || { fail "Wine desktop started" "no taskbar within 20 s"; finish; }
+for _ in $(seq 20); do
+    wine_screenshot "$work/tray-empty.png" "$tray_area"
+    [ "$(identify -format %k "$work/tray-empty.png")" = 1 ] && break
+    sleep 0.25
+done
+trace=$work/tray.trace
+exit_start_traced "$trace" "$exe"
+window=$(field hwnd "$(drive wait-window Haltix95 Haltix95 15000)")
+if [ -z "$window" ]; then
+    fail "the installed program runs: window of class Haltix95" "none appeared"
+else
+    pass "the installed program runs: window of class Haltix95"
+    differing=0
+    for _ in $(seq 10); do
+        sleep 0.5
+        wine_screenshot "$work/tray.png" "$tray_area"
+        differing=$(compare -metric AE "$work/tray-empty.png" "$work/tray.png" null: 2>&1)
+        [ "${differing%% *}" -gt 20 ] 2>/dev/null && break
+    done
+    expect "the installed program adds its tray icon" 00000000 "$(exit_calls "$trace" Shell_NotifyIconA | exit_args | head -n 1 | cut -d, -f1)"
+    if [ "${differing%% *}" -gt 20 ] 2>/dev/null; then
+        pass "its icon is drawn in the notification area (${differing%% *} pixels)"
+    else
+        fail "its icon is drawn in the notification area" "$differing pixels differ from the empty tray"
+    fi
+    drive post "$window" 0x10 0 0 >/dev/null
+fi
+if wine_wait_exit 10; then
+    expect "the installed program ends on WM_CLOSE with exit code 0" 0 "$WINE_EXIT_CODE"
+else
+    fail "the installed program ends on WM_CLOSE with exit code 0" "still running 10 s later"
+fi
+
+# --- the launcher's command line from C:\Program Files\Haltix 95 ---
+
+# The library's path as the launcher gets it: what lies between "Rundll.exe " and the comma.
+short_library=$(WINEDEBUG=-all winepath -s "$folder_win\\HaltixDLL.dll" 2>/dev/null | tr -d '\r')
+for case in "/e:r|CallExitWindows" "/e:d|CallExitWindowsExec"; do
+    option=${case%%|*}
+    entry=${case#*|}
+    name="'/n $option' from $folder_win"
+    exit_session_fresh || { fail "$name: Wine session" "no taskbar within 20 s"; continue; }
+    trace=$work/launcher${option//[:\/]/-}.trace
+    exit_start_traced "$trace" "$exe" /n "$option"
+    wine_wait_exit 20 || fail "$name: ends" "still running 20 s after the start"
+    command=$(exit_calls "$trace" WinExec | exit_args | sed -E 's/^[0-9a-f]{8} "(.*)",[0-9a-f]{8}$/\1/; s/\\\\/\\/g' | head -n 1)
+    library=$(sed -E 's/^[^ ]*[Rr]undll\.exe ([^,]*),.*$/\1/' <<<"$command")
+    expect "$name: the launcher's command line" "C:\\windows\\Rundll.exe $short_library,$entry" "$command"
+    case $library in
+    '' | *' '*) fail "$name: library path without a blank" "'$library'" ;;
+    *) pass "$name: library path without a blank ($library)" ;;
+    esac
+    expect "$name: that path is the installed HaltixDLL.dll" "$folder/HaltixDLL.dll" \
+        "$(WINEDEBUG=-all winepath -u "$library" 2>/dev/null)"
+done
+
+finish
