@@ -10,8 +10,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 # What building and running need on Debian 12: the cross compiler (with windres), the host compiler
-# and NASM for the build tools and the 16-bit library, 32-bit Wine, Xvfb and ImageMagick's import.
-packages=(cmake make g++ nasm g++-mingw-w64-i686 wine wine32:i386 xvfb imagemagick)
+# and NASM for the build tools and the 16-bit library, 32-bit Wine with its own fonts, Xvfb and
+# ImageMagick's import.
+packages=(cmake make g++ nasm g++-mingw-w64-i686 wine wine32:i386 xvfb imagemagick fonts-wine)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -43,18 +44,30 @@ wine_prefix_create build/wine-win98
 had_display=${DISPLAY:-}
 wine_display_start user
 wine_set_version win98
+# On the user's display the session is the user's own: no time-out ends it (0 switches it off).
+[ -n "$had_display" ] && WINE_SESSION_SECONDS=0
 wine_desktop_start "$driver" || { echo "The Wine desktop did not come up." >&2; exit 1; }
 
 if [ -n "$had_display" ]; then
     echo "Haltix95 runs in the Wine desktop window; end it by closing the desktop (or with Ctrl+C here)."
-    WINEDEBUG=-all wine "$exe" "$@" </dev/null || true
+    WINEDEBUG=-all wine_bounded "$WINE_SESSION_SECONDS" wine "$exe" "$@" </dev/null || true
     exit 0
 fi
 
-# No display: show that it started (its hidden window, or the box it refused with) and keep a picture.
+# No display: show that it started (its icon in the notification area, or the box it refused with)
+# and keep a picture.
 wine_start - "$exe" "$@"
-wine_quiet "$driver" wait-window Haltix95 Haltix95 15000 >/dev/null || wine_quiet "$driver" wait-box 5000 >/dev/null || true
-sleep 1
 screenshot=$root/build/haltix95-screenshot.png
+# The notification area (the right end of the taskbar, the bottom 20 rows) shows more than its plain
+# colour once the icon is drawn.
+icon_drawn() {
+    wine_screenshot "$screenshot" 160x20+640+580
+    [ "$(identify -format %k "$screenshot")" -gt 1 ]
+}
+if [ -n "$(drive wait-window Haltix95 Haltix95 15000 | sed -n 's/^hwnd=//p')" ]; then
+    wine_poll 5 icon_drawn || true
+else
+    drive wait-box 5000 >/dev/null || true
+fi
 wine_screenshot "$screenshot"
 echo "No display: Haltix95 ran on Xvfb; screenshot saved to $screenshot"

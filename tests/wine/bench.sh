@@ -3,38 +3,29 @@
 #
 # Usage: bench.sh BUILD_WIN32_DIR [HUNG [ANSWERING [RUNS]]]   (defaults 3, 5 and 3)
 # Reports figures, never fails on one; writes them to BUILD_WIN32_DIR/bench.txt. Uses the exit tests'
-# prefix (BUILD_WIN32_DIR/wine-exit-prefix) and their lock, so it never runs beside them.
+# prefix (BUILD_WIN32_DIR/wine-exit-prefix) and its lock, so it never runs beside them; traces go to
+# BUILD_WIN32_DIR/wine-bench.
 
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/wine/lib.sh
 . "$here/lib.sh"
-# shellcheck source=tests/wine/exit-lib.sh
-. "$here/exit-lib.sh"
+# shellcheck source=tests/wine/checks.sh
+. "$here/checks.sh"
 
-build=$(realpath "${1:?usage: bench.sh BUILD_WIN32_DIR [HUNG [ANSWERING [RUNS]]]}")
 hung=${2:-3}
 answering=${3:-5}
 runs=${4:-3}
-work=$build/wine-exit-tests
+WINE_TRACE=+timestamp,+pid,+relay
+open_checks "${1:?usage: bench.sh BUILD_WIN32_DIR [HUNG [ANSWERING [RUNS]]]}" wine-bench wine-exit-prefix
 report=$build/bench.txt
-
-exit_setup "$build" || exit 2
-mkdir -p "$work"
-exec 9>"$work/lock"
-flock -w 300 9 || { wine_note "the exit tests' prefix is still in use after 300 s"; exit 2; }
 cd "$work" || exit 2
-wine_prefix_create "$build/wine-exit-prefix" || exit 2
-wine_display_start own || exit 2
-wine_set_version win98
-wine_reg_set_dword 'HKCU\Software\Wine\WineDbg' ShowCrashDialog 0
-wine_reg_delete_key 'HKLM\SOFTWARE\Velmora\Haltix95'
 exit_install "Haltix Exit"
 wine_relay_include "EnumWindows;SendMessageTimeoutA;WaitForSingleObject;TerminateProcess;SetTimer;ExitWindowsEx"
 
 : >"$report"
 say() { echo "$*" | tee -a "$report"; }
-say "Haltix95 benchmarks under $(wine --version), Windows 98 mode, $(date -u +%Y-%m-%dT%H:%MZ)"
+say "Haltix95 benchmarks under $(wine_bounded 10 wine --version), Windows 98 mode, $(date -u +%Y-%m-%dT%H:%MZ)"
 
 # --- (a) the forced-close walk ---
 
@@ -44,9 +35,9 @@ say "Haltix95 benchmarks under $(wine --version), Windows 98 mode, $(date -u +%Y
 # process's termination (what one hung application costs).
 walk_figures() {
     local total
-    total=$(($(exit_returns "$1" EnumWindows | head -n 1 | exit_ms) - $(exit_calls "$1" EnumWindows | head -n 1 | exit_ms)))
+    total=$(($(program_returns "$1" EnumWindows | head -n 1 | relay_ms) - $(program_calls "$1" EnumWindows | head -n 1 | relay_ms)))
     # Each call's Call line is followed by its Ret line: one thread, no nesting.
-    exit_lines "$1" '(Call|Ret )' 'SendMessageTimeoutA|TerminateProcess' | awk -v total="$total" '
+    program_lines "$1" '(Call|Ret )' 'SendMessageTimeoutA|TerminateProcess' | awk -v total="$total" '
         { split($0, t, ":"); at = t[1] * 1000 }
         /:Call .*SendMessageTimeoutA/ { start = at }
         /:Ret .*SendMessageTimeoutA/ { visited++
@@ -60,19 +51,18 @@ bench_walk() {
     local settle=$1 pids=() i trace=$work/bench-walk-$1.trace
     exit_session_fresh || { say "(a) no Wine session"; return; }
     for ((i = 0; i < answering; i++)); do
-        wine_quiet "$EXIT_TESTAPP" answer "C:\\haltixtest\\answer-$i.log" "answering $i" </dev/null >"$work/bench-answer-$i.out" 2>/dev/null &
+        WINEDEBUG=-all wine_bounded "$WINE_PROGRAM_SECONDS" wine "$testapp" answer "C:\\haltixtest\\answer-$i.log" "answering $i" </dev/null >"$work/bench-answer-$i.out" 2>/dev/null &
         pids+=($!)
     done
     for ((i = 0; i < hung; i++)); do
-        wine_quiet "$EXIT_TESTAPP" hang "hung $i" </dev/null >"$work/bench-hang-$i.out" 2>/dev/null &
+        WINEDEBUG=-all wine_bounded "$WINE_PROGRAM_SECONDS" wine "$testapp" hang "hung $i" </dev/null >"$work/bench-hang-$i.out" 2>/dev/null &
         pids+=($!)
     done
-    for ((i = 0; i < 100; i++)); do
-        [ "$(cat "$work"/bench-answer-*.out "$work"/bench-hang-*.out 2>/dev/null | grep -c '^ready')" -ge $((hung + answering)) ] && break
-        sleep 0.1
-    done
+    all_ready() { [ "$(cat "$work"/bench-answer-*.out "$work"/bench-hang-*.out 2>/dev/null | grep -c '^ready')" -ge $((hung + answering)) ]; }
+    wine_poll 10 all_ready
+    # The applications stand this long before the walk: a measured condition, not a wait for something.
     sleep "$settle"
-    exit_start_traced "$trace" "$EXIT_WIN_EXE" /n /e:s /f:f
+    wine_start "$trace" "$win_exe" /n /e:s /f:f
     wine_wait_exit 60
     local total answered unanswered visited worst
     read -r total answered unanswered visited worst < <(walk_figures "$trace")
@@ -94,7 +84,7 @@ bench_walk 6
 # clock_offset: milliseconds to add to a relay timestamp (the tick count) to get Unix time.
 clock_offset() {
     local line
-    line=$(wine_quiet "$EXIT_TESTAPP" clock </dev/null 2>/dev/null | tr -d '\r')
+    line=$(wine_quiet "$testapp" clock </dev/null 2>/dev/null | tr -d '\r')
     local ticks=${line#ticks=}
     ticks=${ticks%% *}
     echo $((${line##*wall_ms=} - ticks))
@@ -107,17 +97,17 @@ for ((run = 1; run <= runs; run++)); do
     at=$(date -d '+4 seconds' +%H%M%S)
     at_ms=$(($(date -d "today ${at:0:2}:${at:2:2}:${at:4:2}" +%s) * 1000))
     trace=$work/bench-at-$run.trace
-    exit_start_traced "$trace" "$EXIT_WIN_EXE" /n /a:"$at"
+    wine_start "$trace" "$win_exe" /n /a:"$at"
     wine_wait_exit 30
-    exit_call=$(exit_calls "$trace" ExitWindowsEx | head -n 1)
-    timer_call=$(exit_calls "$trace" SetTimer | head -n 1)
+    exit_call=$(program_calls "$trace" ExitWindowsEx | head -n 1)
+    timer_call=$(program_calls "$trace" SetTimer | head -n 1)
     if [ -z "$exit_call" ]; then
         say "(b) run $run, /a:$at: no exit seen"
         continue
     fi
-    late=$(($(exit_ms <<<"$exit_call") + offset - at_ms))
-    armed=$(($(exit_ms <<<"$timer_call") + offset))
-    say "(b) run $run, /a:$at: exit $late ms after the clock time (armed $((armed % 1000)) ms into its second, timer $((16#$(exit_args <<<"$timer_call" | cut -d, -f3))) ms)"
+    late=$(($(relay_ms <<<"$exit_call") + offset - at_ms))
+    armed=$(($(relay_ms <<<"$timer_call") + offset))
+    say "(b) run $run, /a:$at: exit $late ms after the clock time (armed $((armed % 1000)) ms into its second, timer $((16#$(call_args <<<"$timer_call" | cut -d, -f3))) ms)"
     if [ -z "$worst" ] || [ "$late" -gt "$worst" ]; then worst=$late; fi
 done
 say "(b) latest of $runs runs: ${worst:-none} ms (goal: under 1000 ms)"

@@ -1,32 +1,93 @@
-# Shared by the Wine check scripts: PASS/FAIL counting, the driver's answers, the relay trace, and the session they run in.
-# shellcheck shell=bash disable=SC2034  # exe, driver, work, tray_area ... are read by the scripts that source this file
+# Shared by the Wine check scripts: PASS/FAIL counting, the relay trace, and the session they run in.
+# shellcheck shell=bash disable=SC2034  # exe, driver, testapp, work, tray_area ... are read by the scripts that source this file
 #
-# A script sources lib.sh and this file, calls start_checks BUILD_WIN32_DIR WORK_NAME, runs its checks
-# and ends with finish, which prints "N passed, M failed" and exits 1 on any failure.
+# A script sources lib.sh and this file, calls start_checks BUILD_WIN32_DIR WORK_NAME (or, for a
+# session of its own per case, open_checks and exit_session_fresh), runs its checks and ends with
+# finish, which prints "N passed, M failed" and exits 1 on any failure. The driver is called with
+# drive (lib.sh).
 
 settings_key='HKLM\SOFTWARE\Velmora\Haltix95'
 
-# shellcheck source=tests/wine/verdicts.sh
-. "$(dirname "${BASH_SOURCE[0]}")/verdicts.sh"
+# --- verdicts ---
 
-# --- reading the driver's answers and the relay trace ---
+passed=0
+failed=0
+pass() { echo "PASS $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
 
-drive() { wine_quiet "$driver" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
-
-# field KEY TEXT (verdicts.sh) gives the first "KEY=value" line's value; field_all joins all of them by ','.
-field_all() { printf '%s\n' "$2" | sed -n "s/^$1=//p" | paste -sd, -; }
-
-# program_calls TRACE FUNCTION[|FUNCTION...]: the relay lines of the calls the program itself made to them, in order.
-program_calls() {
-    grep -E "Call [A-Za-z0-9_]+\.($2)\(" "$1" | while IFS= read -r line; do
-        local ret=${line##*ret=}
-        ret=$(( 16#${ret%% *} ))
-        if [ "$ret" -ge "$image_base" ] && [ "$ret" -lt $((image_base + image_size)) ]; then printf '%s\n' "$line"; fi
-    done
+# expect NAME EXPECTED ACTUAL
+expect() {
+    if [ "$2" = "$3" ]; then pass "$1"; else fail "$1" "expected '$2', got '$3'"; fi
 }
 
-# The arguments of a relay line, between the parentheses.
+# expect_range NAME LOW HIGH ACTUAL: LOW <= ACTUAL <= HIGH, integers.
+expect_range() {
+    if [[ $4 =~ ^-?[0-9]+$ ]] && [ "$4" -ge "$2" ] && [ "$4" -le "$3" ]; then
+        pass "$1 ($4)"
+    else
+        fail "$1" "expected $2 to $3, got '$4'"
+    fi
+}
+
+# output_is EXPECTED COMMAND...: succeeds when what COMMAND prints is EXPECTED (for wine_poll).
+output_is() { [ "$("${@:2}")" = "$1" ]; }
+
+# expect_soon NAME SECONDS EXPECTED COMMAND...: expect, once COMMAND prints EXPECTED or SECONDS have
+# passed; for what the program does after the input that a check gave it.
+expect_soon() {
+    wine_poll "$2" output_is "$3" "${@:4}"
+    expect "$1" "$3" "$("${@:4}")"
+}
+
+# Prints the count and exits 1 on any failure.
+finish() {
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+    exit $?
+}
+
+# field KEY TEXT: the value of the first "KEY=value" line of TEXT; field_all joins all of them by ','.
+field() { printf '%s\n' "$2" | sed -n "s/^$1=//p" | head -n 1; }
+field_all() { printf '%s\n' "$2" | sed -n "s/^$1=//p" | paste -sd, -; }
+
+# --- the relay trace ---
+
+# The program's image, to tell its own calls (their return address lies inside it) from Wine's:
+# image_bounds EXE sets image_base and image_size.
+image_bounds() {
+    image_base=$((16#$(i686-w64-mingw32-objdump -p "$1" | awk '$1 == "ImageBase" {print $2}')))
+    image_size=$((16#$(i686-w64-mingw32-objdump -p "$1" | awk '$1 == "SizeOfImage" {print $2}')))
+}
+
+# trace_pid TRACE: in a trace with Wine's process ids ("+timestamp,+pid": "SSSS.mmm:pid:tid:Call ..."),
+# the id of the process started first, the program itself; the trace also holds the processes it
+# starts (wineboot, the launcher, programs run before exit), traced alike. Empty in a trace without them.
+trace_pid() { grep -am1 -oE '^[0-9]+\.[0-9]{3}:[0-9a-f]{4}:' "$1" | cut -d: -f2; }
+
+# program_lines TRACE KIND FUNCTION[|FUNCTION...]: the relay lines of KIND ("Call" or "Ret ") of the
+# program's own calls to them, in order: returning into its image, and made by its process.
+program_lines() {
+    local pid prefix=''
+    pid=$(trace_pid "$1")
+    [ -n "$pid" ] && prefix="^[0-9.]+:$pid:[0-9a-f]+:"
+    grep -aE "$prefix$2 [A-Za-z0-9_]+\.($3)\(" "$1" | while IFS= read -r line; do
+        local ret=${line##*ret=}
+        ret=$((16#${ret%% *}))
+        if [ "$ret" -ge "$image_base" ] && [ "$ret" -lt $((image_base + image_size)) ]; then
+            printf '%s\n' "$line"
+        fi
+    done
+}
+program_calls() { program_lines "$1" Call "$2"; }
+program_returns() { program_lines "$1" 'Ret ' "$2"; }
+
+# The arguments of relay lines, between the parentheses; the name with them: "Function(arguments)".
 call_args() { sed -E 's/^[^(]*\((.*)\) ret=.*$/\1/'; }
+call_text() { sed -E 's/^.*\.([A-Za-z0-9_]+)\((.*)\) ret=.*$/\1(\2)/'; }
+# What a "Ret" line returned.
+ret_value() { sed -E 's/.* retval=([0-9a-f]+) .*/\1/'; }
+# The timestamp of a relay line in milliseconds (from "+timestamp": seconds with three decimals).
+relay_ms() { sed -E 's/^([0-9]+)\.([0-9]{3}):.*/\1\2/; s/^0+([0-9])/\1/'; }
 
 # notify_calls TRACE: "OPERATION ADDRESS" for each Shell_NotifyIconA call of the program (0 add, 1 modify, 2 delete).
 notify_calls() {
@@ -68,56 +129,92 @@ tray_told() {
 
 # --- the Wine session ---
 
-# start_checks BUILD_WIN32_DIR WORK_NAME: the Windows 98 session the checks run in, on a display of
-# its own; traces and screenshots go to BUILD_WIN32_DIR/WORK_NAME.
-start_checks() {
+# open_checks BUILD_WIN32_DIR WORK_NAME PREFIX_NAME: the paths (exe, driver, testapp, work), the
+# program's image bounds, and a Windows 98 prefix BUILD_WIN32_DIR/PREFIX_NAME on a display of its
+# own, with no stored settings; traces and screenshots go to BUILD_WIN32_DIR/WORK_NAME. Two runs on
+# one prefix would share its desktop and its registry: the second one waits for the first.
+open_checks() {
     build=$(realpath "$1")
     exe=$build/Haltix95.exe
     driver=$build/haltix-driver.exe
     testapp=$build/testapp.exe
     work=$build/$2
-    local file
-    for file in "$exe" "$driver" "$testapp"; do
+    local file prefix=$build/$3
+    for file in "$exe" "$build/HaltixDLL.dll" "$driver" "$testapp"; do
         if [ ! -f "$file" ]; then
             fail "build has $(basename "$file")" "$file is missing"
             finish
         fi
     done
-    # The program's image, to tell its own calls (their return address lies inside it) from Wine's.
-    image_base=$(( 16#$(i686-w64-mingw32-objdump -p "$exe" | awk '$1 == "ImageBase" {print $2}') ))
-    image_size=$(( 16#$(i686-w64-mingw32-objdump -p "$exe" | awk '$1 == "SizeOfImage" {print $2}') ))
+    image_bounds "$exe"
 
     mkdir -p "$work"
-    # Two runs on one build would share the prefix, its desktop and its registry: the second one waits.
-    exec 9>"$build/wine-win98.lock"
+    exec 9>"$prefix.lock"
     if ! flock -n 9; then
-        wine_note "another run uses $build; waiting for it"
+        wine_note "another run uses $prefix; waiting for it"
         flock -w 300 9 || { fail "prefix free for this run" "still in use after 300 s"; finish; }
     fi
-    rm -f "$work"/*.trace "$work"/*.png
-    wine_prefix_create "$build/wine-win98" || { fail "Wine prefix created" "wineboot failed"; finish; }
+    rm -f "$work"/*.trace "$work"/*.log "$work"/*.png
+    wine_prefix_create "$prefix" || { fail "Wine prefix created, with Wine's fonts" "see above"; finish; }
     wine_display_start own || { fail "display started" "no Xvfb"; finish; }
     wine_set_version win98
     # A crash ends the program with its exception code instead of opening Wine's crash dialog.
     wine_reg_set_dword 'HKCU\Software\Wine\WineDbg' ShowCrashDialog 0
     wine_reg_delete_key "$settings_key"
+    # The prefix itself: the checks mean nothing unless the platform id is what the test thinks.
+    version=$(drive version)
+    expect "prefix in Windows 98 mode reports platform id 1" 1 "$(field platform "$version")"
+    expect "prefix in Windows 98 mode reports version 4.10" 4.10 "$(field major "$version").$(field minor "$version")"
+}
+
+# The empty notification area is one plain colour once the taskbar has been painted.
+tray_plain() {
+    wine_screenshot "$work/tray-empty.png" "$tray_area"
+    [ "$(identify -format %k "$work/tray-empty.png")" = 1 ]
+}
+
+# start_checks BUILD_WIN32_DIR WORK_NAME: open_checks in the prefix wine-win98, then the desktop with
+# its taskbar, which the checks of one script share.
+start_checks() {
+    open_checks "$1" "$2" wine-win98
     wine_desktop_start "$driver" || { fail "Wine desktop started" "no taskbar within 20 s"; finish; }
 
     # Where the notification area lies on the 800x600 desktop: the right end of the bottom 20 rows.
     tray_area=160x20+640+580
-    # The empty notification area is one plain colour once the taskbar has been painted.
-    for _ in $(seq 20); do
-        wine_screenshot "$work/tray-empty.png" "$tray_area"
-        [ "$(identify -format %k "$work/tray-empty.png")" = 1 ] && break
-        sleep 0.25
-    done
+    wine_poll 5 tray_plain
     expect "empty notification area painted in one colour" 1 "$(identify -format %k "$work/tray-empty.png")"
-
-    # The prefix itself: the checks below mean nothing unless the platform id is what the test thinks.
-    version=$(drive version)
-    expect "prefix in Windows 98 mode reports platform id 1" 1 "$(field platform "$version")"
-    expect "prefix in Windows 98 mode reports version 4.10" 4.10 "$(field major "$version").$(field minor "$version")"
 
     # Every function whose calls a check reads; the relay trace shows only these.
     wine_relay_include "GetVersionExA;MessageBeep;MessageBoxA;RegOpenKeyExA;CreateWindowExA;Shell_NotifyIconA;MultiByteToWideChar;RegisterHotKey;UnregisterHotKey;GetDesktopWindow;PostMessageA;ExitWindowsEx"
+}
+
+# --- a fresh session for each exit ---
+
+# exit_install FOLDER: copies Haltix95.exe with HaltixDLL.dll into C:\FOLDER (a name with a blank proves
+# the short path) and testapp.exe into C:\haltixtest. Sets win_dir, win_exe and win_testapp.
+exit_install() {
+    local folder=$WINEPREFIX/drive_c/$1
+    mkdir -p "$folder" "$WINEPREFIX/drive_c/haltixtest"
+    cp "$exe" "$build/HaltixDLL.dll" "$folder/"
+    cp "$testapp" "$WINEPREFIX/drive_c/haltixtest/testapp.exe"
+    win_dir="C:\\$1"
+    win_exe="$win_dir\\Haltix95.exe"
+    win_testapp='C:\haltixtest\testapp.exe'
+}
+
+# exit_session_stop: ends every process of the prefix and waits until the server is gone.
+exit_session_stop() {
+    if [ -n "$WINE_HOLD_PID" ]; then
+        kill "$WINE_HOLD_PID" 2>/dev/null
+        wait "$WINE_HOLD_PID" 2>/dev/null
+        WINE_HOLD_PID=
+    fi
+    wine_server_stop
+}
+
+# exit_session_fresh: a new Wine session (server, desktop, taskbar) for the next case. Wine's
+# ExitWindowsEx runs "wineboot --end-session --shutdown", which ends the programs of the session.
+exit_session_fresh() {
+    exit_session_stop
+    wine_desktop_start "$driver"
 }

@@ -7,49 +7,24 @@
 # Wine's ExitWindowsEx runs "wineboot --end-session" and ends the programs of the session (the virtual
 # desktop with its taskbar included), so every case that may reach it gets a fresh Wine session.
 
+# shellcheck disable=SC2317  # functions run through wine_poll and expect_soon
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/wine/lib.sh
 . "$here/lib.sh"
-# shellcheck source=tests/wine/exit-lib.sh
-. "$here/exit-lib.sh"
+# shellcheck source=tests/wine/checks.sh
+. "$here/checks.sh"
 
-build=$(realpath "${1:?usage: exit-tests.sh BUILD_WIN32_DIR}")
-work=$build/wine-exit-tests
+# Relay timestamps ("SSSS.mmm:pid:tid:Call ...") and Wine's process and thread ids, so that gaps
+# between calls can be measured and the program's own process told from those it starts.
+WINE_TRACE=+timestamp,+pid,+relay
+open_checks "${1:?usage: exit-tests.sh BUILD_WIN32_DIR}" wine-exit-tests wine-exit-prefix
 docs=$(cd "$here/../.." && pwd)/docs
-settings_key='HKLM\SOFTWARE\Velmora\Haltix95'
-
-# shellcheck source=tests/wine/verdicts.sh
-. "$here/verdicts.sh"
-# expect_range NAME LOW HIGH ACTUAL: LOW <= ACTUAL <= HIGH, integers.
-expect_range() {
-    if [[ $4 =~ ^-?[0-9]+$ ]] && [ "$4" -ge "$2" ] && [ "$4" -le "$3" ]; then
-        pass "$1 ($4)"
-    else
-        fail "$1" "expected $2 to $3, got '$4'"
-    fi
-}
-exit_setup "$build" || { fail "build complete" "see above"; finish; }
-drive() { wine_quiet "$EXIT_DRIVER" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 now_ms() { date +%s%3N; }
-
-mkdir -p "$work"
-exec 9>"$work/lock"
-if ! flock -n 9; then
-    wine_note "another exit test run uses $build; waiting for it"
-    flock -w 300 9 || { fail "prefix free for this run" "still in use after 300 s"; finish; }
-fi
-rm -f "$work"/*.trace "$work"/*.log "$work"/*.png
 # Programs started by the tests must not inherit a Unix folder that Windows paths cannot name.
 cd "$work" || exit 1
-wine_prefix_create "$build/wine-exit-prefix" || { fail "Wine prefix created" "wineboot failed"; finish; }
-wine_display_start own || { fail "display started" "no Xvfb"; finish; }
-wine_set_version win98
-wine_reg_set_dword 'HKCU\Software\Wine\WineDbg' ShowCrashDialog 0
-wine_reg_delete_key "$settings_key"
 # The program lies in a folder whose name has a blank: the launcher must get the short form of its path.
 exit_install "Haltix Exit"
-expect "prefix in Windows 98 mode reports platform id 1" 1 "$(field platform "$(drive version)")"
 
 # The relay trace shows a string argument as "ADDRESS \"text\""; checks compare the text only.
 strings_only() { sed -E 's/[0-9a-f]{8} "/"/g'; }
@@ -65,10 +40,10 @@ wine_relay_include "${exit_functions//|/;};CreateWindowExA;SetTimer;KillTimer;Cr
 # profile buffer and the broadcast's recipients variable as BUFFER and &RECIPIENTS.
 exit_story() {
     local trace=$1 desktop progman main
-    main=$(exit_returns "$trace" CreateWindowExA | exit_retval | head -n 1)
-    desktop=$(exit_returns "$trace" GetDesktopWindow | exit_retval | head -n 1)
-    progman=$(exit_returns "$trace" FindWindowA | exit_retval | head -n 1)
-    exit_calls "$trace" "$exit_functions" | exit_call_text | strings_only |
+    main=$(program_returns "$trace" CreateWindowExA | ret_value | head -n 1)
+    desktop=$(program_returns "$trace" GetDesktopWindow | ret_value | head -n 1)
+    progman=$(program_returns "$trace" FindWindowA | ret_value | head -n 1)
+    program_calls "$trace" "$exit_functions" | call_text | strings_only |
         sed -E "s/^(GetPrivateProfileStringA\(\"[^\"]*\",\"[^\"]*\",\"[^\"]*\",)[0-9a-f]{8},/\1BUFFER,/;
                 s/^(BroadcastSystemMessage\([0-9a-f]{8},)0*[1-9a-f][0-9a-f]*,/\1\&RECIPIENTS,/;
                 ${desktop:+s/^PostMessageA\($desktop,/PostMessageA(DESKTOP,/;}
@@ -78,7 +53,7 @@ exit_story() {
 }
 
 # The launcher's command line: the Windows folder's Rundll.exe and the short path of HaltixDLL.dll.
-short_library=$(WINEDEBUG=-all winepath -s "$EXIT_WIN_DIR\\HaltixDLL.dll" 2>/dev/null | tr -d '\r')
+short_library=$(wine_path -s "$win_dir\\HaltixDLL.dll")
 case $short_library in
 *' '* | '') fail "short path of HaltixDLL.dll has no blank" "Wine gives '$short_library'" ;;
 *) pass "short path of HaltixDLL.dll has no blank ($short_library)" ;;
@@ -129,7 +104,7 @@ for case in "${exits[@]}"; do
     trace=$work/exit-$number.trace
     exit_session_fresh || { fail "$name: Wine session" "no taskbar within 20 s"; continue; }
     # The msg channel shows what the broadcast's recipients variable held when Wine read it.
-    EXIT_CHANNELS=+msg exit_start_traced "$trace" "$EXIT_WIN_EXE" "${args[@]}"
+    WINE_TRACE=$WINE_TRACE,+msg wine_start "$trace" "$win_exe" "${args[@]}"
     if wine_wait_exit 20; then
         expect "$name: exit code" 0 "$WINE_EXIT_CODE"
     else
@@ -144,7 +119,7 @@ for case in "${exits[@]}"; do
     *'/e:r'* | *'/e:d'*)
         # The launcher runs as a process of its own, traced into the same file.
         expect_range "$name: the launcher runs as processes of its own" 1 9 \
-            "$(grep -aoE '^[0-9]+\.[0-9]{3}:[0-9a-f]{4}:' "$trace" | cut -d: -f2 | sort -u | grep -vcx "$(exit_pid "$trace")")"
+            "$(grep -aoE '^[0-9]+\.[0-9]{3}:[0-9a-f]{4}:' "$trace" | cut -d: -f2 | sort -u | grep -vcx "$(trace_pid "$trace")")"
         # Wine deviation: Wine's Rundll.exe cannot load a 16-bit library that imports USER (Windows 98 runs it).
         if grep -aq "Could not load 'USER.DLL' required by 'HALTIXDLL'" "$trace"; then
             pass "$name: the launcher reaches HaltixDLL (Wine then fails on its USER import)"
@@ -162,11 +137,11 @@ name="'/n /x:r' with a shell window"
 exit_session_fresh || fail "$name: Wine session" "no taskbar within 20 s"
 shell_record=$work/shell.log
 rm -f "$shell_record"
-wine_quiet "$EXIT_TESTAPP" shell "$(WINEDEBUG=-all winepath -w "$shell_record")" </dev/null >/dev/null 2>&1 &
-shell_pid=$!
+wine_start - "$testapp" shell "$(wine_path -w "$shell_record")"
+shell_pid=$WINE_LAST_PID
 drive wait-window Progman '*' 10000 >/dev/null
 trace=$work/exit-shell.trace
-exit_start_traced "$trace" "$EXIT_WIN_EXE" /n /x:r
+wine_start "$trace" "$win_exe" /n /x:r
 wine_wait_exit 20
 expect "$name: exit code" 0 "$WINE_EXIT_CODE"
 expect "$name: platform calls" \
@@ -183,8 +158,7 @@ fi
 
 # ready_line FILE: waits up to 10 s for testapp's "ready hwnd=... pid=..." line and prints it.
 ready_line() {
-    local tenths=0
-    while ! grep -q '^ready' "$1" 2>/dev/null && [ $tenths -lt 100 ]; do sleep 0.1; tenths=$((tenths + 1)); done
+    wine_poll 10 grep -q '^ready' "$1" 2>/dev/null
     tr -d '\r' <"$1" | grep -m1 '^ready'
 }
 hex8() { printf '%08x' "$1"; }
@@ -193,10 +167,10 @@ name="'/n /e:s /f:f' with other applications"
 exit_session_fresh || fail "$name: Wine session" "no taskbar within 20 s"
 answer_record=$work/answer.log
 rm -f "$answer_record" "$work/answer.out" "$work/hang.out"
-wine_quiet "$EXIT_TESTAPP" answer "$(WINEDEBUG=-all winepath -w "$answer_record")" </dev/null >"$work/answer.out" 2>/dev/null &
+WINEDEBUG=-all wine_bounded "$WINE_PROGRAM_SECONDS" wine "$testapp" answer "$(wine_path -w "$answer_record")" </dev/null >"$work/answer.out" 2>/dev/null &
 answer_pid=$!
 # The hung application runs under a watcher of ours, which reports the exit code it was given.
-wine_quiet "$EXIT_TESTAPP" watch hang </dev/null >"$work/hang.out" 2>/dev/null &
+WINEDEBUG=-all wine_bounded "$WINE_PROGRAM_SECONDS" wine "$testapp" watch hang </dev/null >"$work/hang.out" 2>/dev/null &
 hang_pid=$!
 answer_ready=$(ready_line "$work/answer.out")
 hang_ready=$(ready_line "$work/hang.out")
@@ -208,32 +182,32 @@ if [ -z "$answer_ready" ] || [ -z "$hang_ready" ]; then
     fail "$name: test applications ready" "answer: '$answer_ready', hang: '$hang_ready'"
 else
     trace=$work/force.trace
-    exit_start_traced "$trace" "$EXIT_WIN_EXE" /n /e:s /f:f
+    wine_start "$trace" "$win_exe" /n /e:s /f:f
     if wine_wait_exit 30; then
         expect "$name: exit code" 0 "$WINE_EXIT_CODE"
     else
         fail "$name: exit code" "still running 30 s after the start"
     fi
     # The program's calls for each test application's window: the send, and what followed for it.
-    walk=$(exit_calls "$trace" 'OpenProcess|SendMessageTimeoutA|WaitForSingleObject|TerminateProcess')
+    walk=$(program_calls "$trace" 'OpenProcess|SendMessageTimeoutA|WaitForSingleObject|TerminateProcess')
     # The handle the program opened for the hung process (calls and returns pair up: one thread, no nesting).
-    hang_handle=$(paste <(exit_calls "$trace" OpenProcess | exit_args) <(exit_returns "$trace" OpenProcess | exit_retval) |
+    hang_handle=$(paste <(program_calls "$trace" OpenProcess | call_args) <(program_returns "$trace" OpenProcess | ret_value) |
         awk -v process="$hang_process" -F'\t' '$1 == "00100001,00000000," process { print $2; exit }')
     expect "$name: answering window sent WM_ENDSESSION(TRUE) with 500 ms, SMTO_ABORTIFHUNG" \
         "SendMessageTimeoutA($answer_window,00000016,00000001,00000000,00000002,000001f4)" \
-        "$(grep -F "SendMessageTimeoutA($answer_window," <<<"$walk" | exit_call_text | sed -E 's/,[0-9a-f]{8}\)$/)/')"
+        "$(grep -F "SendMessageTimeoutA($answer_window," <<<"$walk" | call_text | sed -E 's/,[0-9a-f]{8}\)$/)/')"
     expect "$name: hung window sent WM_ENDSESSION(TRUE) with 500 ms, SMTO_ABORTIFHUNG" \
         "SendMessageTimeoutA($hang_window,00000016,00000001,00000000,00000002,000001f4)" \
-        "$(grep -F "SendMessageTimeoutA($hang_window," <<<"$walk" | exit_call_text | sed -E 's/,[0-9a-f]{8}\)$/)/')"
+        "$(grep -F "SendMessageTimeoutA($hang_window," <<<"$walk" | call_text | sed -E 's/,[0-9a-f]{8}\)$/)/')"
     # After the hung window's send: a 500 ms wait on its process, then its termination with code 0.
-    after_hang=$(awk -v window="$hang_window" 'found && /SendMessageTimeoutA\(/ { exit } found && !/OpenProcess/ { print } index($0, "SendMessageTimeoutA(" window ",") { found = 1 }' <<<"$walk" | exit_call_text)
+    after_hang=$(awk -v window="$hang_window" 'found && /SendMessageTimeoutA\(/ { exit } found && !/OpenProcess/ { print } index($0, "SendMessageTimeoutA(" window ",") { found = 1 }' <<<"$walk" | call_text)
     expect "$name: hung process waited for 500 ms, then terminated with code 0" \
         "WaitForSingleObject(${hang_handle:-?},000001f4);TerminateProcess(${hang_handle:-?},00000000)" "$(paste -sd';' - <<<"$after_hang")"
     hang_send=$(grep -F "SendMessageTimeoutA($hang_window," <<<"$walk" | head -n 1)
     hang_end=$(grep -F "TerminateProcess(${hang_handle:-?}," <<<"$walk" | head -n 1)
     if [ -n "$hang_send" ] && [ -n "$hang_end" ]; then
         expect_range "$name: hung application terminated about 1000 ms after its send (ms)" 950 1300 \
-            $(($(exit_ms <<<"$hang_end") - $(exit_ms <<<"$hang_send")))
+            $(($(relay_ms <<<"$hang_end") - $(relay_ms <<<"$hang_send")))
     fi
     # What the walk did to the answering process, at each of its windows (Wine gives each process a
     # hidden IME window too): the send only, never a wait or a termination.
@@ -266,28 +240,28 @@ wait "$answer_pid" "$hang_pid" 2>/dev/null
 name="'/n' with ProgramsToRun"
 exit_session_fresh || fail "$name: Wine session" "no taskbar within 20 s"
 wine_reg_set "$settings_key" RunBeforeExit 1
-wine_reg_set "$settings_key" ProgramsToRun "$EXIT_WIN_TESTAPP sleep 3;"
+wine_reg_set "$settings_key" ProgramsToRun "$win_testapp sleep 3;"
 trace=$work/programs.trace
-exit_start_traced "$trace" "$EXIT_WIN_EXE" /n
+wine_start "$trace" "$win_exe" /n
 if wine_wait_exit 30; then
     expect "$name: exit code" 0 "$WINE_EXIT_CODE"
 else
     fail "$name: exit code" "still running 30 s after the start"
 fi
 wine_reg_delete_key "$settings_key"
-create=$(exit_calls "$trace" CreateProcessA | head -n 1)
+create=$(program_calls "$trace" CreateProcessA | head -n 1)
 expect "$name: started as a process with the entry as its command line" \
     "CreateProcessA(00000000,\"C:\\\\haltixtest\\\\testapp.exe sleep 3\",00000000,00000000,00000000,00000000,00000000,00000000" \
-    "$(exit_call_text <<<"$create" | strings_only | cut -d, -f1-8)"
-story=$(exit_calls "$trace" 'CreateProcessA|WaitForSingleObject|ExitWindowsEx' | exit_call_text | sed -E 's/\(.*//' | paste -sd' ' -)
+    "$(call_text <<<"$create" | strings_only | cut -d, -f1-8)"
+story=$(program_calls "$trace" 'CreateProcessA|WaitForSingleObject|ExitWindowsEx' | call_text | sed -E 's/\(.*//' | paste -sd' ' -)
 expect "$name: order: start, wait, exit" "CreateProcessA WaitForSingleObject ExitWindowsEx" "$story"
-expect "$name: waited for without a time limit" "ffffffff" "$(exit_calls "$trace" WaitForSingleObject | head -n 1 | exit_args | cut -d, -f2)"
-waited=$(exit_returns "$trace" WaitForSingleObject | head -n 1)
-exit_call=$(exit_calls "$trace" ExitWindowsEx | head -n 1)
+expect "$name: waited for without a time limit" "ffffffff" "$(program_calls "$trace" WaitForSingleObject | head -n 1 | call_args | cut -d, -f2)"
+waited=$(program_returns "$trace" WaitForSingleObject | head -n 1)
+exit_call=$(program_calls "$trace" ExitWindowsEx | head -n 1)
 if [ -n "$create" ] && [ -n "$waited" ] && [ -n "$exit_call" ]; then
-    expect "$name: the wait ends when the program ends (WAIT_OBJECT_0)" 00000000 "$(exit_retval <<<"$waited")"
+    expect "$name: the wait ends when the program ends (WAIT_OBJECT_0)" 00000000 "$(ret_value <<<"$waited")"
     expect_range "$name: the exit comes 3 s after the start (ms from CreateProcessA to ExitWindowsEx)" 3000 4000 \
-        $(($(exit_ms <<<"$exit_call") - $(exit_ms <<<"$create")))
+        $(($(relay_ms <<<"$exit_call") - $(relay_ms <<<"$create")))
 fi
 
 # --- 4. "/n /t:3": the exit comes on time, then the program ends ---
@@ -300,22 +274,22 @@ name="'/n /t:3'"
 exit_session_fresh || fail "$name: Wine session" "no taskbar within 20 s"
 trace=$work/timed.trace
 started=$(now_ms)
-exit_start_traced "$trace" "$EXIT_WIN_EXE" /n /t:3
+wine_start "$trace" "$win_exe" /n /t:3
 if wine_wait_exit 20; then
     expect "$name: exit code" 0 "$WINE_EXIT_CODE"
 else
     fail "$name: exit code" "still running 20 s after the start"
 fi
 ended=$(now_ms)
-timer_call=$(exit_calls "$trace" SetTimer | head -n 1)
-exit_call=$(exit_calls "$trace" ExitWindowsEx | head -n 1)
-expect "$name: exit timer of 3000 ms" "00000000,00000000,00000bb8" "$(exit_args <<<"$timer_call" | cut -d, -f1-3)"
+timer_call=$(program_calls "$trace" SetTimer | head -n 1)
+exit_call=$(program_calls "$trace" ExitWindowsEx | head -n 1)
+expect "$name: exit timer of 3000 ms" "00000000,00000000,00000bb8" "$(call_args <<<"$timer_call" | cut -d, -f1-3)"
 expect "$name: icon restore, then one shutdown" "PostMessageA(MAIN,00000111,0000000a,00000000) ; ExitWindowsEx(00000001,00000000)" "$(exit_story "$trace")"
 if [ -n "$timer_call" ] && [ -n "$exit_call" ]; then
-    first_ms=$(head -n 1 "$trace" | exit_ms)
+    first_ms=$(head -n 1 "$trace" | relay_ms)
     expect_range "$name: exit 3000 to 3300 ms after the timer was set" 3000 3300 \
-        $(($(exit_ms <<<"$exit_call") - $(exit_ms <<<"$timer_call")))
-    expect_range "$name: exit 3000 to 4000 ms after the program started" 3000 4000 $(($(exit_ms <<<"$exit_call") - first_ms))
+        $(($(relay_ms <<<"$exit_call") - $(relay_ms <<<"$timer_call")))
+    expect_range "$name: exit 3000 to 4000 ms after the program started" 3000 4000 $(($(relay_ms <<<"$exit_call") - first_ms))
 fi
 expect_range "$name: program gone within 6 s of its start" 3000 6000 $((ended - started))
 
@@ -326,7 +300,7 @@ name="'/n /t:15 /w:10'"
 exit_session_fresh || fail "$name: Wine session" "no taskbar within 20 s"
 trace=$work/countdown.trace
 started=$(now_ms)
-exit_start_traced "$trace" "$EXIT_WIN_EXE" /n /t:15 /w:10
+wine_start "$trace" "$win_exe" /n /t:15 /w:10
 program_pid=$WINE_LAST_PID
 # The window is created first and shown once it holds its first value: wait-dialog waits for it shown.
 countdown=$(drive wait-dialog Countdown 15000)
@@ -339,7 +313,8 @@ else
     first_read=$(now_ms)
     first=$(field text "$(drive get-text "$dialog" 109)")
     # The next tick shows within a second and a bit.
-    wine_poll 1.5 test "$(field text "$(drive get-text "$dialog" 109)")" != "$first"
+    time_changed() { [ "$(field text "$(drive get-text "$dialog" 109)")" != "$first" ]; }
+    wine_poll 1.5 time_changed
     second_read=$(now_ms)
     second=$(field text "$(drive get-text "$dialog" 109)")
     case $first in
@@ -365,14 +340,14 @@ else
     expect "$name: countdown window closed by Abort" "gone=#32770" "$(drive wait-gone '#32770' 3000 Countdown)"
     # Past the moment the exit would have come: nothing follows, the program stays.
     sleep $(((started + 17000 - $(now_ms)) / 1000))
-    expect "$name: no exit after Abort" "" "$(exit_calls "$trace" ExitWindowsEx)"
+    expect "$name: no exit after Abort" "" "$(program_calls "$trace" ExitWindowsEx)"
     # Thread timers: the exit timer (15 s), the warning timer (15 - 10 s), then the 1 s tick.
     expect "$name: timers set: exit, warning, tick" "00003a98 00001388 000003e8" \
-        "$(exit_calls "$trace" SetTimer | exit_args | cut -d, -f3 | paste -sd' ' -)"
-    timer_ids=$(exit_returns "$trace" SetTimer | exit_retval | paste -sd' ' -)
+        "$(program_calls "$trace" SetTimer | call_args | cut -d, -f3 | paste -sd' ' -)"
+    timer_ids=$(program_returns "$trace" SetTimer | ret_value | paste -sd' ' -)
     read -r exit_timer _ tick_timer <<<"$timer_ids"
     expect "$name: Abort kills the exit timer and the tick timer" "00000000,$exit_timer 00000000,$tick_timer" \
-        "$(exit_calls "$trace" KillTimer | exit_args | tail -n 2 | paste -sd' ' -)"
+        "$(program_calls "$trace" KillTimer | call_args | tail -n 2 | paste -sd' ' -)"
     if kill -0 "$program_pid" 2>/dev/null; then pass "$name: stays resident after Abort"; else fail "$name: stays resident after Abort" "the program ended"; fi
 fi
 main_window=$(field hwnd "$(drive wait-window Haltix95 Haltix95 2000)")

@@ -3,11 +3,25 @@
 #
 # Source this file, then call in order: wine_prefix_create DIR, wine_display_start, wine_desktop_start.
 # wine_session_stop (installed as an EXIT trap by wine_display_start) ends everything started here.
-# Nothing here reads standard input or needs a display of the user's; each step waits at most seconds.
+# Nothing here reads standard input or needs a display of the user's. Every call of wine, wineboot or
+# wineserver has a time-out, and every wait polls with one, so that nothing can hang a run.
 
 # The desktop is 800x600; the taskbar with its notification area is the bottom 20 rows of it.
 WINE_DESKTOP_NAME=haltix
 WINE_DESKTOP_SIZE=800x600
+
+# Time-outs in seconds: a command that answers at once (a registry change, the driver, winepath), a
+# program that a check starts in the background, and the desktop that lasts the whole session (0
+# disables a time-out, as for timeout(1): a user's own session has no limit).
+WINE_CALL_SECONDS=${WINE_CALL_SECONDS:-60}
+WINE_PROGRAM_SECONDS=${WINE_PROGRAM_SECONDS:-300}
+WINE_SESSION_SECONDS=${WINE_SESSION_SECONDS:-3600}
+
+# The Debian package fonts-wine installs Wine's own fonts here, where Debian's Wine does not look.
+WINE_FONTS_DIR=/usr/share/wine/fonts
+
+# The Wine debug channels of a traced program (wine_start): the relay trace, and more when asked for.
+WINE_TRACE=${WINE_TRACE:-+relay}
 
 WINE_XVFB_PID=
 WINE_HOLD_PID=
@@ -17,11 +31,9 @@ WINE_EXIT_CODE=
 # Messages of this library go to stderr so that they never mix with what a test parses.
 wine_note() { echo "[wine] $*" >&2; }
 
-# Runs a Wine command of our own with Wine's messages silenced (they go to the trace only when asked).
-wine_quiet() { WINEDEBUG=-all wine "$@"; }
-
 # wine_poll SECONDS COMMAND...: runs COMMAND every tenth of a second until it succeeds; 1 when it still
-# fails after SECONDS (fractions allowed, e.g. 0.5).
+# fails after SECONDS (fractions allowed, e.g. 0.5). COMMAND runs anew each time: give a function or
+# a command with its arguments, not a "$(...)" that the shell expands once before the call.
 wine_poll() {
     local deadline
     deadline=$(($(date +%s%3N) + $(awk -v seconds="$1" 'BEGIN { printf "%d", seconds * 1000 }')))
@@ -32,18 +44,55 @@ wine_poll() {
     done
 }
 
+# wine_has_output COMMAND...: succeeds when COMMAND prints something (for wine_poll).
+wine_has_output() { [ -n "$("$@")" ]; }
+
+# wine_bounded SECONDS COMMAND ARGS...: a Wine command (wine, wineboot, wineserver, winepath) ended when
+# it runs longer than SECONDS (killed 5 s after that when it ignores the request). Status 124 then.
+wine_bounded() { timeout --kill-after=5 "$@"; }
+
+# Runs a Wine command of our own with Wine's messages silenced (they go to the trace only when asked).
+wine_quiet() { WINEDEBUG=-all wine_bounded "$WINE_CALL_SECONDS" wine "$@"; }
+
+# The driver's answer, its "key=value" lines without Windows line ends. $driver is the driver's .exe.
+drive() { wine_quiet "$driver" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+
+# wine_path -w|-s|-u PATH: winepath's conversion of one path.
+wine_path() { WINEDEBUG=-all wine_bounded "$WINE_CALL_SECONDS" winepath "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+
+# Ends every process of the current prefix and waits until its server is gone.
+wine_server_stop() {
+    wine_bounded 10 wineserver -k 2>/dev/null
+    wine_bounded 30 wineserver -w 2>/dev/null
+    return 0
+}
+
 # Creates (once) a 32-bit prefix in DIR and makes it the current one. The Mono and Gecko installers are
-# switched off, so wineboot neither downloads nor asks anything.
+# switched off, so wineboot neither downloads nor asks anything. Wine's own fonts go into the prefix's
+# Fonts folder, where Wine finds them: without them dialogs get a stand-in font that is wider than
+# "MS Sans Serif" (their texts are cut) and title bars show letters in place of their buttons' symbols.
 wine_prefix_create() {
     export WINEPREFIX WINEARCH=win32
     WINEPREFIX=$(realpath -m "$1")
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         mkdir -p "$(dirname "$WINEPREFIX")"
         wine_note "creating the Wine prefix $WINEPREFIX"
-        WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all wineboot -i </dev/null >/dev/null 2>&1 || return 1
-        wineserver -w
+        WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all wine_bounded 180 wineboot -i </dev/null >/dev/null 2>&1 || return 1
+        wine_bounded 60 wineserver -w
     fi
-    [ -f "$WINEPREFIX/system.reg" ]
+    [ -f "$WINEPREFIX/system.reg" ] || return 1
+    wine_fonts_install
+}
+
+# Copies Wine's own fonts into the current prefix's Fonts folder (once; later copies change nothing).
+wine_fonts_install() {
+    local fonts=$WINEPREFIX/drive_c/windows/Fonts
+    if ! compgen -G "$WINE_FONTS_DIR/*" >/dev/null; then
+        wine_note "no fonts in $WINE_FONTS_DIR: install the package fonts-wine (scripts/setup.sh)"
+        return 1
+    fi
+    mkdir -p "$fonts"
+    cp -u "$WINE_FONTS_DIR"/* "$fonts/"
 }
 
 # Sets a value in the prefix's registry: wine_reg_set KEY NAME DATA (REG_SZ), wine_reg_set_dword KEY NAME NUMBER.
@@ -72,9 +121,7 @@ wine_display_start() {
     number_file=$(mktemp)
     Xvfb -displayfd 3 -screen 0 "${WINE_DESKTOP_SIZE}x24" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
     WINE_XVFB_PID=$!
-    local tries=0
-    while [ ! -s "$number_file" ] && [ $tries -lt 100 ]; do sleep 0.1; tries=$((tries + 1)); done
-    if [ ! -s "$number_file" ]; then
+    if ! wine_poll 10 test -s "$number_file"; then
         wine_note "Xvfb did not start"
         rm -f "$number_file"
         return 1
@@ -89,25 +136,28 @@ wine_display_start() {
 # every program started later. A small program of ours holds the desktop open between tests: Wine
 # closes the desktop when its last program ends. DRIVER is the driver's .exe; it also waits for the taskbar.
 wine_desktop_start() {
-    local driver=$1
+    local driver=$1 hold_ms=$((WINE_SESSION_SECONDS * 1000))
+    [ "$hold_ms" -eq 0 ] && hold_ms=4294967295  # INFINITE
     wine_reg_set 'HKCU\Software\Wine\Explorer' Desktop "$WINE_DESKTOP_NAME"
     wine_reg_set 'HKCU\Software\Wine\Explorer\Desktops' "$WINE_DESKTOP_NAME" "$WINE_DESKTOP_SIZE"
-    wine_quiet explorer "/desktop=$WINE_DESKTOP_NAME,$WINE_DESKTOP_SIZE" </dev/null >/dev/null 2>&1 &
-    wine_quiet "$driver" hold 3600000 </dev/null >/dev/null 2>&1 &
+    WINEDEBUG=-all wine_bounded "$WINE_SESSION_SECONDS" wine explorer "/desktop=$WINE_DESKTOP_NAME,$WINE_DESKTOP_SIZE" \
+        </dev/null >/dev/null 2>&1 &
+    WINEDEBUG=-all wine_bounded "$WINE_SESSION_SECONDS" wine "$driver" hold "$hold_ms" </dev/null >/dev/null 2>&1 &
     WINE_HOLD_PID=$!
     wine_quiet "$driver" wait-window Shell_TrayWnd '*' 20000 </dev/null >/dev/null
 }
 
-# Starts a program in the desktop, in the background: wine_start TRACE_FILE EXE ARGS...
-# The program's relay trace, restricted by wine_relay_include, goes to TRACE_FILE; "-" runs it untraced.
-# The process id is left in WINE_LAST_PID for wine_wait_exit.
+# Starts a program in the desktop, in the background: wine_start TRACE EXE ARGS...
+# The program's trace (the channels of WINE_TRACE; the relay trace restricted by wine_relay_include)
+# goes to TRACE; "-" runs it untraced. It is ended after WINE_PROGRAM_SECONDS. The process id is left
+# in WINE_LAST_PID for wine_wait_exit.
 wine_start() {
     local trace=$1
     shift
     if [ "$trace" = - ]; then
-        WINEDEBUG=-all wine "$@" </dev/null >/dev/null 2>&1 &
+        WINEDEBUG=-all wine_bounded "$WINE_PROGRAM_SECONDS" wine "$@" </dev/null >/dev/null 2>&1 &
     else
-        WINEDEBUG=+relay wine "$@" </dev/null >/dev/null 2>"$trace" &
+        WINEDEBUG=$WINE_TRACE wine_bounded "$WINE_PROGRAM_SECONDS" wine "$@" </dev/null >/dev/null 2>"$trace" &
     fi
     WINE_LAST_PID=$!
 }
@@ -115,12 +165,7 @@ wine_start() {
 # Waits up to SECONDS for the program started last to end and leaves its exit code in WINE_EXIT_CODE.
 # Returns 1 (and ends the program, by its id) when it is still running then.
 wine_wait_exit() {
-    local seconds=$1 tenths=0
-    while kill -0 "$WINE_LAST_PID" 2>/dev/null && [ $tenths -lt $((seconds * 10)) ]; do
-        sleep 0.1
-        tenths=$((tenths + 1))
-    done
-    if kill -0 "$WINE_LAST_PID" 2>/dev/null; then
+    if ! wine_poll "$1" wine_last_ended; then
         kill "$WINE_LAST_PID" 2>/dev/null
         wait "$WINE_LAST_PID" 2>/dev/null
         WINE_EXIT_CODE=timeout
@@ -129,6 +174,7 @@ wine_wait_exit() {
     wait "$WINE_LAST_PID"
     WINE_EXIT_CODE=$?
 }
+wine_last_ended() { ! kill -0 "$WINE_LAST_PID" 2>/dev/null; }
 
 # Saves what the screen shows: wine_screenshot FILE [GEOMETRY], GEOMETRY as for ImageMagick's -crop.
 wine_screenshot() {
@@ -144,8 +190,7 @@ wine_screenshot() {
 wine_session_stop() {
     if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
         [ -n "$WINE_HOLD_PID" ] && kill "$WINE_HOLD_PID" 2>/dev/null
-        wineserver -k 2>/dev/null
-        wineserver -w 2>/dev/null
+        wine_server_stop
     fi
     if [ -n "$WINE_XVFB_PID" ]; then
         kill "$WINE_XVFB_PID" 2>/dev/null

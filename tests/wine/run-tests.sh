@@ -5,6 +5,7 @@
 # Prints PASS/FAIL per check and ends with "N passed, M failed"; exits 1 on any failure.
 # Traces and screenshots are kept in BUILD_WIN32_DIR/wine-tests for a look afterwards.
 
+# shellcheck disable=SC2317  # functions run through wine_poll and expect_soon
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/wine/lib.sh
@@ -194,17 +195,22 @@ check_start() {
 # check_hotkey NAME TRACE HWND LETTER: the hotkey is registered for the window; typing it arms the
 # timed exit (the tray turns to "Timed Exit") and releases the hotkey while armed.
 check_hotkey() {
-    local name=$1 trace=$2 window_id letter=$4 tenths=0
+    local name=$1 trace=$2 window_id letter=$4
     window_id=$(printf '%08x' "$3")
     expect "$name: hotkey Ctrl+Alt+$letter registered" \
         "$window_id,00001001,00000003,$(printf '%08x' "'$letter")" "$(program_calls "$trace" RegisterHotKey | call_args)"
     drive keys "ctrl+alt+$letter" >/dev/null
     # Arming changes the icon first and releases the hotkey last: wait for the release.
-    while [ -z "$(program_calls "$trace" UnregisterHotKey)" ] && [ $tenths -lt 50 ]; do
-        sleep 0.1
-        tenths=$((tenths + 1))
-    done
+    wine_poll 5 wine_has_output program_calls "$trace" UnregisterHotKey
     expect "$name: hotkey released once armed" "$window_id,00001001" "$(program_calls "$trace" UnregisterHotKey | call_args | tail -n 1)"
+}
+
+# icon_drawn: the notification area differs from the empty one by more than a few pixels; the count
+# of differing pixels is left in differing.
+icon_drawn() {
+    wine_screenshot "$work/tray.png" "$tray_area"
+    differing=$(compare -metric AE "$work/tray-empty.png" "$work/tray.png" null: 2>&1)
+    [ "${differing%% *}" -gt 20 ] 2>/dev/null
 }
 
 number=0
@@ -219,12 +225,7 @@ for case in "${starts[@]}"; do
     if [ "$number" -eq 1 ]; then
         # The first start also shows the icon on screen, for the eye and for the README.
         drive wait-window Haltix95 Haltix95 15000 >/dev/null
-        for _ in 1 2 3 4 5 6 7 8 9 10; do
-            sleep 0.5
-            wine_screenshot "$work/tray.png" "$tray_area"
-            differing=$(compare -metric AE "$work/tray-empty.png" "$work/tray.png" null: 2>&1)
-            [ "${differing%% *}" -gt 20 ] 2>/dev/null && break
-        done
+        wine_poll 5 icon_drawn
         wine_screenshot "$work/desktop.png"
         if [ "${differing%% *}" -gt 20 ] 2>/dev/null; then
             pass "$name: icon drawn in the notification area"
@@ -255,17 +256,6 @@ immediates=(
     "/n /x:s /f:c|No|none"
 )
 
-# program_returns TRACE FUNCTION: what the program's calls to FUNCTION returned.
-program_returns() {
-    grep -E "Ret  [A-Za-z0-9_]+\.$2\(" "$1" | while IFS= read -r line; do
-        local ret=${line##*ret=}
-        ret=$(( 16#${ret%% *} ))
-        if [ "$ret" -ge "$image_base" ] && [ "$ret" -lt $((image_base + image_size)) ]; then
-            sed -E 's/.* retval=([0-9a-f]+) .*/\1/' <<<"$line"
-        fi
-    done
-}
-
 number=0
 for case in "${immediates[@]}"; do
     IFS='|' read -r cmdline reply action <<<"$case"
@@ -291,7 +281,7 @@ for case in "${immediates[@]}"; do
         fail "$name: exit code" "still running 10 s later"
     fi
     screensaver_call=""
-    [ "$action" = screensaver ] && screensaver_call="$(program_returns "$trace" GetDesktopWindow),00000112,0000f140,00000000"
+    [ "$action" = screensaver ] && screensaver_call="$(program_returns "$trace" GetDesktopWindow | ret_value),00000112,0000f140,00000000"
     expect "$name: posted messages (SC_SCREENSAVE to the desktop, or none)" "$screensaver_call" "$(program_calls "$trace" PostMessageA | call_args)"
     expect "$name: no session end asked for" "" "$(program_calls "$trace" ExitWindowsEx)"
     expect "$name: creates no window" "" "$(program_calls "$trace" CreateWindowExA)"
@@ -317,26 +307,22 @@ id=13 class=Button text=Grey me enabled=1 visible=1 checked=0 focus=0 default=0"
     # Shifted characters and punctuation come out as typed, through the keyboard layout.
     typed='Hello, World! (a_b) 42%'
     drive type "$typed" >/dev/null
-    wine_poll 3 test "$(drive get-text "$form" 10)" = "text=$typed"
-    expect "$name: typed text reaches the field with the focus" "text=$typed" "$(drive get-text "$form" 10)"
+    expect_soon "$name: typed text reaches the field with the focus" 3 "text=$typed" drive get-text "$form" 10
     expect "$name: a click on the check box (through the group box over it)" 11 "$(field clicked "$(drive click-control "$form" 11)")"
     control_line() { drive controls "$form" | grep "^id=$1 " | sed -E 's/.* (enabled=.*)/\1/'; }
-    wine_poll 3 test "$(control_line 11)" = "enabled=1 visible=1 checked=0 focus=1 default=0"
-    expect "$name: ... clears it and takes the focus" "enabled=1 visible=1 checked=0 focus=1 default=0" "$(control_line 11)"
+    expect_soon "$name: ... clears it and takes the focus" 3 "enabled=1 visible=1 checked=0 focus=1 default=0" control_line 11
     expect "$name: a disabled button cannot be clicked" "control 12 cannot be clicked: visible=1 enabled=0 dialog enabled=1" \
         "$(field error "$(drive click-control "$form" 12)")"
     drive click-control "$form" 13 >/dev/null
-    wine_poll 3 test "$(control_line 13)" = "enabled=0 visible=1 checked=0 focus=0 default=0"
-    expect "$name: a click on a button reaches the dialog (it greys the button)" \
-        "enabled=0 visible=1 checked=0 focus=0 default=0" "$(control_line 13)"
+    expect_soon "$name: a click on a button reaches the dialog (it greys the button)" 3 \
+        "enabled=0 visible=1 checked=0 focus=0 default=0" control_line 13
     IFS=, read -r left _ _ bottom <<<"$(field rect "$form_window")"
     drive click $((left + 200)) $((bottom - 20)) 1 right >/dev/null
     expect "$name: the right click opens the dialog's popup menu" "$(field pid "$form_window")" "$(field pid "$(drive wait-menu 3000)")"
     expect "$name: a letter that no item has leaves the menu open" "the menu stayed open after Z: no such item, or it is greyed" \
         "$(field error "$(drive pick-menu '&Zebra')")"
     expect "$name: an item picked by its letter" "picked=&First" "$(drive pick-menu '&First')"
-    wine_poll 3 test "$(drive get-text "$form" 10)" = "text=picked 21"
-    expect "$name: ... sends its command" "text=picked 21" "$(drive get-text "$form" 10)"
+    expect_soon "$name: ... sends its command" 3 "text=picked 21" drive get-text "$form" 10
     drive click $((left + 200)) $((bottom - 20)) 1 right >/dev/null
     drive wait-menu 3000 >/dev/null
     expect "$name: the menu dismissed" "dismissed=1" "$(drive dismiss-menu)"
@@ -369,7 +355,7 @@ for case in "${countdown_closes[@]}"; do
     wine_start "$trace" "$exe" /z /x:s /h:q /t:8 /w:6
     program_pid=$WINE_LAST_PID
     main_window=$(field hwnd "$(drive wait-window Haltix95 Haltix95 15000)")
-    wine_poll 5 test -n "$(program_calls "$trace" RegisterHotKey)"
+    wine_poll 5 wine_has_output program_calls "$trace" RegisterHotKey
     drive keys ctrl+alt+q >/dev/null
     armed=$(date +%s%3N)
     countdown=$(drive wait-dialog Countdown 10000)
@@ -408,17 +394,14 @@ id=116 class=Static text=... enabled=1 visible=1 checked=0 focus=0 default=0" \
         esac
         expect "$name: the window closes" "gone=#32770" "$(drive wait-gone '#32770' 3000 Countdown)"
         if [ "$exit_comes" = yes ]; then
-            wine_poll 10 test "$(screensaver_posts "$trace")" -gt 0
-            expect "$name: the exit still comes, once" 1 "$(screensaver_posts "$trace")"
+            expect_soon "$name: the exit still comes, once" 10 1 screensaver_posts "$trace"
             expect "$name: ... 8 s after arming, not before" 1 "$(( $(date +%s%3N) - armed >= 7500 ))"
         else
             # Nothing can show that the exit never comes but the time passing: wait past its moment.
             sleep $(( (armed + 9500 - $(date +%s%3N)) / 1000 ))
             expect "$name: no exit after Abort" 0 "$(screensaver_posts "$trace")"
         fi
-        restored="add Screensaver,modify Timed Exit,modify Screensaver"
-        wine_poll 3 test "$(tray_told "$trace")" = "$restored"
-        expect "$name: the exit type's icon is back" "$restored" "$(tray_told "$trace")"
+        expect_soon "$name: the exit type's icon is back" 3 "add Screensaver,modify Timed Exit,modify Screensaver" tray_told "$trace"
     fi
     [ -n "$main_window" ] && drive post "$main_window" 0x10 0 0 >/dev/null
     WINE_LAST_PID=$program_pid
@@ -438,10 +421,8 @@ first_pid=$WINE_LAST_PID
 drive wait-window Haltix95 Haltix95 15000 >/dev/null
 wine_start "$second_trace" "$exe"
 second_pid=$WINE_LAST_PID
-for _ in $(seq 50); do
-    [ "$(drive list-windows Haltix95 | grep -c '^hwnd=')" -ge 2 ] && break
-    sleep 0.2
-done
+two_copies() { [ "$(drive list-windows Haltix95 | grep -c '^hwnd=')" -ge 2 ]; }
+wine_poll 10 two_copies
 copies=$(drive list-windows Haltix95)
 expect "$name: two windows of class Haltix95, in two processes" 2 "$(sed -n 's/.* pid=\([0-9]*\).*/\1/p' <<<"$copies" | sort -u | wc -l)"
 for trace in "$first_trace" "$second_trace"; do
