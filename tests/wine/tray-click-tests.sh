@@ -232,13 +232,11 @@ box=$(drive wait-box 5000)
 expect "$name: the question" "Confirm|Are you sure you want to hide the tray icon ?|question" \
     "$(field caption "$box")|$(field text "$box")|$(field icon "$box")"
 drive press-box Yes >/dev/null
-sleep 1
-expect "$name: the tray is told" "add Screensaver,delete" "$(tray_told "$trace")"
+expect_soon "$name: the tray is told" 5 "add Screensaver,delete" tray_told "$trace"
 wine_screenshot "$work/tray-hidden.png" "$tray_area"
 expect "$name: the notification area is empty again" 1 "$(identify -format %k "$work/tray-hidden.png")"
 drive keys ctrl+alt+k >/dev/null
-sleep 1
-expect "$name: Ctrl+Alt+K still performs the exit" 1 "$(screensaver_starts)"
+expect_soon "$name: Ctrl+Alt+K still performs the exit" 5 1 screensaver_starts
 end_app "$name"
 
 # --- 5. the Set Hotkey dialog, with real input ---
@@ -284,8 +282,7 @@ drive keys ctrl+alt+x >/dev/null
 sleep 1
 expect "$name: Ctrl+Alt+X does nothing any more" 0 "$(screensaver_starts)"
 drive keys ctrl+alt+q >/dev/null
-sleep 1
-expect "$name: Ctrl+Alt+Q performs the exit" 1 "$(screensaver_starts)"
+expect_soon "$name: Ctrl+Alt+Q performs the exit" 5 1 screensaver_starts
 
 # An empty letter is refused and the dialog stays; Cancel then closes it without registering.
 open_hotkey_dialog
@@ -305,8 +302,7 @@ drive click-control "$dialog" 2 >/dev/null
 expect "$name: Cancel closes it" "gone=#32770" "$(drive wait-gone '#32770' 3000)"
 expect "$name: Cancel registers nothing" "$registrations" "$(program_calls "$trace" RegisterHotKey | wc -l)"
 drive keys ctrl+alt+q >/dev/null
-sleep 1
-expect "$name: Ctrl+Alt+Q still works until the next registration" 2 "$(screensaver_starts)"
+expect_soon "$name: Ctrl+Alt+Q still works until the next registration" 5 2 screensaver_starts
 end_app "$name"
 
 # --- 6. Shift+click, then Re&boot: chosen, shown and performed (this ends Wine's session) ---
@@ -315,9 +311,8 @@ name="'/z /x:s /f:c', Shift+click then Re&boot"
 start_app shift-reboot /z /x:s /f:c
 shift_click
 drive pick-menu "Re&boot" >/dev/null
-sleep 0.5
 expect "$name: the menu's marks" "marked 80; greyed none" "$(menu_state 1)"
-expect "$name: the icon shows Reboot" "add Screensaver,modify Reboot" "$(tray_told "$trace")"
+expect_soon "$name: the icon shows Reboot" 5 "add Screensaver,modify Reboot" tray_told "$trace"
 expect "$name: Confirm asked, answered Yes" 1 "$(answer_confirms)"
 expect "$name: reboots" "00000002,00000000" "$(program_calls "$trace" ExitWindowsEx | call_args)"
 
