@@ -209,17 +209,18 @@ end_app "$name"
 
 # --- 3. the Shift+click menu closed without a choice performs nothing later ---
 
-name="'/z /x:s', Shift+click menu dismissed, then Confirm Exit toggled"
+name="'/z /x:s', Shift+click menu dismissed, then Block Shutdown toggled"
 start_app shift-dismissed /z /x:s
 shift_click
 drive dismiss-menu >/dev/null
 sleep 0.5
 right_click
-pick "To&ggles" "&Confirm Exit"
+pick "To&ggles" "Block Shutd&own"
+sleep 1
 expect "$name: nothing performed" 0 "$(screensaver_starts)"
 right_click
 drive dismiss-menu >/dev/null
-expect "$name: Confirm Exit is marked next time" "marked 80,100,210; greyed none" "$(menu_state 3)"
+expect "$name: Block Shutdown is marked next time" "marked 80,100,190; greyed none" "$(menu_state 3)"
 end_app "$name"
 
 # --- 4. Hide Tray Icon, answered Yes: the icon goes, the hotkey stays ---
