@@ -240,6 +240,19 @@ drive keys ctrl+alt+k >/dev/null
 expect_soon "$name: Ctrl+Alt+K still performs the exit" 5 1 screensaver_starts
 end_app "$name"
 
+# --- 4b. the end of a timed exit puts back only an exit type: a stored 130 is not "E&xit Program" ---
+
+name="stored ExitType 130, '/h:k /t:2', Ctrl+Alt+K, the timed exit ends"
+wine_reg_set "$settings_key" ExitType 130
+start_app stored-130 /h:k /t:2
+drive keys ctrl+alt+k >/dev/null
+sleep 4
+expect "$name: the program runs on" "Haltix95" "$(field title "$(drive wait-window Haltix95 Haltix95 0)")"
+expect "$name: Ctrl+Alt+K registered at the start and again at the end" "00001001,00000003,0000004b 00001001,00000003,0000004b" \
+    "$(program_calls "$trace" RegisterHotKey | call_args | cut -d, -f2- | paste -sd' ')"
+end_app "$name"
+wine_reg_delete_key "$settings_key"
+
 # --- 5. the Set Hotkey dialog, with real input ---
 
 # control_line CONTROLS ID: the driver's line for one control, without its focus and default fields.
