@@ -4,7 +4,8 @@
 #include "exit_types.h"
 #include "text.h"
 
-Settings SettingsRecord;
+// Constant-initialised: the Windows build runs no constructors of globals.
+constinit Settings SettingsRecord{};
 
 // One style for every error box: no owner, the system's caption, exclamation, to the front.
 static constexpr UINT ErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND;

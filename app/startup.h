@@ -1,6 +1,7 @@
 // The program's entry, its hidden main window and the message loop.
 #pragma once
 
+#include "main_window.h"
 #include "platform.h"
 
 // Runs the program over the command-line text that follows its own name; returns the exit code.
@@ -13,7 +14,3 @@ char* SkipProgramName(char* fullCommandLine);
 extern "C" int HaltixEntry(HINSTANCE instance);
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Hotkey identifier and tray callback message of the main window.
-constexpr int HOTKEY_ID = 4097;
-constexpr UINT WM_TRAYNOTIFY = WM_USER + 500;

@@ -49,6 +49,8 @@ export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
 mkdir -p "$release"
 staging=$(mktemp -d "$release/.staging.XXXXXX")
 trap 'rm -rf "$staging"' EXIT
+# An interrupt ends the script through the EXIT trap too.
+trap 'exit 130' INT TERM
 log=$staging/log
 files=$staging/files
 mkdir "$files"
@@ -78,9 +80,10 @@ make_floppy() {
         MTOOLS_NO_VFAT=0 mcopy -i "$image" -m -D o "${names[@]/#/$files/}" ::
 }
 
-# ISO 9660 with 8.3 names for MS-DOS, and Joliet names for Windows.
+# ISO 9660 with 8.3 names for MS-DOS, and Joliet names for Windows; the Rock Ridge names that xorriso
+# always adds carry owner 0 and plain modes (-r), whoever makes the image.
 make_cd() {
-    xorriso -as mkisofs -quiet -iso-level 1 -J -V HALTIX95 -o "$staging/haltix95.iso" "${names[@]/#/$files/}"
+    xorriso -as mkisofs -quiet -iso-level 1 -J -r -V HALTIX95 -o "$staging/haltix95.iso" "${names[@]/#/$files/}"
 }
 
 make_sums() { (cd "$staging" && sha256sum haltix95.zip haltix95.img haltix95.iso >SHA256SUMS); }
@@ -97,7 +100,7 @@ for output in "${outputs[@]}"; do
 done
 
 echo "The release, in $release:"
-(cd "$release" && ls -l "${outputs[@]}" | awk '{printf "  %-14s %9d bytes\n", $9, $5}')
+for output in "${outputs[@]}"; do printf '  %-14s %9d bytes\n' "$output" "$(stat -c %s "$release/$output")"; done
 cat <<EOF
 On a Windows 95 or 98 machine, real or virtual: attach haltix95.img as floppy drive A: or
 haltix95.iso as the CD-ROM (or unpack haltix95.zip), copy Haltix95.exe and HaltixDLL.dll together

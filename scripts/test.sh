@@ -13,17 +13,27 @@ cmake -S . -B build/host -DCMAKE_BUILD_TYPE=Debug -DHALTIX_SANITIZE=ON -DHALTIX_
 cmake --build build/host -j"$jobs"
 ctest --test-dir build/host --output-on-failure -j"$jobs"
 
-echo "== fuzzing (bounded runs)"
+echo "== fuzzing (30 s each, on every core, from the seed inputs in tests/fuzz/seeds)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DHALTIX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/fuzz -j"$jobs"
 for target in fuzz_command_line fuzz_load_settings; do
-  mkdir -p "build/fuzz/corpus-$target"
-  "build/fuzz/tests/fuzz/$target" -max_total_time=30 -timeout=10 -rss_limit_mb=4096 \
-      -print_final_stats=1 "build/fuzz/corpus-$target" 2>&1 | tail -4
+  corpus="build/fuzz/corpus-$target"
+  log="build/fuzz/$target.log"
+  mkdir -p "$corpus"
+  # New inputs go to the first folder; the seeds are read only.
+  if ! "build/fuzz/tests/fuzz/$target" -fork="$jobs" -max_total_time=30 -timeout=10 \
+      -rss_limit_mb=4096 "$corpus" "tests/fuzz/seeds/${target#fuzz_}" >"$log" 2>&1; then
+    tail -40 "$log"
+    echo "$target failed (log: $log)"
+    exit 1
+  fi
+  executions=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
+  echo "$target: ${executions:-0} executions in 30 s on $jobs processes"
 done
 
 echo "== Windows build and the checks on its binaries"
-cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DHALTIX_WERROR=ON >/dev/null
 cmake --build build/win32 -j"$jobs"
 bash tests/binary/check-exe.sh build/win32
 bash tests/companion16/check.sh build/win32

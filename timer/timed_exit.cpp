@@ -3,7 +3,7 @@
 
 #include "app/exit_types.h"
 #include "app/settings_record.h"
-#include "app/startup.h"
+#include "app/main_window.h"
 #include "app/text.h"
 #include "exit/perform_exit.h"
 #include "timer/countdown.h"

@@ -2,7 +2,7 @@
 #include "hotkey.h"
 
 #include "app/settings_record.h"
-#include "app/startup.h"
+#include "app/main_window.h"
 
 namespace {
 

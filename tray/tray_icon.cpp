@@ -2,7 +2,7 @@
 #include "tray_icon.h"
 
 #include "app/settings_record.h"
-#include "app/startup.h"
+#include "app/main_window.h"
 #include "app/text.h"
 
 namespace {

@@ -62,7 +62,7 @@ void SetUpEveryPreStep(Desktop& pc) {
 // An application that refuses the end of the session, so that only the forced close acts.
 winsim::SimApp StartVetoingApp(Desktop& pc) {
   AppSpec refusing;
-  refusing.commandLine = "C:\APPS\KEEPER.EXE";
+  refusing.commandLine = "C:\\APPS\\KEEPER.EXE";
   refusing.windows = {AppWindow{"Keeper", "Keeper", true}};
   refusing.refusesEndSession = true;
   return pc.apps().start(refusing);
@@ -146,6 +146,7 @@ TEST(Exit, StandbyScreensaverAndShellRestart) {
   {
     Desktop pc;
     auto app = pc.start("/n /x:h /f:f");
+    EXPECT_TRUE(app.ended());  // "/n" performs the exit and ends
     auto broadcasts = pc.session().broadcasts();
     ASSERT_EQ(broadcasts.size(), 1u);
     EXPECT_EQ(broadcasts[0].flags, static_cast<DWORD>(BSF_NOHANG));
@@ -171,6 +172,7 @@ TEST(Exit, StandbyScreensaverAndShellRestart) {
   {
     Desktop pc;
     auto app = pc.start("/n /x:s");
+    EXPECT_TRUE(app.ended());  // "/n" performs the exit and ends
     EXPECT_EQ(pc.session().screensaverStarts(), 1);
     EXPECT_TRUE(pc.session().exitRequests().empty());
   }
@@ -181,6 +183,7 @@ TEST(Exit, StandbyScreensaverAndShellRestart) {
     pc.files().setText("C:\\WINDOWS\\SYSTEM.INI", "[boot]\r\nshell=progman.exe\r\n");
     pc.files().addProgram("C:\\WINDOWS\\PROGMAN.EXE");
     auto app = pc.start("/n /x:r");
+    EXPECT_TRUE(app.ended());  // "/n" performs the exit and ends
     EXPECT_TRUE(shell->ended());  // the old shell was asked to quit
     auto starts = pc.files().starts();
     ASSERT_EQ(starts.size(), 1u);
@@ -192,6 +195,7 @@ TEST(Exit, StandbyScreensaverAndShellRestart) {
     pc.session().removeShell();
     pc.files().setText("C:\\WINDOWS\\SYSTEM.INI", "[boot]\r\n");
     auto app = pc.start("/n /x:r");
+    EXPECT_TRUE(app.ended());  // "/n" performs the exit and ends
     ASSERT_EQ(pc.files().starts().size(), 1u);
     EXPECT_EQ(pc.files().starts()[0].commandLine, "explorer.exe");
   }
@@ -225,7 +229,7 @@ TEST(Exit, ResidentProgramStaysForShutdownButEndsForLogoffRestartAndDosEvenWhenR
 
 TEST(Exit, BlockShutdownRefusesOthersButNotOurOwnExit) {
   Desktop pc;
-  auto app = pc.start("/f:b /h:k");
+  pc.start("/f:b /h:k");
   HWND main = pc.findWindow("Haltix95", "Haltix95");
   EXPECT_EQ(pc.send(main, WM_QUERYENDSESSION), FALSE);
   pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
@@ -353,7 +357,7 @@ TEST(ForcedClose, AnsweringHungAndSlowApplications) {
       EXPECT_NE(call.args.at(0), ownWindow);
     }
   }
-  EXPECT_GE(sends, 5);
+  EXPECT_EQ(sends, 9);  // one per top-level window of the other processes, the shell's included
 }
 
 TEST(ForcedClose, AHungApplicationIsTerminatedAboutOneSecondAfterItsTurn) {
@@ -369,8 +373,7 @@ TEST(ForcedClose, AHungApplicationIsTerminatedAboutOneSecondAfterItsTurn) {
   auto calls = pc.calls();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "TerminateProcess"), 1);  // by the walk
   std::uint64_t elapsed = *stuck.endedAtMs() - turnStart;
-  EXPECT_GE(elapsed, 1000u);
-  EXPECT_LE(elapsed, 1100u);
+  EXPECT_EQ(elapsed, 1000u);  // 500 ms for the answer, then 500 ms for the process to end
   (void)app;
 }
 
@@ -411,10 +414,10 @@ TEST(ForcedClose, AProcessThatCannotBeOpenedStillGetsTheMessage) {
   Desktop pc;
   AppSpec hung;
   hung.windows = {AppWindow{"Stuck", "Stuck", true, true}};
-  auto stuck = pc.apps().start(hung);
+  pc.apps().start(hung);
   auto answering = pc.apps().start(AppSpec{});
   StartVetoingApp(pc);
-  pc.apps().failOpenProcess();
+  pc.faults().fail("OpenProcess");
   auto app = pc.start("/f:f /h:k");
   pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
   EXPECT_EQ(WalkEndSessions(answering), 1);
@@ -506,7 +509,7 @@ TEST(RunBefore, LaunchRuleWaitsAndOrder) {
   EXPECT_EQ(starts[3].cbSize, 68u);
   EXPECT_FALSE(starts[3].started);
   EXPECT_EQ(pc.session().end(), EndKind::ShutDown);
-  EXPECT_GE(pc.clock().ticks() - before, 2000u);  // the exit waited for the document's program
+  EXPECT_EQ(pc.clock().ticks() - before, 2000u);  // the exit waited for the document's program
   EXPECT_EQ(pc.apps().openHandles(app), 0);
 }
 
@@ -530,7 +533,7 @@ TEST(RunBefore, AProgramWithAnArgumentIsStartedAsAProcessAndWaitedFor) {
 TEST(RunBefore, AllSlotsEmptyStartsNothing) {
   Desktop pc;
   Store(pc, "RunBeforeExit", "1");
-  auto app = pc.start("/n /e:s");
+  pc.start("/n /e:s");
   EXPECT_TRUE(pc.files().starts().empty());
   EXPECT_EQ(pc.session().end(), EndKind::ShutDown);
 }
@@ -540,7 +543,7 @@ TEST(RunBefore, AFolderNamedLikeAProgramIsStartedAsAProcessWhichFailsSilently) {
   pc.files().addDocument("C:\\OLD.exe\\LETTER.TXT");
   Store(pc, "RunBeforeExit", "1");
   Store(pc, "ProgramsToRun", "C:\\OLD.exe\\LETTER.TXT;");
-  auto app = pc.start("/n /e:s");
+  pc.start("/n /e:s");
   ASSERT_EQ(pc.files().starts().size(), 1u);
   EXPECT_EQ(pc.files().starts()[0].how, "CreateProcessA");
   EXPECT_FALSE(pc.files().starts()[0].started);

@@ -258,15 +258,15 @@ TEST(SettingsStore, StoredListSplitsIntoFourSlots) {
 TEST(SettingsStore, FailuresMakeTheResultZeroWithoutStoppingTheSave) {
   Desktop pc;
   auto app = pc.start("/z");
-  pc.registry().failCreateKey(1);
+  pc.faults().fail("RegCreateKeyExA").times(1);
   EXPECT_EQ(Save(app), 0);
   EXPECT_FALSE(pc.registry().keyExists(HKEY_LOCAL_MACHINE, SettingsKey));
 
-  pc.registry().failSetValue("BlockFlag", 1);  // the very last write
+  pc.faults().fail("RegSetValueExA").times(1).onlyFor("BlockFlag");  // the last write
   EXPECT_EQ(Save(app), 0);
   EXPECT_TRUE(Stored(pc, "ForceFlag"));
   EXPECT_FALSE(Stored(pc, "BlockFlag"));
-  pc.registry().failSetValue("ClickFlag", 1);  // the first write
+  pc.faults().fail("RegSetValueExA").times(1).onlyFor("ClickFlag");  // the first
   EXPECT_EQ(Save(app), 0);
   EXPECT_TRUE(Stored(pc, "BlockFlag"));
   EXPECT_EQ(Save(app), 1);

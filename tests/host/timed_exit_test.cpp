@@ -78,7 +78,7 @@ TEST(TimedExit, TimeoutDelayAndTheLongestTimer) {
 
 TEST(TimedExit, NoTimerMeansNothingArmed) {
   Desktop pc;
-  pc.failSetTimer(1);
+  pc.faults().fail("SetTimer").times(1);
   auto app = pc.start("/a:230000");
   ASSERT_TRUE(pc.openBox());
   EXPECT_EQ(pc.openBox()->text, "Timer not started (Invalid time ?)");
@@ -276,7 +276,7 @@ TEST(TimedExit, ArmingAgainReplacesTheEarlierTimers) {
   app.call("_Z12ArmTimedExitv");  // re-armed while the first is 20 s from firing
   pc.clock().advance(seconds(25));
   EXPECT_FALSE(pc.session().end());  // the first exit timer was killed
-  EXPECT_LE(pc.dialogs().open().size(), 1u);
+  EXPECT_EQ(pc.dialogs().open().size(), 1u);  // the second warning's countdown only
   pc.clock().advance(seconds(5));
   EXPECT_EQ(pc.session().end(), winsim::EndKind::ShutDown);
 }

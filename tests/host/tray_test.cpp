@@ -41,7 +41,7 @@ TEST(Tray, IconAndTipOfEveryExitType) {
 
 TEST(Tray, AddSendsTheWindows95RecordWithMessageIconAndTip) {
   Desktop pc;
-  auto app = pc.start("/x:r");
+  pc.start("/x:r");
   auto calls = NotifyCalls(pc);
   ASSERT_EQ(calls.size(), 1u);
   // message, cbSize, owner, id, flags, callback, icon, tip
@@ -79,7 +79,11 @@ TEST(Tray, TheIconBelongsToItsOwnCopy) {
   auto a = pc.tray().iconOf(first);
   auto b = pc.tray().iconOf(second);
   ASSERT_TRUE(a && b);
-  EXPECT_NE(a->id, b->id);  // each copy's module instance
+  // Both copies have the module handle 0x00400000, as every program on Windows 95/98: the icons
+  // share the identifier and differ by their owner windows.
+  EXPECT_EQ(a->id, 0x00400000u);
+  EXPECT_EQ(b->id, a->id);
+  EXPECT_NE(a->owner, b->owner);
   EXPECT_EQ(a->tip, "Exit to DOS");
   EXPECT_EQ(b->tip, "Logoff");
 }

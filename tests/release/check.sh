@@ -9,8 +9,8 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-# shellcheck source=tests/wine/verdicts.sh
-. "$root/tests/wine/verdicts.sh"
+# shellcheck source=tests/wine/checks.sh
+. "$root/tests/wine/checks.sh"
 build=$(realpath "${1:?usage: check.sh BUILD_WIN32_DIR}")
 release=$root/build/release
 release_script=$root/scripts/release.sh

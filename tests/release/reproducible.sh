@@ -10,8 +10,8 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-# shellcheck source=tests/wine/verdicts.sh
-. "$root/tests/wine/verdicts.sh"
+# shellcheck source=tests/wine/checks.sh
+. "$root/tests/wine/checks.sh"
 reference=${1:+$(realpath "$1")}
 binaries=(Haltix95.exe HaltixDLL.dll)
 

@@ -11,39 +11,25 @@ set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tests/wine/lib.sh
 . "$root/tests/wine/lib.sh"
-# shellcheck source=tests/wine/exit-lib.sh
-. "$root/tests/wine/exit-lib.sh"
-# shellcheck source=tests/wine/verdicts.sh
-. "$root/tests/wine/verdicts.sh"
+# shellcheck source=tests/wine/checks.sh
+. "$root/tests/wine/checks.sh"
 
-build=$(realpath "${1:?usage: wine-check.sh BUILD_WIN32_DIR FLOPPY_IMAGE}")
 floppy=$(realpath "${2:?usage: wine-check.sh BUILD_WIN32_DIR FLOPPY_IMAGE}")
-work=$build/wine-release-check
-exit_setup "$build" || { fail "build complete" "see above"; finish; }
 [ -f "$floppy" ] || { fail "floppy image" "$floppy is missing"; finish; }
-drive() { wine_quiet "$EXIT_DRIVER" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
-
-mkdir -p "$work"
-exec 9>"$work/lock"
-flock -w 300 9 || { fail "prefix free for this run" "still in use after 300 s"; finish; }
-rm -f "$work"/*.trace "$work"/*.png
+open_checks "${1:?usage: wine-check.sh BUILD_WIN32_DIR FLOPPY_IMAGE}" wine-release-check wine-release-prefix
 cd "$work" || exit 1
-wine_prefix_create "$build/wine-release-prefix" || { fail "Wine prefix created" "wineboot failed"; finish; }
-wine_display_start own || { fail "display started" "no Xvfb"; finish; }
-wine_set_version win98
-wine_reg_set_dword 'HKCU\Software\Wine\WineDbg' ShowCrashDialog 0
-wine_reg_delete_key 'HKLM\SOFTWARE\Velmora\Haltix95'
 wine_relay_include "Shell_NotifyIconA;WinExec"
+export WINE_TRACE=+timestamp,+pid,+relay
 
 # The two program files, copied out of the floppy image by their long names.
 folder_win='C:\Program Files\Haltix 95'
-folder=$(WINEDEBUG=-all winepath -u "$folder_win" 2>/dev/null)
+folder=$(wine_path -u "$folder_win")
 rm -rf "$folder"
 mkdir -p "$folder"
 MTOOLS_SKIP_CHECK=1 mcopy -i "$floppy" ::Haltix95.exe ::HaltixDLL.dll "$folder/"
 copied=()
 for name in Haltix95.exe HaltixDLL.dll; do
-    cmp -s "$folder/$name" "$EXIT_BUILD/$name" && copied+=("$name")
+    cmp -s "$folder/$name" "$build/$name" && copied+=("$name")
 done
 expect "copied from the floppy image into $folder_win, the build's bytes" "Haltix95.exe HaltixDLL.dll" "${copied[*]}"
 exe="$folder_win\\Haltix95.exe"
@@ -51,28 +37,23 @@ exe="$folder_win\\Haltix95.exe"
 # --- the tray icon ---
 
 tray_area=160x20+640+580
+# tray_shows_icon: more than 20 pixels of the notification area differ from the empty one.
+tray_shows_icon() {
+    wine_screenshot "$work/tray.png" "$tray_area"
+    differing=$(compare -metric AE "$work/tray-empty.png" "$work/tray.png" null: 2>&1)
+    [ "${differing%% *}" -gt 20 ] 2>/dev/null
+}
 exit_session_fresh || { fail "Wine desktop started" "no taskbar within 20 s"; finish; }
-for _ in $(seq 20); do
-    wine_screenshot "$work/tray-empty.png" "$tray_area"
-    [ "$(identify -format %k "$work/tray-empty.png")" = 1 ] && break
-    sleep 0.25
-done
+wine_poll 5 tray_plain
 trace=$work/tray.trace
-exit_start_traced "$trace" "$exe"
+wine_start "$trace" "$exe"
 window=$(field hwnd "$(drive wait-window Haltix95 Haltix95 15000)")
 if [ -z "$window" ]; then
     fail "the installed program runs: window of class Haltix95" "none appeared"
 else
     pass "the installed program runs: window of class Haltix95"
-    differing=0
-    for _ in $(seq 10); do
-        sleep 0.5
-        wine_screenshot "$work/tray.png" "$tray_area"
-        differing=$(compare -metric AE "$work/tray-empty.png" "$work/tray.png" null: 2>&1)
-        [ "${differing%% *}" -gt 20 ] 2>/dev/null && break
-    done
-    expect "the installed program adds its tray icon" 00000000 "$(exit_calls "$trace" Shell_NotifyIconA | exit_args | head -n 1 | cut -d, -f1)"
-    if [ "${differing%% *}" -gt 20 ] 2>/dev/null; then
+    expect "the installed program adds its tray icon" 00000000 "$(program_calls "$trace" Shell_NotifyIconA | call_args | head -n 1 | cut -d, -f1)"
+    if wine_poll 5 tray_shows_icon; then
         pass "its icon is drawn in the notification area (${differing%% *} pixels)"
     else
         fail "its icon is drawn in the notification area" "$differing pixels differ from the empty tray"
@@ -88,16 +69,16 @@ fi
 # --- the launcher's command line from C:\Program Files\Haltix 95 ---
 
 # The library's path as the launcher gets it: what lies between "Rundll.exe " and the comma.
-short_library=$(WINEDEBUG=-all winepath -s "$folder_win\\HaltixDLL.dll" 2>/dev/null | tr -d '\r')
+short_library=$(wine_path -s "$folder_win\\HaltixDLL.dll")
 for case in "/e:r|CallExitWindows" "/e:d|CallExitWindowsExec"; do
     option=${case%%|*}
     entry=${case#*|}
     name="'/n $option' from $folder_win"
     exit_session_fresh || { fail "$name: Wine session" "no taskbar within 20 s"; continue; }
     trace=$work/launcher${option//[:\/]/-}.trace
-    exit_start_traced "$trace" "$exe" /n "$option"
+    wine_start "$trace" "$exe" /n "$option"
     wine_wait_exit 20 || fail "$name: ends" "still running 20 s after the start"
-    command=$(exit_calls "$trace" WinExec | exit_args | sed -E 's/^[0-9a-f]{8} "(.*)",[0-9a-f]{8}$/\1/; s/\\\\/\\/g' | head -n 1)
+    command=$(program_calls "$trace" WinExec | call_args | sed -E 's/^[0-9a-f]{8} "(.*)",[0-9a-f]{8}$/\1/; s/\\\\/\\/g' | head -n 1)
     library=$(sed -E 's/^[^ ]*[Rr]undll\.exe ([^,]*),.*$/\1/' <<<"$command")
     expect "$name: the launcher's command line" "C:\\windows\\Rundll.exe $short_library,$entry" "$command"
     case $library in
@@ -105,7 +86,7 @@ for case in "/e:r|CallExitWindows" "/e:d|CallExitWindowsExec"; do
     *) pass "$name: library path without a blank ($library)" ;;
     esac
     expect "$name: that path is the installed HaltixDLL.dll" "$folder/HaltixDLL.dll" \
-        "$(WINEDEBUG=-all winepath -u "$library" 2>/dev/null)"
+        "$(wine_path -u "$library")"
 done
 
 finish

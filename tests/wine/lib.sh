@@ -44,6 +44,14 @@ wine_poll() {
     done
 }
 
+# wine_sleep_until MS: lets time pass until MS (milliseconds since 1970, as date +%s%3N gives them);
+# for the one kind of wait that cannot poll: that something does not happen by a given moment.
+wine_sleep_until() {
+    local left=$(($1 - $(date +%s%3N)))
+    [ "$left" -gt 0 ] && sleep "$(awk -v ms="$left" 'BEGIN { printf "%.3f", ms / 1000 }')"
+    return 0
+}
+
 # wine_has_output COMMAND...: succeeds when COMMAND prints something (for wine_poll).
 wine_has_output() { [ -n "$("$@")" ]; }
 

@@ -325,20 +325,25 @@ TEST_F(Apps, WaitsThatCannotWork) {
   EXPECT_EQ(pc.clock().ticks() - 1000000, 0u);  // failed waits take no time
 }
 
-TEST(AppsDeathTest, AnEndlessWaitFailsTheTestLoudly) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(
-      {
-        Desktop pc;
-        auto app = pc.apps().start(
-            With([](AppSpec& s) { s.commandLine = "C:\\APPS\\FOREVER.EXE"; }));
-        pc.startProbe([&] {
-          HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, app.pid());
-          WaitForSingleObject(process, INFINITE);
-          return 0;
-        });
-      },
-      "INFINITE.*FOREVER.EXE");
+TEST_F(Apps, AnEndlessWaitFailsTheTestAndEndsTheWaitingProgram) {
+  Desktop pc;
+  auto app = pc.apps().start(With([](AppSpec& s) { s.commandLine = "C:\\APPS\\FOREVER.EXE"; }));
+  bool returned = false;
+  winsim::App probe;
+  auto failures = machine_test::FailuresOf([&] {
+    probe = pc.startProbe([&] {
+      HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, app.pid());
+      WaitForSingleObject(process, INFINITE);
+      returned = true;
+      return 0;
+    });
+  });
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("WaitForSingleObject(INFINITE)"), std::string::npos);
+  EXPECT_NE(failures[0].find("FOREVER.EXE"), std::string::npos);
+  EXPECT_FALSE(returned);  // the program stops where it waits
+  EXPECT_TRUE(probe.ended());
+  EXPECT_FALSE(app.ended());
 }
 
 TEST_F(Apps, TerminateProcessEndsItWithTheCode) {
@@ -371,7 +376,7 @@ TEST_F(Apps, OpenProcessFailsOnDemandAndForUnknownIds) {
   Desktop pc;
   auto first = pc.apps().start(AppSpec{});
   auto second = pc.apps().start(AppSpec{});
-  pc.apps().failOpenProcess(first.pid(), 1);
+  pc.faults().fail("OpenProcess").times(1).onlyFor(std::to_string(first.pid()));
   bool firstTry = true, secondTry = false, other = false, unknown = true, own = false;
   pc.startProbe([&] {
     auto opens = [](DWORD pid) {

@@ -75,13 +75,17 @@ struct DialogSeen {
 
 std::vector<DialogSeen> g_seen;
 bool g_closeDestroys = false;
-INT_PTR g_userResult = 0;
 
+// WM_USER: sets DWL_MSGRESULT to wParam and returns lParam; WM_CTLCOLORSTATIC: returns 0x5151.
 INT_PTR CALLBACK RecordingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   g_seen.push_back(DialogSeen{message, wParam, lParam});
   if (message == WM_COMMAND && LOWORD(wParam) == IDC_COUNTDOWN_CLOSE) DestroyWindow(dialog);
   if (message == WM_CLOSE && g_closeDestroys) DestroyWindow(dialog);
-  if (message == WM_USER) return g_userResult;
+  if (message == WM_USER) {
+    SetWindowLongA(dialog, DWL_MSGRESULT, static_cast<LONG>(wParam));
+    return lParam;
+  }
+  if (message == WM_CTLCOLORSTATIC) return 0x5151;
   return 0;
 }
 
@@ -91,13 +95,16 @@ std::vector<UINT> SeenMessages() {
   return list;
 }
 
-// A probe that opens template `id` with its owner window and then serves its messages.
-winsim::App OpenDialog(Desktop& pc, WORD id, HWND* dialog, LPARAM initParam = 0) {
+// A probe that opens template `id` with its owner window, shows it when `show`, and then serves
+// its messages.
+winsim::App OpenDialog(Desktop& pc, WORD id, HWND* dialog, LPARAM initParam = 0,
+                       bool show = true) {
   pc.dialogs().addProbeTemplate(id, id == OkCancelTemplate ? OkCancelBytes() : TemplateBytes(id));
   return pc.startProbe([=] {
     HWND owner = machine_test::MakeRecordingWindow("owner");
     *dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), owner,
                                  RecordingDialogProc, initParam);
+    if (show) ShowWindow(*dialog, SW_SHOW);
     return RunLoop();
   });
 }
@@ -108,7 +115,6 @@ class Dialogs : public testing::Test {
     machine_test::ResetRecording();
     g_seen.clear();
     g_closeDestroys = false;
-    g_userResult = 0;
   }
 };
 
@@ -117,7 +123,7 @@ class Dialogs : public testing::Test {
 TEST_F(Dialogs, TheCountdownTemplateBecomesADialogWithItsControls) {
   Desktop pc;
   HWND dialog = nullptr;
-  auto probe = OpenDialog(pc, DLG_COUNTDOWN, &dialog, 0x1234);
+  auto probe = OpenDialog(pc, DLG_COUNTDOWN, &dialog, 0x1234, false);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(pc.dialogs().find(DLG_COUNTDOWN), dialog);
   auto info = pc.window(dialog);
@@ -252,10 +258,13 @@ TEST_F(Dialogs, TheCloseBoxDoesNotDestroyAModelessDialog) {
                                                    : nullptr;
     g_seen.clear();
     pc.dialogs().closeBox(dialog);
-    ASSERT_GE(g_seen.size(), 2u);
-    EXPECT_EQ(g_seen[0].message, UINT{WM_SYSCOMMAND});
-    EXPECT_EQ(g_seen[0].wParam, WPARAM{SysCommandClose});
-    EXPECT_EQ(g_seen[1].message, UINT{WM_CLOSE});
+    // The press on the close box, the system command it makes, and the close it asks for.
+    ASSERT_GE(g_seen.size(), 3u);
+    EXPECT_EQ(g_seen[0].message, UINT{WM_NCLBUTTONDOWN});
+    EXPECT_EQ(g_seen[0].wParam, WPARAM{HTCLOSE});
+    EXPECT_EQ(g_seen[1].message, UINT{WM_SYSCOMMAND});
+    EXPECT_EQ(g_seen[1].wParam, WPARAM{SysCommandClose});
+    EXPECT_EQ(g_seen[2].message, UINT{WM_CLOSE});
     bool cancelSeen = false;
     for (const DialogSeen& seen : g_seen) {
       if (seen.message == WM_COMMAND && seen.wParam == IDCANCEL) {
@@ -268,18 +277,22 @@ TEST_F(Dialogs, TheCloseBoxDoesNotDestroyAModelessDialog) {
   }
 }
 
-TEST_F(Dialogs, TheProceduresResultIsTheDialogsAnswer) {
+TEST_F(Dialogs, AHandledMessageAnswersWithDwlMsgResult) {
   Desktop pc;
   HWND dialog = nullptr;
   OpenDialog(pc, OkCancelTemplate, &dialog);
-  g_userResult = 77;
-  LRESULT answered = 0, agreed = 0;
+  LRESULT answered = 0, handledWithoutResult = 0, colour = 0, agreed = 0;
   pc.startProbe([&] {
-    answered = SendMessageA(dialog, WM_USER, 0, 0);
+    answered = SendMessageA(dialog, WM_USER, 77, TRUE);  // handled: DWL_MSGRESULT, not TRUE
+    handledWithoutResult = SendMessageA(dialog, WM_USER, 0, 55);
+    // The colour messages answer with the procedure's own result.
+    colour = SendMessageA(dialog, WM_CTLCOLORSTATIC, 0, 0);
     return 0;
   });
   agreed = pc.send(dialog, WM_QUERYENDSESSION);  // the manager's default where it returns 0
   EXPECT_EQ(answered, 77);
+  EXPECT_EQ(handledWithoutResult, 0);
+  EXPECT_EQ(colour, 0x5151);
   EXPECT_EQ(agreed, TRUE);
   EXPECT_EQ(pc.window(dialog)->title, "Ask");
   EXPECT_EQ(pc.dialogs().text(dialog, IDCANCEL), "Cancel");

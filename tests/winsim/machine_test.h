@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "winsim/desktop.h"
@@ -60,6 +62,15 @@ inline std::vector<UINT> MessagesOf(HWND window) {
     if (seen.window == window) list.push_back(seen.message);
   }
   return list;
+}
+
+// Runs `steps` with winsim's failures collected instead of failing the test; returns them.
+inline std::vector<std::string> FailuresOf(const std::function<void()>& steps) {
+  std::vector<std::string> failures;
+  winsim::OnFailure([&failures](const std::string& failure) { failures.push_back(failure); });
+  steps();
+  winsim::OnFailure([](const std::string& failure) { ADD_FAILURE() << "winsim: " << failure; });
+  return failures;
 }
 
 // A fresh record for the next test.

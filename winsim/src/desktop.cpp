@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "machine_state.h"
 #include "state.h"
 #include "winsim/program.h"
 
@@ -21,10 +21,18 @@ thread_local ProcessState* t_process = nullptr;
 std::string g_programModule;
 std::string g_resourceFile;
 int g_copies = 0;
+std::function<void(const std::string&)> g_reporter;
+std::vector<Platform*> g_outer;  // sessions left alone while a newer one runs
 
-[[noreturn]] void Fatal(const std::string& why) {
-  std::fprintf(stderr, "winsim: %s\n", why.c_str());
-  std::abort();
+// The module handle of every program on Windows 95/98: an .exe always loads at this address.
+constexpr std::uintptr_t ModuleBase = 0x00400000;
+
+void Report(const std::string& text) {
+  if (g_reporter) {
+    g_reporter(text);
+  } else {
+    std::fprintf(stderr, "winsim: %s\n", text.c_str());
+  }
 }
 
 // Waits, on a program thread, until the baton comes back to it.
@@ -69,7 +77,7 @@ void SettleAll() {
     if (ready == nullptr) return;
     RunProcess(ready);
   }
-  Fatal("a program never stops to wait");
+  Report("a program never stops to wait");
 }
 
 namespace {
@@ -97,15 +105,32 @@ void* LoadFreshCopy(const std::string& path) {
   std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
   void* module = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
   std::filesystem::remove(copy);
-  if (module == nullptr) Fatal(std::string("cannot load the program: ") + dlerror());
+  if (module == nullptr) Report(std::string("cannot load the program: ") + dlerror());
   return module;
 }
 
 }  // namespace
 
 Platform& P() {
-  if (g_platform == nullptr) Fatal("no Desktop exists");
+  if (g_platform == nullptr) {
+    // A platform call with no session: it runs on an empty one of its own, and the test fails.
+    static Platform empty;
+    Report("a platform function was called while no Desktop exists");
+    return empty;
+  }
   return *g_platform;
+}
+
+void OnFailure(std::function<void(const std::string&)> reporter) { g_reporter = std::move(reporter); }
+
+void Fail(const std::string& why) {
+  ++P().failures;
+  Report(why + "\nOn screen:\n" + DescribeScreen());
+  ProcessState* self = t_process;
+  if (self == nullptr) return;
+  // The program cannot go on: it ends where it is and never runs again.
+  EndAnyProcess(self, 0, true);
+  for (;;) Park();
 }
 
 ProcessState* CurrentProcess() { return t_process; }
@@ -117,7 +142,7 @@ void SetProgram(const std::string& modulePath, const std::string& resourcePath) 
 
 void Park() {
   ProcessState* self = t_process;
-  if (self == nullptr) Fatal("a wait on the test thread would never end");
+  if (self == nullptr) return;  // the test thread never waits for a program
   std::unique_lock lock(P().mutex);
   P().running = nullptr;
   P().turn.notify_all();
@@ -125,14 +150,20 @@ void Park() {
 }
 
 Desktop::Desktop(WindowsVersion version) {
-  if (g_platform != nullptr) Fatal("only one Desktop at a time");
+  if (g_platform != nullptr) {
+    Report("only one Desktop at a time: the older one waits until this one ends");
+    g_outer.push_back(g_platform);
+  }
   g_platform = new Platform;
   g_platform->version = version;
   g_platform->localOffsetMs = 9LL * 3600 * 1000;  // the session starts at 09:00:00.000
   if (!g_resourceFile.empty()) {
     auto file = res::load_res_file(g_resourceFile);
-    if (!file) Fatal("cannot read the program's resources: " + file.error());
-    g_platform->resources = std::move(file).value();
+    if (file) {
+      g_platform->resources = std::move(file).value();
+    } else {
+      Report("cannot read the program's resources: " + file.error());
+    }
   }
 }
 
@@ -155,6 +186,10 @@ Desktop::~Desktop() {
   }
   delete g_platform;
   g_platform = nullptr;
+  if (!g_outer.empty()) {
+    g_platform = g_outer.back();
+    g_outer.pop_back();
+  }
 }
 
 App Desktop::start(const std::string& commandLine) {
@@ -168,10 +203,10 @@ std::unique_ptr<ProcessState> NewProcess(const std::string& fullCommandLine) {
   Platform& p = P();
   auto process = std::make_unique<ProcessState>();
   process->pid = p.nextPid++;
-  process->instance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(
-      0x00400000u + 0x10000u * static_cast<unsigned>(p.processes.size())));
+  process->instance = reinterpret_cast<HINSTANCE>(ModuleBase);
   process->commandLine.assign(fullCommandLine.begin(), fullCommandLine.end());
   process->commandLine.push_back('\0');
+  RegisterSystemClasses(process.get());
   return process;
 }
 
@@ -188,11 +223,17 @@ App Launch(std::unique_ptr<ProcessState> process) {
 }  // namespace
 
 App Desktop::startWithFullLine(const std::string& fullCommandLine) {
-  if (g_programModule.empty()) Fatal("no program module configured (winsim::SetProgram)");
   auto process = NewProcess(fullCommandLine);
-  process->module = LoadFreshCopy(g_programModule);
-  process->entry = reinterpret_cast<int (*)(HINSTANCE)>(dlsym(process->module, "HaltixEntry"));
-  if (process->entry == nullptr) Fatal("the program has no HaltixEntry");
+  if (!g_programModule.empty()) process->module = LoadFreshCopy(g_programModule);
+  if (process->module != nullptr) {
+    process->entry = reinterpret_cast<int (*)(HINSTANCE)>(dlsym(process->module, "HaltixEntry"));
+  }
+  if (process->entry == nullptr) {
+    Fail(g_programModule.empty() ? "no program module configured (winsim::SetProgram)"
+                                 : "the program cannot be started (no module or no HaltixEntry)");
+    // A copy that never ran: ended at once, exit code 0.
+    process->probe = [] { return 0; };
+  }
   return Launch(std::move(process));
 }
 
@@ -204,14 +245,19 @@ App Desktop::startProbe(std::function<int()> body, const std::string& fullComman
 
 void Desktop::settle() { SettleAll(); }
 
+// The frontmost box on screen.
 std::optional<Box> Desktop::openBox() const {
-  for (auto it = P().processes.rbegin(); it != P().processes.rend(); ++it) {
-    for (auto box = (*it)->openBoxes.rbegin(); box != (*it)->openBoxes.rend(); ++box) {
-      if (!(*box)->answer) return (*box)->box;
+  for (HWND window : P().zOrder) {
+    for (auto& process : P().processes) {
+      for (const OpenBox* box : process->openBoxes) {
+        if (box->window == window && IsWindow(window)) return box->box;
+      }
     }
   }
   return std::nullopt;
 }
+
+int Desktop::failures() const { return P().failures; }
 
 std::vector<Box> Desktop::boxes() const { return P().boxes; }
 std::vector<UINT> Desktop::beeps() const { return P().beeps; }
@@ -237,7 +283,12 @@ bool SendFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LR
   request.lParam = lParam;
   target->owner->incoming.push_back(&request);
   SettleAll();
-  if (!request.done) Fatal("a sent message was never delivered");
+  if (!request.done) {
+    // The copy ended (or stopped for good) before it took the message: it stays undelivered.
+    std::erase(target->owner->incoming, &request);
+    Fail("a message sent to another program's window was never taken");
+    return false;
+  }
   *result = request.result;
   return true;
 }
@@ -267,7 +318,6 @@ void Desktop::holdHotkey(UINT modifiers, UINT key) { P().heldHotkeys.emplace_bac
 
 int Desktop::comInitialisations(const App& app) const { return app.process->comCount; }
 
-void Desktop::failSetTimer(int count) { P().setTimerFaults = count; }
 
 // ---- Clock ----
 
@@ -306,32 +356,6 @@ void Clock::setLocalTime(int hour, int minute, int second, int millisecond) {
 DWORD Clock::ticks() const { return static_cast<DWORD>(P().nowMs + 1000000); }
 std::uint64_t Clock::now() const { return P().nowMs; }
 
-// ---- Tray ----
-
-std::vector<TrayIcon> Tray::icons() const { return P().tray; }
-
-std::optional<TrayIcon> Tray::iconOf(const App& app) const {
-  for (const TrayIcon& icon : P().tray) {
-    Window* owner = FindWindowObject(icon.owner);
-    if (owner != nullptr && owner->owner == app.process) return icon;
-    if (icon.id == static_cast<UINT>(reinterpret_cast<std::uintptr_t>(app.instance())) &&
-        owner == nullptr) {
-      return icon;
-    }
-  }
-  return std::nullopt;
-}
-
-void Tray::click(const App& app, UINT mouseMessage) {
-  auto icon = iconOf(app);
-  if (!icon) Fatal("click on a tray icon that is not there");
-  Window* owner = FindWindowObject(icon->owner);
-  if (owner == nullptr || owner->owner->ended) return;  // a ghost icon: nobody answers
-  owner->owner->posted.push_back(MSG{icon->owner, icon->callbackMessage, icon->id,
-                                     static_cast<LPARAM>(mouseMessage), 0, {0, 0}});
-  SettleAll();
-}
-
 // ---- App ----
 
 bool App::ended() const { return process->ended; }
@@ -352,8 +376,14 @@ void* App::global(const char* name) const {
 
 long App::call(const char* linkerName) {
   void* symbol = process->module != nullptr ? dlsym(process->module, linkerName) : nullptr;
-  if (symbol == nullptr) Fatal(std::string("the program has no ") + linkerName);
-  if (process->ended) Fatal("call into a program that has ended");
+  if (symbol == nullptr) {
+    Fail(std::string("the program has no ") + linkerName);
+    return 0;
+  }
+  if (process->ended) {
+    Fail(std::string("call of ") + linkerName + " into a program that has ended");
+    return 0;
+  }
   auto function = reinterpret_cast<long (*)()>(symbol);
   Incoming task;
   task.task = [function] { return static_cast<LRESULT>(function()); };
@@ -362,7 +392,11 @@ long App::call(const char* linkerName) {
     if (process->ended) break;
     RunProcess(process);
   }
-  if (!task.done) Fatal(std::string("the call of ") + linkerName + " did not return");
+  if (!task.done) {
+    std::erase(process->incoming, &task);
+    Fail(std::string("the call of ") + linkerName + " did not return");
+    return 0;
+  }
   return static_cast<long>(task.result);
 }
 
@@ -389,9 +423,14 @@ std::optional<WindowInfo> Desktop::window(HWND handle) const {
   info.style = window->style;
   info.exStyle = window->exStyle;
   info.x = window->x, info.y = window->y, info.width = window->width, info.height = window->height;
-  info.visible = (window->style & WS_VISIBLE) != 0;
+  info.visible = IsWindowVisible(handle) != FALSE;
+  info.enabled = (window->style & WS_DISABLED) == 0;
+  info.parent = (window->style & WS_CHILD) ? window->parent : nullptr;
+  info.owner = (window->style & WS_CHILD) ? nullptr : window->ownerWindow;
+  info.id = window->id;
   info.classIcon = window->classIcon;
   info.classIconName = IconName(window->classIcon);
+  if (window->windowClass != nullptr) info.classCursorName = IconName(window->windowClass->wc.hCursor);
   return info;
 }
 

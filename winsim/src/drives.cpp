@@ -77,7 +77,12 @@ void RunDosCall(DIOC_REGISTERS& registers) {
 
 DriveState& DriveOf(char letter) {
   auto drive = M().drives.find(LetterOf(letter));
-  if (drive == M().drives.end()) MachineFatal(std::string("no drive ") + letter + ":");
+  if (drive == M().drives.end()) {
+    winsim::Fail(std::string("no drive ") + letter + ":");
+    static DriveState none;
+    none = DriveState{};
+    return none;
+  }
   return drive->second;
 }
 

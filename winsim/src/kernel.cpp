@@ -6,8 +6,17 @@
 
 namespace winsim {
 
+namespace {
+thread_local int t_quiet = 0;  // winsim's own calls on this thread are not the program's
+}  // namespace
+
+QuietCalls::QuietCalls() { ++t_quiet; }
+QuietCalls::~QuietCalls() { --t_quiet; }
+ProgramCall::ProgramCall() : saved(t_quiet) { t_quiet = 0; }
+ProgramCall::~ProgramCall() { t_quiet = saved; }
+
 void Log(const std::string& function, std::vector<std::string> args) {
-  P().log.push_back(CallRecord{function, std::move(args)});
+  if (t_quiet == 0) P().log.push_back(CallRecord{function, std::move(args)});
 }
 
 std::string Hex(std::uintptr_t value) {
@@ -100,7 +109,6 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
 
 DWORD WINAPI GetTickCount() { return static_cast<DWORD>(P().nowMs + 1000000); }
 
-DWORD WINAPI GetLastError() { return 0; }
 
 void WINAPI GetLocalTime(SYSTEMTIME* time) {
   Log("GetLocalTime");
@@ -117,6 +125,33 @@ void WINAPI GetLocalTime(SYSTEMTIME* time) {
   time->wMinute = static_cast<WORD>(inDay / 60000 % 60);
   time->wSecond = static_cast<WORD>(inDay / 1000 % 60);
   time->wMilliseconds = static_cast<WORD>(inDay % 1000);
+}
+
+// Code page 1252 to UTF-16: the bytes 0x80 to 0x9F map to their own characters, every other byte
+// to the code point of the same value. Returns the count written (with the NUL for length -1), or
+// with no buffer the count needed; 0 and ERROR_INSUFFICIENT_BUFFER when the buffer is too small.
+int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR wide,
+                               int wideSize) {
+  (void)flags;
+  static const char16_t high[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  if (text == nullptr || (codePage != CP_ACP && codePage != 1252) || wideSize < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::size_t count = length < 0 ? std::strlen(text) + 1 : static_cast<std::size_t>(length);
+  if (wideSize == 0) return static_cast<int>(count);
+  if (wide == nullptr || count > static_cast<std::size_t>(wideSize)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    wide[i] = byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : static_cast<char16_t>(byte);
+  }
+  return static_cast<int>(count);
 }
 
 }  // extern "C"

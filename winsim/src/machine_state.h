@@ -1,5 +1,5 @@
 // winsim's internal state for the rest of the machine: simulated applications, kernel handles, the
-// session's end, drives, files and dialogs, shared by processes/session/drives/files/dialogs.cpp.
+// session's end, drives and files, shared by processes/session/drives/files.cpp.
 #pragma once
 
 #include <cstdint>
@@ -60,23 +60,6 @@ struct DriveState {
   bool hasMedium = true;
 };
 
-struct ControlState {
-  int id = 0;
-  HWND handle = nullptr;
-};
-
-struct DialogState {
-  HWND handle = nullptr;
-  int templateId = -1;  // -1: named template
-  DLGPROC proc = nullptr;
-  std::vector<ControlState> controls;
-};
-
-struct OpenProcessFault {
-  DWORD pid = 0;
-  int remaining = 0;
-};
-
 struct MachineState {
   bool prepared = false;  // the standard installation has been set up in the session
   bool preparing = false;
@@ -85,7 +68,6 @@ struct MachineState {
   std::uintptr_t nextSystemHandle = 0x1000;
   std::deque<SimProcess> apps;  // references stay valid: entries are only appended
   std::map<HANDLE, KernelObject> handles;
-  OpenProcessFault openProcessFault;
   HWND desktopWindow = nullptr;
 
   std::vector<ExitRequest> exitRequests;
@@ -103,9 +85,6 @@ struct MachineState {
   std::vector<FileEntry> files;  // in the order added
   std::vector<ProgramStart> starts;
   std::vector<std::optional<std::size_t>> startedApps;  // per start: index into apps
-
-  std::map<WORD, std::vector<std::uint8_t>> probeTemplates;
-  std::map<HWND, DialogState> dialogs;
 };
 
 // The machine state of the current Desktop, with the standard installation in place.
@@ -128,8 +107,7 @@ std::vector<HWND> TopLevelWindows();
 // Moves the virtual clock to `target`, running the platform events that fall due on the way.
 void AdvanceTo(std::uint64_t target);
 HANDLE NewKernelHandle(KernelObject object);
-// Fails loudly: the test cannot go on (a wait that would never end, a send to a hung window).
-[[noreturn]] void MachineFatal(const std::string& why);
+
 
 // Files and program starts (files.cpp).
 const FileEntry* FindFile(const std::string& path);

@@ -11,6 +11,7 @@ namespace winsim {
 namespace {
 
 MachineState* g_machine = nullptr;
+std::vector<MachineState*> g_outerMachines;
 
 constexpr DWORD ThreadIdBit = 0x20000000;  // thread ids: the process id with this bit
 constexpr LRESULT QueryDeny = 0x424D5144;  // BROADCAST_QUERY_DENY
@@ -127,26 +128,18 @@ ProcessState* FindProcess(DWORD pid) {
   return nullptr;
 }
 
-bool TakeOpenProcessFault(DWORD pid) {
-  OpenProcessFault& fault = M().openProcessFault;
-  if (fault.remaining <= 0 || (fault.pid != 0 && fault.pid != pid)) return false;
-  --fault.remaining;
-  return true;
-}
-
 std::string DescribeProcess(const ProcessState* process) {
   return std::string(process->commandLine.data());
 }
 
 }  // namespace
 
-[[noreturn]] void MachineFatal(const std::string& why) {
-  std::fprintf(stderr, "winsim: %s\n", why.c_str());
-  std::abort();
-}
-
 MachineState& M() {
-  if (g_machine == nullptr) MachineFatal("no Desktop exists");
+  if (g_machine == nullptr) {
+    static MachineState empty;
+    Fail("the machine was used while no Desktop exists");
+    return empty;
+  }
   if (!g_machine->prepared) {
     g_machine->prepared = true;
     PrepareMachine();
@@ -167,8 +160,7 @@ std::size_t StartSimulated(AppSpec behaviour, Role role) {
   auto process = std::make_unique<ProcessState>();
   process->pid = p.nextPid++;
   process->simulated = true;
-  process->instance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(
-      0x00400000u + 0x10000u * static_cast<unsigned>(p.processes.size())));
+  process->instance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x00400000u));
   process->commandLine.assign(behaviour.commandLine.begin(), behaviour.commandLine.end());
   process->commandLine.push_back('\0');
   process->answer = [](HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -232,7 +224,8 @@ LRESULT SendToSimulated(Window* window, UINT message, WPARAM wParam, LPARAM lPar
   if (app == nullptr || app->process->ended) return 0;
   SimWindow* target = FindSimWindow(*app, window->handle);
   if (target != nullptr && target->hung) {
-    MachineFatal("SendMessageA to a hung window never returns: " + DescribeProcess(app->process));
+    Fail("SendMessageA to a hung window never returns: " + DescribeProcess(app->process));
+    return 0;
   }
   AdvanceTo(P().nowMs + static_cast<std::uint64_t>(app->behaviour.answerTime.count()));
   return Behave(*app, window->handle, message, wParam, lParam, false);
@@ -316,20 +309,31 @@ HANDLE NewKernelHandle(KernelObject object) {
 // ---- Test-facing: applications ----
 
 Machine::Machine() {
-  if (g_machine != nullptr) MachineFatal("only one Desktop at a time");
+  if (g_machine != nullptr) g_outerMachines.push_back(g_machine);
   g_machine = new MachineState;
 }
 
 Machine::~Machine() {
   delete g_machine;
   g_machine = nullptr;
+  if (!g_outerMachines.empty()) {
+    g_machine = g_outerMachines.back();
+    g_outerMachines.pop_back();
+  }
 }
 
 namespace {
 
 SimProcess& AppOf(const ProcessState* process) {
   SimProcess* app = FindSimulated(process);
-  if (app == nullptr) MachineFatal("not a simulated application");
+  if (app == nullptr) {
+    Fail("not a simulated application");
+    static ProcessState nobody;
+    static SimProcess none;
+    none = SimProcess{};
+    none.process = &nobody;
+    return none;
+  }
   return *app;
 }
 
@@ -339,7 +343,10 @@ DWORD SimApp::pid() const { return static_cast<DWORD>(process->pid); }
 
 HWND SimApp::window(std::size_t index) const {
   const SimProcess& app = AppOf(process);
-  if (index >= app.windows.size()) MachineFatal("the application has no such window");
+  if (index >= app.windows.size()) {
+    Fail("the application has no window " + std::to_string(index));
+    return nullptr;
+  }
   return app.windows[index].handle;
 }
 
@@ -386,20 +393,15 @@ void Apps::hang(HWND handle) {
   Window* window = FindWindowObject(handle);
   SimProcess* app = window != nullptr ? FindSimulated(window->owner) : nullptr;
   SimWindow* target = app != nullptr ? FindSimWindow(*app, handle) : nullptr;
-  if (target == nullptr) MachineFatal("hang: not a window of a simulated application");
+  if (target == nullptr) {
+    Fail("hang: not a window of a simulated application");
+    return;
+  }
   target->hung = true;
   target->hungSinceMs = P().nowMs;
 }
 
-DWORD Apps::pidOf(const App& app) const {
-  // Every process has an instance handle of its own.
-  for (auto& process : P().processes) {
-    if (process->instance == app.instance()) return static_cast<DWORD>(process->pid);
-  }
-  MachineFatal("pidOf: not a program copy of this session");
-}
-
-void Apps::failOpenProcess(DWORD pid, int count) { M().openProcessFault = {pid, count}; }
+DWORD Apps::pidOf(const App& app) const { return static_cast<DWORD>(app.process->pid); }
 
 int Apps::openHandles() const { return static_cast<int>(M().handles.size()); }
 
@@ -451,7 +453,8 @@ DWORD WINAPI GetCurrentProcessId() {
 
 HANDLE WINAPI OpenProcess(DWORD access, BOOL inherit, DWORD processId) {
   Log("OpenProcess", {Hex(access), std::to_string(inherit), Hex(processId)});
-  if (TakeOpenProcessFault(processId)) return nullptr;
+  DWORD error = 0;
+  if (TakeFault("OpenProcess", std::to_string(processId), ERROR_ACCESS_DENIED, &error)) return nullptr;
   ProcessState* target = FindProcess(processId);
   if (target == nullptr || target->ended) return nullptr;
   return NewKernelHandle(KernelObject{HandleKind::Process, target, CurrentProcess(), access, ""});
@@ -491,8 +494,9 @@ DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD timeoutMs) {
   }
   if (target->ended) return WAIT_OBJECT_0;
   if (!deadline) {
-    MachineFatal("WaitForSingleObject(INFINITE) on a process that never ends: " +
-                 DescribeProcess(target));
+    Fail("WaitForSingleObject(INFINITE) on a process that never ends: " +
+         DescribeProcess(target));
+    return WAIT_FAILED;
   }
   AdvanceTo(*deadline);
   return WAIT_TIMEOUT;

@@ -55,11 +55,11 @@ HKEY NewKeyHandle(std::vector<std::string> path) {
   return handle;
 }
 
-bool TakeFault(Fault& fault, const std::string& name) {
-  if (fault.remaining <= 0) return false;
-  if (!fault.name.empty() && Upper(fault.name) != Upper(name)) return false;
-  --fault.remaining;
-  return true;
+// The registry reports its failures as its result; the fault's error is that result.
+LONG RegistryFault(const char* function, const std::string& argument, LONG usual) {
+  DWORD error = 0;
+  return TakeFault(function, argument, static_cast<DWORD>(usual), &error) ? static_cast<LONG>(error)
+                                                                          : ERROR_SUCCESS;
 }
 
 std::string Text(LPCSTR text) { return text != nullptr ? text : ""; }
@@ -73,7 +73,7 @@ LONG WINAPI RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM acce
   ++P().registryCalls;
   auto base = PathOf(parent);
   if (!base) return ERROR_INVALID_HANDLE;
-  if (TakeFault(P().openKeyFault, "")) return ERROR_ACCESS_DENIED;
+  if (LONG fault = RegistryFault("RegOpenKeyExA", Text(subKey), ERROR_ACCESS_DENIED)) return fault;
   auto path = Join(*base, subKey);
   if (Walk(path, false) == nullptr) return ERROR_FILE_NOT_FOUND;
   *result = NewKeyHandle(path);
@@ -89,7 +89,7 @@ LONG WINAPI RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD reserved, LPSTR cl
   ++P().registryCalls;
   auto base = PathOf(parent);
   if (!base) return ERROR_INVALID_HANDLE;
-  if (TakeFault(P().createKeyFault, "")) return ERROR_ACCESS_DENIED;
+  if (LONG fault = RegistryFault("RegCreateKeyExA", Text(subKey), ERROR_ACCESS_DENIED)) return fault;
   auto path = Join(*base, subKey);
   bool created = false;
   Walk(path, true, &created);
@@ -108,6 +108,7 @@ LONG WINAPI RegQueryValueExA(HKEY handle, LPCSTR name, LPDWORD reserved, LPDWORD
   if (!path) return ERROR_INVALID_HANDLE;
   RegKey* key = Walk(*path, false);
   if (key == nullptr) return ERROR_KEY_DELETED;
+  if (LONG fault = RegistryFault("RegQueryValueExA", Text(name), ERROR_ACCESS_DENIED)) return fault;
   auto found = key->values.find(Upper(Text(name)));
   if (found == key->values.end()) return ERROR_FILE_NOT_FOUND;
   const RegistryValue& value = found->second;
@@ -136,7 +137,7 @@ LONG WINAPI RegSetValueExA(HKEY handle, LPCSTR name, DWORD reserved, DWORD type,
   if (!path) return ERROR_INVALID_HANDLE;
   RegKey* key = Walk(*path, false);
   if (key == nullptr) return ERROR_KEY_DELETED;
-  if (TakeFault(P().setValueFault, Text(name))) return ERROR_CANTWRITE;
+  if (LONG fault = RegistryFault("RegSetValueExA", Text(name), ERROR_CANTWRITE)) return fault;
   RegistryValue value;
   value.type = type;
   if (data != nullptr) value.data.assign(data, data + dataSize);
@@ -151,6 +152,7 @@ LONG WINAPI RegDeleteKeyA(HKEY parent, LPCSTR subKey) {
   ++P().registryCalls;
   auto base = PathOf(parent);
   if (!base) return ERROR_INVALID_HANDLE;
+  if (LONG fault = RegistryFault("RegDeleteKeyA", Text(subKey), ERROR_ACCESS_DENIED)) return fault;
   auto path = Join(*base, subKey);
   if (path.size() <= base->size()) return ERROR_INVALID_PARAMETER;
   RegKey* owner = Walk(std::vector<std::string>(path.begin(), path.end() - 1), false);
@@ -166,6 +168,7 @@ LONG WINAPI RegDeleteValueA(HKEY handle, LPCSTR name) {
   if (!path) return ERROR_INVALID_HANDLE;
   RegKey* key = Walk(*path, false);
   if (key == nullptr) return ERROR_KEY_DELETED;
+  if (LONG fault = RegistryFault("RegDeleteValueA", Text(name), ERROR_ACCESS_DENIED)) return fault;
   return key->values.erase(Upper(Text(name))) != 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
@@ -228,11 +231,6 @@ void Registry::createKey(HKEY root, const std::string& key) {
   Walk(Join({std::to_string(RootNumber(root))}, key.c_str()), true);
 }
 
-void Registry::failSetValue(const std::string& name, int count) {
-  P().setValueFault = Fault{name, count};
-}
-void Registry::failCreateKey(int count) { P().createKeyFault = Fault{"", count}; }
-void Registry::failOpenKey(int count) { P().openKeyFault = Fault{"", count}; }
 int Registry::openHandles() const { return static_cast<int>(P().openKeys.size()); }
 int Registry::callCount() const { return P().registryCalls; }
 

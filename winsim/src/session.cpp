@@ -268,8 +268,9 @@ long WINAPI BroadcastSystemMessage(DWORD flags, LPDWORD recipients, UINT message
         continue;
       }
       if (!hangRules && IsHungSimulatedWindow(window)) {
-        MachineFatal("BroadcastSystemMessage without BSF_NOHANG or BSF_FORCEIFHUNG waits for ever "
-                     "on a hung window");
+        Fail("BroadcastSystemMessage without BSF_NOHANG or BSF_FORCEIFHUNG waits for ever on a "
+             "hung window");
+        continue;
       }
       LRESULT answer = 0;
       bool answered = SendWithin(window, message, wParam, lParam,

@@ -11,6 +11,14 @@
 //   move it by their time-out.
 // - Everything the programs do to the platform is kept: boxes, beeps, tray icons, registry values,
 //   hotkeys, windows, and the list of calls in log().
+// - The user acts as a person does (User, Tray, Dialogs): clicks, key presses and typed text go into
+//   the input queue of the thread that owns the window and are handled by whatever loop runs
+//   there (the program's, a dialog's, a box's, a menu's), through the dialog manager where a
+//   dialog is active. Keys go to the window with the keyboard focus in the foreground window.
+// - A step that cannot be done (a disabled or hidden control, a greyed menu item, no such window,
+//   no box open) fails the test with what is on screen (screen()) and does nothing; so does a
+//   program that waits for something that never comes, which then ends where it waits. Failures
+//   go to the reporter set with OnFailure (the test executables report them to GoogleTest).
 #pragma once
 
 #include <chrono>
@@ -32,6 +40,74 @@ struct Box {
   std::optional<std::string> caption;  // nullopt: no caption given (the system shows "Error")
   UINT style = 0;
   HWND owner = nullptr;
+  HWND window = nullptr;  // the box's own window while it is open
+};
+
+// One fault on demand: calls of `function` fail as that function fails on Windows, with `error`
+// as their result or last error. Counting starts when the fault is added.
+struct Fault {
+  static constexpr int Always = -1;
+  std::string function;   // as named in log(), e.g. "RegSetValueExA"
+  int fromCall = 1;       // the first failing call: the n-th matching call from now (1: the next)
+  int times = Always;     // how many matching calls fail from there; Always: every one
+  DWORD error = 0;        // 0: the error the function usually reports for this failure
+  std::string argument;   // only calls naming this (a value name, a process id in decimal, a class
+                          // name, a box text, a template "#114" ...); empty: every call
+};
+
+// A fault as it is being set up: pc.faults().fail("SetTimer").fromCall(2).times(1).
+class FaultRule {
+ public:
+  FaultRule& fromCall(int n);
+  FaultRule& times(int count);
+  FaultRule& withError(DWORD error);
+  FaultRule& onlyFor(const std::string& argument);
+
+ private:
+  friend class Faults;
+  Fault* fault = nullptr;
+};
+
+// The one table of faults on demand. A function named here fails on the calls it says; the
+// functions that have faults are those a program can see fail: the registry's, SetTimer,
+// RegisterHotKey, OpenProcess, CreateWindowExA, RegisterClassA, PostMessageA, MessageBoxA,
+// DialogBoxParamA, CreateDialogParamA, LoadMenuA, TrackPopupMenuEx (and those areas added later
+// name theirs in their files).
+class Faults {
+ public:
+  // Every call of `function` fails from now on, unless the rule narrows it.
+  FaultRule fail(const std::string& function);
+  void add(Fault fault);
+  void clear();
+};
+
+// A control of a window on screen, as the user sees it.
+struct ControlInfo {
+  HWND handle = nullptr;
+  int id = 0;             // -1 for the unaddressed statics (0xFFFF in the template)
+  std::string className;  // "Button", "Edit", "Static" ...
+  std::string text;
+  DWORD style = 0;
+  UINT checked = 0;       // BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE (buttons)
+  bool enabled = false;
+  bool visible = false;   // it and the window it is in are visible
+  bool focused = false;
+};
+
+// An item of a menu as it shows: its state is read when asked.
+struct MenuItemInfo {
+  std::string text;  // with its "&" as written
+  UINT id = 0;       // 0 for separators and popups
+  bool separator = false;
+  bool checked = false;
+  bool grayed = false;  // MF_GRAYED or MF_DISABLED
+  std::vector<MenuItemInfo> items;  // a popup's items
+};
+
+struct OpenMenu {
+  HWND window = nullptr;  // the popup menu's window (class "#32768")
+  HWND owner = nullptr;
+  std::vector<MenuItemInfo> items;
 };
 
 struct TrayIcon {
@@ -55,6 +131,7 @@ struct CallRecord {
 
 class App;
 struct ProcessState;
+struct Platform;
 
 // The registry as a test sets it up and reads it back.
 class Registry {
@@ -71,11 +148,6 @@ class Registry {
   std::vector<std::string> valueNames(HKEY root, const std::string& key) const;
   void createKey(HKEY root, const std::string& key);
 
-  // Faults on demand: the next `count` writes of value `name` (or of any value when empty) fail.
-  void failSetValue(const std::string& name, int count = 1000000);
-  void failCreateKey(int count = 1000000);
-  void failOpenKey(int count = 1000000);
-
   int openHandles() const;  // keys opened and not yet closed, by every program
   int callCount() const;    // every registry call made by programs
 };
@@ -91,24 +163,73 @@ class Clock {
   std::uint64_t now() const;
 };
 
+// The notification area. A click on an icon closes any open popup menu first (the press lands
+// outside it), moves the pointer onto the icon and has the shell post its notifications to the
+// icon's owner: a press and a release; a double click adds the second press as the double-click
+// message and its release.
 class Tray {
  public:
   std::vector<TrayIcon> icons() const;
   std::optional<TrayIcon> iconOf(const App& app) const;
-  // The shell's notifications to the icon's owner: WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN.
-  void click(const App& app, UINT mouseMessage = WM_LBUTTONDOWN);
+  void click(const App& app);        // WM_LBUTTONDOWN, WM_LBUTTONUP
+  void doubleClick(const App& app);  // ... then WM_LBUTTONDBLCLK, WM_LBUTTONUP
+  void rightClick(const App& app);   // WM_RBUTTONDOWN, WM_RBUTTONUP
+  // One notification with this mouse message, nothing else.
+  void notify(const App& app, UINT mouseMessage);
 };
 
+// The person at the machine. Every step queues input and returns once the programs wait again.
 class User {
  public:
-  // Answers the topmost open box (IDOK, IDYES, IDNO ...). Fails the test when no box is open.
+  // Clicks the button `button` (IDOK, IDYES, IDNO ...) of the topmost open box.
   void answer(int button);
-  // Answers coming boxes in order as soon as they open.
+  // Answers coming boxes in order: each is clicked as soon as its box is up.
   void willAnswer(std::vector<int> buttons);
+  // Clicks the control of the foreground window whose text, without its "&", is `text`: "OK",
+  // "Cancel", "Use Hotkey (A-Z):" (buttons, check boxes and radio buttons tick and untick so).
+  void press(const std::string& text);
+  // Clicks the control `id` of `window` (a static without SS_NOTIFY passes the click on).
+  void click(HWND window, int id);
+  // Clicks the close box in the caption of `window`.
+  void closeBox(HWND window);
+  // Types `text` into the window with the focus, key by key (Shift for capitals).
+  void type(const std::string& text);
+  // Presses a key or a chord: "enter", "escape", "tab", "shift+tab", "ctrl+enter", "space",
+  // "backspace", "delete", "left", "right", "up", "down", "home", "end", "shift+end", "a" ...
+  void key(const std::string& chord);
+  // Clicks into the edit `id` of `window`, selects what it holds and types `text` over it.
+  void fill(HWND window, int id, const std::string& text);
+  // Picks the item of the open popup menu whose text is `text` (with or without its "&"),
+  // through the popups it is in. Fails when no menu is open or the item or a popup is greyed.
+  void pick(const std::string& text);
+  // Closes the open popup menu without a choice (a click elsewhere).
+  void dismissMenu();
   void pressHotkey(UINT modifiers, UINT key);
+  // Holds Shift down (or lets it go) for the clicks and keys that follow.
   void holdShift(bool down);
-  // A character typed while a window of `app` has the keyboard.
+  // A character that reaches the copy's first window as typed input, for a program that shows no
+  // window that could have the focus (its hidden main window takes it through its own loop).
   void typeChar(const App& app, char ch);
+};
+
+// Dialogs on screen: modal and modeless, the program's and a probe's.
+class Dialogs {
+ public:
+  // Dialog templates that a probe's module carries (probes have no module of their own).
+  void addProbeTemplate(WORD id, std::vector<std::uint8_t> templateBytes);
+  // A probe's menu template (the bytes of a MENU resource).
+  void addProbeMenu(WORD id, std::vector<std::uint8_t> menuBytes);
+  std::vector<HWND> open() const;  // every dialog that exists, shown or not, oldest first
+  HWND find(int templateId) const;  // the newest open dialog made from that template, or null
+  HWND find(const std::string& title) const;  // the newest visible dialog with that caption
+  std::vector<ControlInfo> controls(HWND dialog) const;
+  std::optional<ControlInfo> control(HWND dialog, int id) const;
+  // The text of control `id`; fails the test (and gives "") when there is no such control.
+  std::string text(HWND dialog, int id) const;
+  // The user clicks control `id` (as User::click).
+  void press(HWND dialog, int id);
+  // The user clicks the close box.
+  void closeBox(HWND dialog);
 };
 
 class App {
@@ -134,6 +255,8 @@ class App {
   friend class Desktop;
   friend class Tray;
   friend class User;
+  friend class Apps;
+  friend class Dialogs;
   ProcessState* process = nullptr;
 };
 
@@ -144,9 +267,17 @@ struct WindowInfo {
   DWORD exStyle = 0;
   int x = 0, y = 0, width = 0, height = 0;
   bool visible = false;
+  bool enabled = false;
+  HWND parent = nullptr;  // child windows
+  HWND owner = nullptr;   // top-level windows
+  int id = 0;
   HICON classIcon = nullptr;
   std::string classIconName;
+  std::string classCursorName;  // the cursor of the window's class in its process, by resource name
 };
+
+// Where a failure goes; the default prints it to standard error.
+void OnFailure(std::function<void(const std::string&)> reporter);
 
 class Desktop {
  public:
@@ -174,10 +305,21 @@ class Desktop {
   Session& session() { return machine_.session; }
   Drives& drives() { return machine_.drives; }
   Files& files() { return machine_.files; }
-  Dialogs& dialogs() { return machine_.dialogs; }
+  Dialogs& dialogs() { return dialogs_; }
+  Faults& faults() { return faults_; }
 
   // The topmost open box, if any, and every box shown so far.
   std::optional<Box> openBox() const;
+  // The open popup menu, if any, with the state of its items now.
+  std::optional<OpenMenu> openMenu() const;
+  // The items of any menu the programs hold, with their state now.
+  std::vector<MenuItemInfo> menu(HMENU menu) const;
+  // The foreground window: the one that takes the keys.
+  HWND foreground() const;
+  // What is on screen, front to back, as failure messages show it.
+  std::string screen() const;
+  // Failures reported so far in this session.
+  int failures() const;
   std::vector<Box> boxes() const;
   std::vector<UINT> beeps() const;
   std::vector<CallRecord> log() const;
@@ -201,14 +343,14 @@ class Desktop {
   void holdHotkey(UINT modifiers, UINT key);
 
   int comInitialisations(const App& app) const;  // CoInitialize minus CoUninitialize
-  // SetTimer fails for the next `count` calls.
-  void failSetTimer(int count = 1);
 
  private:
   Registry registry_;
   Clock clock_;
   Tray tray_;
   User user_;
+  Dialogs dialogs_;
+  Faults faults_;
   Machine machine_;
 };
 

@@ -1,5 +1,5 @@
 // winsim's test-facing view of the rest of the machine: other applications, the end of the session,
-// drives, the file system with its programs, and modeless dialogs. Reached through Desktop.
+// drives and the file system with its programs. Reached through Desktop.
 //
 // Contract
 // - Everything here belongs to the Desktop that owns it and starts fresh with it. The machine starts
@@ -89,8 +89,6 @@ class Apps {
   void hang(HWND window);
   // The process id of a program copy (GetCurrentProcessId in that copy).
   DWORD pidOf(const App& app) const;
-  // OpenProcess fails for the next `count` calls, for process `pid` (0: any process).
-  void failOpenProcess(DWORD pid = 0, int count = 1000000);
   // Kernel handles (processes, threads, files, devices) opened by programs and not yet closed.
   int openHandles() const;
   int openHandles(const App& app) const;
@@ -192,30 +190,6 @@ class Files {
   std::optional<SimApp> startedApp(std::size_t index) const;
 };
 
-// ---- Modeless dialogs ----
-
-struct ControlInfo {
-  HWND handle = nullptr;
-  int id = 0;
-  std::string className;  // "Button", "Edit", "Static" ...
-  std::string text;
-  DWORD style = 0;
-};
-
-class Dialogs {
- public:
-  // Dialog templates that a probe's module carries (probes have no module of their own).
-  void addProbeTemplate(WORD id, std::vector<std::uint8_t> templateBytes);
-  std::vector<HWND> open() const;
-  HWND find(int templateId) const;  // the newest open dialog made from that template, or null
-  std::vector<ControlInfo> controls(HWND dialog) const;
-  std::string text(HWND dialog, int id) const;
-  // The user clicks a button: WM_COMMAND (BN_CLICKED, the id) reaches the dialog procedure.
-  void press(HWND dialog, int id);
-  // The user clicks the close box.
-  void closeBox(HWND dialog);
-};
-
 // What a Desktop holds for the above; its lifetime is the Desktop's.
 class Machine {
  public:
@@ -227,7 +201,6 @@ class Machine {
   Session session;
   Drives drives;
   Files files;
-  Dialogs dialogs;
 };
 
 }  // namespace winsim

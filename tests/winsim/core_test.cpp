@@ -1,7 +1,8 @@
 // winsim's own behaviour in the areas the program's spine uses, each pinned as Windows 98 has it.
 #include <cstring>
 
-#include "haltix_test.h"
+#include "app/settings_record.h"
+#include "machine_test.h"
 
 using winsim::Desktop;
 using winsim::WindowsVersion;
@@ -158,7 +159,7 @@ TEST(WinsimTimers, ThreadTimersRepeatOnTheVirtualClockUntilKilled) {
   EXPECT_EQ(fired[0] - start, 1000u);
   EXPECT_EQ(fired[2] - start, 3000u);
 
-  pc.failSetTimer(1);
+  pc.faults().fail("SetTimer").times(1);
   UINT_PTR failed = 1;
   pc.startProbe([&] {
     failed = SetTimer(nullptr, 0, 10, nullptr);
@@ -171,7 +172,7 @@ TEST(WinsimTimers, LocalTimeFollowsTheClockAcrossMidnight) {
   Desktop pc;
   pc.clock().setLocalTime(23, 59, 58, 500);
   SYSTEMTIME before{}, after{};
-  auto probe = pc.startProbe([&] {
+  pc.startProbe([&] {
     GetLocalTime(&before);
     return RunLoop();
   });
@@ -243,10 +244,10 @@ TEST(WinsimRegistry, CreateSetDeleteAsWindows98) {
                     &key, &secondDisposition);
     const BYTE data[7] = {'1', 0, 'x', 'x', 'x', 'x', 'x'};
     set = RegSetValueExA(key, "Flag", 0, REG_SZ, data, 7);
-    pc.registry().failSetValue("Flag", 1);
+    pc.faults().fail("RegSetValueExA").times(1).onlyFor("Flag");
     faulted = RegSetValueExA(key, "Flag", 0, REG_SZ, data, 2);
     RegCloseKey(key);
-    pc.registry().failCreateKey(1);
+    pc.faults().fail("RegCreateKeyExA").times(1);
     createFaulted = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\W", 0, className, 0,
                                     KEY_WRITE, nullptr, &key, nullptr);
     HKEY parent;
@@ -332,8 +333,8 @@ TEST(WinsimTray, ClicksArriveAsTheCallbackMessage) {
     Shell_NotifyIconA(NIM_ADD, &data);
     return RunLoop();
   });
-  pc.tray().click(probe, WM_RBUTTONDOWN);
-  pc.tray().click(probe, WM_LBUTTONDBLCLK);
+  pc.tray().notify(probe, WM_RBUTTONDOWN);
+  pc.tray().notify(probe, WM_LBUTTONDBLCLK);
   ASSERT_EQ(received.size(), 2u);
   EXPECT_EQ(received[0], std::make_pair(WPARAM{3}, LPARAM{WM_RBUTTONDOWN}));
   EXPECT_EQ(received[1].second, WM_LBUTTONDBLCLK);
@@ -368,7 +369,7 @@ TEST(WinsimHotkeys, OneOwnerPerCombinationAndPressesArriveAsWmHotkey) {
 TEST(WinsimResources, MenusAndIconsComeFromTheProgramsCompiledResources) {
   Desktop pc;
   auto app = pc.start("");  // resources belong to the program's module
-  Settings& s = haltix_test::RecordOf(app);
+  Settings& s = *static_cast<Settings*>(app.global("SettingsRecord"));
   EXPECT_NE(GetSubMenu(s.FullMenu, 11), nullptr);  // "&Options"
   EXPECT_NE(GetSubMenu(s.FullMenu, 13), nullptr);  // "To&ggles"
   EXPECT_EQ(GetSubMenu(s.FullMenu, 0), nullptr);            // an item, not a popup

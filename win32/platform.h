@@ -4,7 +4,9 @@
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <commdlg.h>
 #include <shellapi.h>
+#include <shlobj.h>
 #include <objbase.h>
 
 // VWIN32's interface for MS-DOS block-device calls, which the SDK headers do not carry.

@@ -1,0 +1,518 @@
+// winsim's user side as a person at the machine meets it: modal dialogs, boxes and menus in the
+// one modal loop, controls, the dialog manager's keys, queued input, faults and the last error.
+#include <chrono>
+#include <cstring>
+
+#include "machine_test.h"
+#include "templates.h"
+
+using namespace std::chrono_literals;
+using machine_test::FailuresOf;
+using machine_test::RunLoop;
+using templates::Item;
+using winsim::Desktop;
+
+namespace {
+
+constexpr WORD MainTemplate = 500, NestedTemplate = 501, ControlsTemplate = 502,
+               EditsTemplate = 503, PopupMenu = 600;
+constexpr int NameEdit = 10, AskButton = 101, NestedButton = 102;
+constexpr UINT TrayMessage = WM_USER + 9;
+
+HINSTANCE Module() { return GetModuleHandleA(nullptr); }
+
+// What the probes' windows and procedures saw.
+struct Seen {
+  int ticks = 0;
+  int boxAnswer = 0;
+  INT_PTR nestedResult = 0;
+  std::vector<LPARAM> trayNotifications;
+  std::vector<std::pair<int, int>> commands;  // control id, notification code
+  std::vector<std::string> events;
+  char shortRead[8] = {};
+  UINT shortCount = 0;
+};
+Seen g;
+
+LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == TrayMessage) g.trayNotifications.push_back(lParam);
+  if (message == WM_COMMAND) g.events.push_back("WM_COMMAND " + std::to_string(LOWORD(wParam)));
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND MakeOwner() {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = OwnerProc;
+  wc.lpszClassName = "Owner";
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, "Owner", "owner", 0, 0, 0, 0, 0, nullptr, nullptr, Module(), nullptr);
+}
+
+INT_PTR CALLBACK NestedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
+  return 0;
+}
+
+INT_PTR CALLBACK MainProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message != WM_COMMAND) return 0;
+  switch (LOWORD(wParam)) {
+    case AskButton: g.boxAnswer = MessageBoxA(dialog, "Go on?", "Ask", MB_OKCANCEL); break;
+    case NestedButton:
+      g.nestedResult = DialogBoxParamA(Module(), MAKEINTRESOURCEA(NestedTemplate), dialog,
+                                       NestedProc, 0);
+      break;
+    case IDOK: EndDialog(dialog, 77); break;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); break;
+    default: break;
+  }
+  return 0;
+}
+
+// Records every WM_COMMAND; OK reads the multi-line edit into a small buffer and ends.
+INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    SendDlgItemMessageA(dialog, 302, EM_LIMITTEXT, 3, 0);
+    SetDlgItemTextA(dialog, 303, "fixed");
+    return TRUE;
+  }
+  if (message != WM_COMMAND) return 0;
+  g.commands.emplace_back(LOWORD(wParam), HIWORD(wParam));
+  if (LOWORD(wParam) == IDOK) {
+    g.shortCount = GetDlgItemTextA(dialog, 304, g.shortRead, 5);
+    EndDialog(dialog, IDOK);
+  }
+  if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
+  return 0;
+}
+
+std::vector<int> ClickedIds() {
+  std::vector<int> ids;
+  for (auto [id, code] : g.commands) {
+    if (code == BN_CLICKED) ids.push_back(id);
+  }
+  return ids;
+}
+
+class User : public testing::Test {
+ protected:
+  void SetUp() override { g = Seen{}; }
+};
+
+void AddMachineryTemplates(Desktop& pc) {
+  pc.dialogs().addProbeTemplate(
+      MainTemplate,
+      templates::Dialog("Main", DS_MODALFRAME,
+                        {Item{templates::Edit, NameEdit, "", WS_TABSTOP | WS_BORDER},
+                         Item{templates::Button, IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP},
+                         Item{templates::Button, AskButton, "&Ask", WS_TABSTOP},
+                         Item{templates::Button, NestedButton, "&Nested", WS_TABSTOP},
+                         Item{templates::Button, IDCANCEL, "Cancel", WS_TABSTOP}}));
+  pc.dialogs().addProbeTemplate(
+      NestedTemplate,
+      templates::Dialog("Nested", DS_MODALFRAME,
+                        {Item{templates::Edit, NameEdit, "", WS_TABSTOP | WS_BORDER},
+                         Item{templates::Button, IDCANCEL, "Cancel", WS_TABSTOP}}));
+}
+
+}  // namespace
+
+// The whole machinery at once: a dialog's button opens a box, another a nested dialog; while it is
+// open a timer fires and a tray click arrives; Esc closes the nested dialog, Enter presses the
+// default button of the first, and DialogBoxParamA returns what EndDialog was given.
+TEST_F(User, ModalDialogsBoxesTimersAndTrayClicksInOneLoop) {
+  Desktop pc;
+  AddMachineryTemplates(pc);
+  HWND owner = nullptr;
+  INT_PTR result = 0;
+  BOOL ownerEnabledAfter = FALSE;
+  auto probe = pc.startProbe([&] {
+    owner = MakeOwner();
+    NOTIFYICONDATAA icon{};
+    icon.cbSize = 88;
+    icon.hWnd = owner;
+    icon.uFlags = NIF_MESSAGE;
+    icon.uCallbackMessage = TrayMessage;
+    Shell_NotifyIconA(NIM_ADD, &icon);
+    SetTimer(nullptr, 0, 1000, [](HWND, UINT, UINT_PTR, DWORD) { ++g.ticks; });
+    result = DialogBoxParamA(Module(), MAKEINTRESOURCEA(MainTemplate), owner, MainProc, 0);
+    ownerEnabledAfter = IsWindowEnabled(owner);
+    return 0;
+  });
+  HWND main = pc.dialogs().find("Main");
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(pc.foreground(), main);
+  EXPECT_FALSE(pc.window(owner)->enabled);  // the owner is disabled while its dialog runs
+
+  pc.user().press("Ask");
+  ASSERT_TRUE(pc.openBox());
+  EXPECT_EQ(pc.openBox()->text, "Go on?");
+  EXPECT_FALSE(pc.window(main)->enabled);
+  pc.user().answer(IDCANCEL);
+  EXPECT_EQ(g.boxAnswer, IDCANCEL);
+  EXPECT_TRUE(pc.window(main)->enabled);
+
+  pc.user().press("&Nested");
+  HWND nested = pc.dialogs().find("Nested");
+  ASSERT_NE(nested, nullptr);
+  EXPECT_FALSE(pc.window(main)->enabled);
+  auto refused = FailuresOf([&] { pc.user().click(main, IDOK); });
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_NE(refused[0].find("\"Main\" is disabled"), std::string::npos) << refused[0];
+  pc.clock().advance(2500ms);
+  EXPECT_EQ(g.ticks, 2);
+  pc.tray().click(probe);
+  EXPECT_EQ(g.trayNotifications, (std::vector<LPARAM>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  pc.user().type("abc");  // the first tab stop has the focus
+  EXPECT_EQ(pc.dialogs().text(nested, NameEdit), "abc");
+  pc.user().key("escape");
+  EXPECT_EQ(g.nestedResult, IDCANCEL);
+  EXPECT_FALSE(pc.window(nested));
+  EXPECT_TRUE(pc.window(main)->enabled);
+
+  pc.user().click(main, NameEdit);  // away from the button that has the focus since its click
+  pc.user().key("enter");
+  EXPECT_TRUE(probe.ended());
+  EXPECT_EQ(result, 77);
+  EXPECT_TRUE(ownerEnabledAfter);
+  EXPECT_FALSE(pc.window(main));
+  EXPECT_EQ(pc.failures(), 1);  // the refused click only
+}
+
+TEST_F(User, CheckBoxesAndRadioGroupsTickAsClickedAndNotifyTheDialog) {
+  Desktop pc;
+  pc.dialogs().addProbeTemplate(
+      ControlsTemplate,
+      templates::Dialog("Controls", 0,
+                        {Item{templates::Button, 201, "&Check", BS_AUTOCHECKBOX | WS_TABSTOP},
+                         Item{templates::Button, 202, "", BS_GROUPBOX | WS_GROUP},
+                         Item{templates::Button, 203, "A", BS_AUTORADIOBUTTON | WS_GROUP},
+                         Item{templates::Button, 204, "B", BS_AUTORADIOBUTTON},
+                         Item{templates::Button, 205, "C", BS_AUTORADIOBUTTON},
+                         Item{templates::Button, 206, "D", BS_AUTORADIOBUTTON | WS_GROUP},
+                         Item{templates::Button, 207, "Off", WS_DISABLED},
+                         Item{templates::Static, 208, "Link", SS_NOTIFY},
+                         Item{templates::Static, 209, "Label", 0},
+                         Item{templates::Button, IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP}}));
+  HWND dialog = nullptr;
+  UINT checkedAfterCall = 9;
+  pc.startProbe([&] {
+    dialog = CreateDialogParamA(Module(), MAKEINTRESOURCEA(ControlsTemplate), nullptr,
+                                RecordingProc, 0);
+    CheckDlgButton(dialog, 206, BST_CHECKED);
+    CheckRadioButton(dialog, 203, 205, 205);
+    checkedAfterCall = IsDlgButtonChecked(dialog, 205);
+    ShowWindow(dialog, SW_SHOW);
+    return RunLoop();
+  });
+  EXPECT_EQ(checkedAfterCall, UINT{BST_CHECKED});
+  g.commands.clear();
+  const struct {
+    int click;
+    std::vector<UINT> checks;  // 201, 203, 204, 205, 206 afterwards
+  } steps[] = {
+      {201, {1, 0, 0, 1, 1}},
+      {203, {1, 1, 0, 0, 1}},  // the group A-C: one checked, the rest cleared; D is its own group
+      {204, {1, 0, 1, 0, 1}},
+      {204, {1, 0, 1, 0, 1}},  // clicking the checked one again changes nothing
+      {201, {0, 0, 1, 0, 1}},
+  };
+  for (const auto& step : steps) {
+    pc.user().click(dialog, step.click);
+    std::vector<UINT> checks;
+    for (int id : {201, 203, 204, 205, 206}) checks.push_back(pc.dialogs().control(dialog, id)->checked);
+    EXPECT_EQ(checks, step.checks) << "after clicking " << step.click;
+  }
+  pc.user().press("Link");   // SS_NOTIFY: STN_CLICKED
+  pc.user().press("Label");  // no SS_NOTIFY: the click goes to the dialog, nothing is told
+  EXPECT_EQ(ClickedIds(), (std::vector<int>{201, 203, 204, 204, 201, 208}));
+  auto refused = FailuresOf([&] { pc.user().press("Off"); });
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_NE(refused[0].find("\"Off\" is disabled"), std::string::npos);
+  EXPECT_NE(refused[0].find("Button 207 \"Off\" [disabled]"), std::string::npos) << refused[0];
+}
+
+TEST_F(User, EditsTakeTypedTextByTheirStylesAndTheDialogKeysMoveAndPress) {
+  Desktop pc;
+  pc.dialogs().addProbeTemplate(
+      EditsTemplate,
+      templates::Dialog("Edits", DS_MODALFRAME,
+                        {Item{templates::Edit, 301, "", ES_UPPERCASE | WS_TABSTOP},
+                         Item{templates::Edit, 302, "", WS_TABSTOP},
+                         Item{templates::Edit, 303, "", ES_READONLY | WS_TABSTOP},
+                         Item{templates::Edit, 304, "", ES_MULTILINE | WS_TABSTOP},
+                         Item{templates::Button, IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP},
+                         Item{templates::Button, IDCANCEL, "Cancel", WS_TABSTOP}}));
+  INT_PTR result = 0;
+  auto probe = pc.startProbe([&] {
+    result = DialogBoxParamA(Module(), MAKEINTRESOURCEA(EditsTemplate), nullptr, RecordingProc, 0);
+    return 0;
+  });
+  HWND dialog = pc.dialogs().find("Edits");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(pc.dialogs().control(dialog, 301)->focused);
+  pc.user().type("hello");
+  pc.user().key("tab");
+  pc.user().type("abcdef");  // the limit of 3 applies to typing
+  pc.user().key("tab");
+  pc.user().type("x");  // read-only
+  pc.user().key("tab");
+  pc.user().type("one");
+  pc.user().key("ctrl+enter");  // a new line in a multi-line edit without ES_WANTRETURN
+  pc.user().type("two");
+  EXPECT_EQ(pc.dialogs().text(dialog, 301), "HELLO");
+  EXPECT_EQ(pc.dialogs().text(dialog, 302), "abc");
+  EXPECT_EQ(pc.dialogs().text(dialog, 303), "fixed");
+  EXPECT_EQ(pc.dialogs().text(dialog, 304), "one\r\ntwo");
+  pc.user().key("shift+tab");
+  EXPECT_TRUE(pc.dialogs().control(dialog, 303)->focused);
+  pc.user().key("tab");
+  pc.user().key("enter");  // Enter in that edit presses the default button
+  EXPECT_TRUE(probe.ended());
+  EXPECT_EQ(result, IDOK);
+  EXPECT_STREQ(g.shortRead, "one\r");  // cut at the capacity, with its NUL
+  EXPECT_EQ(g.shortCount, 4u);
+}
+
+TEST_F(User, FillReplacesAFieldAndTheCloseBoxIsCancel) {
+  Desktop pc;
+  AddMachineryTemplates(pc);
+  INT_PTR result = 0;
+  pc.startProbe([&] {
+    result = DialogBoxParamA(Module(), MAKEINTRESOURCEA(NestedTemplate), nullptr, NestedProc, 0);
+    return 0;
+  });
+  HWND nested = pc.dialogs().find("Nested");
+  pc.user().type("old");
+  pc.user().fill(nested, NameEdit, "new");
+  EXPECT_EQ(pc.dialogs().text(nested, NameEdit), "new");
+  pc.user().closeBox(nested);
+  EXPECT_EQ(result, IDCANCEL);
+}
+
+namespace {
+
+HMENU g_menu = nullptr;
+UINT g_flags = 0;
+
+// WM_USER opens the probe's popup menu as a tray program does.
+LRESULT CALLBACK MenuOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER) {
+    SetForegroundWindow(window);
+    POINT at{};
+    GetCursorPos(&at);
+    BOOL returned = TrackPopupMenuEx(g_menu, g_flags, at.x, at.y, window, nullptr);
+    g.events.push_back("returned " + std::to_string(returned));
+    PostMessageA(window, WM_NULL, 0, 0);
+    return 0;
+  }
+  if (message == WM_COMMAND) g.events.push_back("WM_COMMAND " + std::to_string(LOWORD(wParam)));
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(User, APopupMenuShowsItsStatesAndPostsThePickedCommandWhenItHasClosed) {
+  Desktop pc;
+  pc.dialogs().addProbeMenu(PopupMenu,
+                            templates::Menu({{"&One", 11, 0, {}},
+                                             {"&Two", 12, MF_GRAYED, {}},
+                                             {"", 0, 0, {}},
+                                             {"&More", 0, 0, {{"&Three", 13, 0, {}}}}}));
+  HWND owner = nullptr;
+  UINT stateOfThree = 0, stateOfMore = 0, wasEnabled = 9;
+  pc.startProbe([&] {
+    g_menu = GetSubMenu(LoadMenuA(Module(), MAKEINTRESOURCEA(PopupMenu)), 0);
+    CheckMenuItem(g_menu, 13, MF_BYCOMMAND | MF_CHECKED);  // found inside the popup
+    wasEnabled = static_cast<UINT>(EnableMenuItem(g_menu, 0, MF_BYPOSITION | MF_GRAYED));
+    EnableMenuItem(g_menu, 0, MF_BYPOSITION | MF_ENABLED);
+    stateOfThree = GetMenuState(g_menu, 13, MF_BYCOMMAND);
+    stateOfMore = GetMenuState(g_menu, 3, MF_BYPOSITION);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = MenuOwnerProc;
+    wc.lpszClassName = "MenuOwner";
+    RegisterClassA(&wc);
+    owner = CreateWindowExA(0, "MenuOwner", "", 0, 0, 0, 0, 0, nullptr, nullptr, Module(), nullptr);
+    return RunLoop();
+  });
+  EXPECT_EQ(wasEnabled, UINT{MF_ENABLED});
+  EXPECT_EQ(stateOfThree, UINT{MF_CHECKED});
+  EXPECT_EQ(stateOfMore, UINT{MF_POPUP | (1u << 8)});
+
+  pc.post(owner, WM_USER);
+  auto menu = pc.openMenu();
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->items.size(), 4u);
+  EXPECT_TRUE(menu->items[1].grayed);
+  EXPECT_TRUE(menu->items[2].separator);
+  EXPECT_TRUE(menu->items[3].items[0].checked);
+  auto refused = FailuresOf([&] { pc.user().pick("&Two"); });
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_NE(refused[0].find("\"&Two\" is greyed"), std::string::npos);
+  EXPECT_TRUE(pc.openMenu());  // still open
+  pc.user().pick("Three");
+  EXPECT_FALSE(pc.openMenu());
+  // The command arrives after TrackPopupMenuEx has returned.
+  EXPECT_EQ(g.events, (std::vector<std::string>{"returned 1", "WM_COMMAND 13"}));
+
+  g.events.clear();
+  pc.post(owner, WM_USER);
+  pc.user().dismissMenu();
+  pc.post(owner, WM_USER);
+  pc.user().key("m");  // the keyboard: "&More" opens, then "&Three"
+  pc.user().key("t");
+  EXPECT_EQ(g.events, (std::vector<std::string>{"returned 1", "returned 1", "WM_COMMAND 13"}));
+
+  g.events.clear();
+  g_flags = TPM_RETURNCMD;
+  pc.post(owner, WM_USER);
+  pc.user().pick("One");
+  EXPECT_EQ(g.events, (std::vector<std::string>{"returned 11"}));  // returned, not posted
+}
+
+namespace {
+
+struct QuitSeen {
+  INT_PTR dialogResult = 0;
+  int boxResult = 0;
+  BOOL ownerEnabled = TRUE;
+  BOOL quitStayed = FALSE;
+  WPARAM quitCode = 0;
+};
+
+}  // namespace
+
+// WM_QUIT in the modal loops as Wine shows it in Windows 98 mode (see RunModalLoop).
+TEST_F(User, AQuitEndsADialogAndABoxWithOkAndStaysButAMenuEatsIt) {
+  Desktop pc;
+  AddMachineryTemplates(pc);
+  QuitSeen dialog, box;
+  pc.startProbe([&] {
+    for (QuitSeen* seen : {&dialog, &box}) {
+      HWND owner = MakeOwner();
+      PostQuitMessage(3);
+      if (seen == &dialog) {
+        seen->dialogResult = DialogBoxParamA(Module(), MAKEINTRESOURCEA(NestedTemplate), owner,
+                                             NestedProc, 0);
+      } else {
+        seen->boxResult = MessageBoxA(owner, "Sure?", "Confirm", MB_YESNO);
+      }
+      seen->ownerEnabled = IsWindowEnabled(owner);
+      MSG message;
+      seen->quitStayed = PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) && message.message == WM_QUIT;
+      seen->quitCode = message.wParam;
+    }
+    return 0;
+  });
+  EXPECT_EQ(dialog.dialogResult, IDOK);
+  EXPECT_FALSE(dialog.ownerEnabled);  // the quit leaves the owner disabled
+  EXPECT_TRUE(dialog.quitStayed);
+  EXPECT_EQ(dialog.quitCode, 3u);
+  EXPECT_EQ(box.boxResult, IDOK);  // even for Yes/No
+  EXPECT_FALSE(box.ownerEnabled);
+  EXPECT_TRUE(box.quitStayed);
+
+  pc.dialogs().addProbeMenu(PopupMenu, templates::Menu({{"&One", 11, 0, {}}}));
+  BOOL quitAfterMenu = TRUE;
+  bool menuReturned = false;
+  pc.startProbe([&] {
+    HWND owner = MakeOwner();
+    HMENU menu = GetSubMenu(LoadMenuA(Module(), MAKEINTRESOURCEA(PopupMenu)), 0);
+    PostQuitMessage(4);
+    TrackPopupMenuEx(menu, 0, 0, 0, owner, nullptr);
+    menuReturned = true;
+    MSG message;
+    quitAfterMenu = PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    return 0;
+  });
+  EXPECT_FALSE(menuReturned);  // the menu stays open
+  ASSERT_TRUE(pc.openMenu());
+  pc.user().dismissMenu();
+  EXPECT_TRUE(menuReturned);
+  EXPECT_FALSE(quitAfterMenu);
+}
+
+TEST_F(User, FaultsOnDemandAndTheLastError) {
+  Desktop pc;
+  AddMachineryTemplates(pc);
+  pc.faults().fail("SetTimer").fromCall(2).times(1).withError(ERROR_NOT_ENOUGH_MEMORY);
+  std::vector<UINT_PTR> timers;
+  DWORD timerError = 0, hotkeyError = 0, itemError = 0, templateError = 0;
+  INT_PTR missingTemplate = 0;
+  pc.holdHotkey(MOD_CONTROL, 'Z');
+  pc.startProbe([&] {
+    for (int i = 0; i < 3; ++i) {
+      timers.push_back(SetTimer(nullptr, 0, 100, nullptr));
+      if (timers.back() == 0) timerError = GetLastError();
+    }
+    HWND owner = MakeOwner();
+    if (!RegisterHotKey(owner, 1, MOD_CONTROL, 'Z')) hotkeyError = GetLastError();
+    if (GetDlgItem(owner, 99) == nullptr) itemError = GetLastError();
+    missingTemplate = DialogBoxParamA(Module(), MAKEINTRESOURCEA(4242), owner, NestedProc, 0);
+    templateError = GetLastError();
+    return 0;
+  });
+  ASSERT_EQ(timers.size(), 3u);
+  EXPECT_NE(timers[0], 0u);
+  EXPECT_EQ(timers[1], 0u);  // the second call, once
+  EXPECT_NE(timers[2], 0u);
+  EXPECT_EQ(timerError, DWORD{ERROR_NOT_ENOUGH_MEMORY});
+  EXPECT_EQ(hotkeyError, DWORD{ERROR_HOTKEY_ALREADY_REGISTERED});
+  EXPECT_EQ(itemError, DWORD{ERROR_CONTROL_ID_NOT_FOUND});
+  EXPECT_EQ(missingTemplate, -1);
+  EXPECT_EQ(templateError, DWORD{ERROR_RESOURCE_NAME_NOT_FOUND});
+
+  // A malformed template: no dialog, -1, nothing crashes.
+  pc.dialogs().addProbeTemplate(MainTemplate, {0x01, 0x02, 0x03});
+  INT_PTR malformed = 0;
+  pc.startProbe([&] {
+    malformed = DialogBoxParamA(Module(), MAKEINTRESOURCEA(MainTemplate), nullptr, MainProc, 0);
+    return 0;
+  });
+  EXPECT_EQ(malformed, -1);
+}
+
+TEST_F(User, ClassAttributesBelongToTheProcess) {
+  Desktop pc;
+  HWND first = nullptr, second = nullptr, third = nullptr;
+  DWORD arrow = 0, hand = 0, seenBySibling = 0;
+  pc.startProbe([&] {
+    first = CreateWindowExA(0, "Static", "a", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, Module(), nullptr);
+    second = CreateWindowExA(0, "Static", "b", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, Module(), nullptr);
+    arrow = GetClassLongA(first, GCL_HCURSOR);
+    hand = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(LoadCursorA(nullptr, IDC_WAIT)));
+    SetClassLongA(first, GCL_HCURSOR, static_cast<LONG>(hand));
+    seenBySibling = GetClassLongA(second, GCL_HCURSOR);
+    return RunLoop();
+  });
+  pc.startProbe([&] {
+    third = CreateWindowExA(0, "Static", "c", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, Module(), nullptr);
+    return RunLoop();
+  });
+  EXPECT_EQ(seenBySibling, hand);
+  EXPECT_EQ(pc.window(second)->classCursorName, "IDC_WAIT");
+  EXPECT_EQ(pc.window(third)->classCursorName, "IDC_ARROW");  // another process: its own class
+  EXPECT_NE(arrow, hand);
+}
+
+TEST_F(User, StepsThatCannotBeDoneFailWithTheScreen) {
+  Desktop pc;
+  AddMachineryTemplates(pc);
+  auto nothingOpen = FailuresOf([&] {
+    pc.user().answer(IDOK);
+    pc.user().pick("One");
+    pc.user().type("x");
+  });
+  ASSERT_EQ(nothingOpen.size(), 3u);
+  EXPECT_NE(nothingOpen[0].find("no box is open"), std::string::npos);
+  EXPECT_NE(nothingOpen[1].find("no menu is open"), std::string::npos);
+  pc.startProbe([&] {
+    return static_cast<int>(DialogBoxParamA(Module(), MAKEINTRESOURCEA(MainTemplate), nullptr,
+                                            MainProc, 0));
+  });
+  auto missing = FailuresOf([&] { pc.user().press("Apply"); });
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_NE(missing[0].find("has no control \"Apply\""), std::string::npos);
+  EXPECT_NE(missing[0].find("\"Main\" (#32770) [foreground]"), std::string::npos) << missing[0];
+  EXPECT_NE(missing[0].find("Button 1 \"OK\" [default]"), std::string::npos);
+  EXPECT_EQ(pc.failures(), 4);
+}

@@ -1,0 +1,73 @@
+// Faults on demand: one table of the calls that fail (the function, from which call on, how many
+// times, the error), and the last error of each thread.
+#include "state.h"
+
+namespace winsim {
+
+bool TakeFault(const char* function, const std::string& argument, DWORD usual, DWORD* error) {
+  for (ActiveFault& active : P().faults) {
+    const Fault& fault = active.fault;
+    if (fault.function != function) continue;
+    if (!fault.argument.empty() && Upper(fault.argument) != Upper(argument)) continue;
+    if (fault.times != Fault::Always && active.failed >= fault.times) continue;
+    if (active.skipped + 1 < fault.fromCall) {
+      ++active.skipped;
+      continue;
+    }
+    ++active.failed;
+    *error = fault.error != 0 ? fault.error : usual;
+    SetError(*error);
+    return true;
+  }
+  return false;
+}
+
+void SetError(DWORD error) {
+  if (ProcessState* process = CurrentProcess()) process->lastError = error;
+}
+
+void Faults::add(Fault fault) { P().faults.push_back(ActiveFault{std::move(fault), 0, 0}); }
+
+FaultRule Faults::fail(const std::string& function) {
+  Fault fault;
+  fault.function = function;
+  add(fault);
+  FaultRule rule;
+  rule.fault = &P().faults.back().fault;
+  return rule;
+}
+
+FaultRule& FaultRule::fromCall(int n) {
+  fault->fromCall = n;
+  return *this;
+}
+
+FaultRule& FaultRule::times(int count) {
+  fault->times = count;
+  return *this;
+}
+
+FaultRule& FaultRule::withError(DWORD error) {
+  fault->error = error;
+  return *this;
+}
+
+FaultRule& FaultRule::onlyFor(const std::string& argument) {
+  fault->argument = argument;
+  return *this;
+}
+
+void Faults::clear() { P().faults.clear(); }
+
+}  // namespace winsim
+
+extern "C" {
+
+DWORD WINAPI GetLastError() {
+  winsim::ProcessState* process = winsim::CurrentProcess();
+  return process != nullptr ? process->lastError : 0;
+}
+
+void WINAPI SetLastError(DWORD error) { winsim::SetError(error); }
+
+}  // extern "C"

@@ -1,0 +1,201 @@
+// Message boxes (a window with its text and buttons, run in the one modal loop), beeps, thread
+// timers and hotkeys.
+#include <algorithm>
+
+#include "state.h"
+
+using namespace winsim;
+
+namespace {
+
+constexpr int BoxTextId = 0xFFFF;
+
+std::string CaptionText(LPCSTR caption) { return caption != nullptr ? caption : "(none)"; }
+
+// The buttons of a box's type, left to right.
+std::vector<std::pair<int, const char*>> ButtonsOf(UINT style) {
+  switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
+    case MB_YESNOCANCEL: return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO: return {{IDYES, "&Yes"}, {IDNO, "&No"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
+    default: return {{IDOK, "OK"}};
+  }
+}
+
+// A box ends with the button the user chose. Esc and the close box mean Cancel where the box has
+// one and OK in a box with only OK; a box with neither (Yes/No) ignores them.
+INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
+  if (message != WM_COMMAND) return message == WM_INITDIALOG ? FALSE : 0;
+  int id = LOWORD(wParam);
+  if (id == IDCANCEL && GetDlgItem(box, IDCANCEL) == nullptr) {
+    if (GetDlgItem(box, IDOK) == nullptr) return TRUE;
+    id = IDOK;
+  }
+  if (GetDlgItem(box, id) == nullptr || id == BoxTextId) return TRUE;
+  for (auto& process : P().processes) {
+    for (ModalFrame* frame : process->modal) {
+      if (frame->window == box) {
+        frame->ended = true;
+        frame->result = id;
+      }
+    }
+  }
+  return TRUE;
+}
+
+HWND MakeBoxWindow(HWND owner, const Box& box, UINT style) {
+  DWORD exStyle = (style & (MB_SYSTEMMODAL | MB_TOPMOST)) ? WS_EX_TOPMOST : 0;
+  auto buttons = ButtonsOf(style);
+  bool closable = std::any_of(buttons.begin(), buttons.end(),
+                              [](const auto& b) { return b.first == IDCANCEL; }) ||
+                  buttons.size() == 1;
+  DWORD frame = WS_POPUP | WS_CAPTION | DS_MODALFRAME | (closable ? WS_SYSMENU : 0);
+  std::string caption = box.caption ? *box.caption : "Error";
+  HWND window = CreateWindowExA(exStyle, "#32770", caption.c_str(), frame, 0, 0, 300, 120, owner,
+                                nullptr, nullptr, nullptr);
+  if (window == nullptr) return nullptr;
+  DialogInfo& info = P().dialogs[window];
+  info.handle = window;
+  info.proc = BoxProc;
+  CreateWindowExA(0, "Static", box.text.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 60, 20, 220,
+                  40, window, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(BoxTextId)),
+                  nullptr, nullptr);
+  std::size_t defaultIndex = (style & MB_DEFBUTTON3) ? 2 : (style & MB_DEFBUTTON2) ? 1 : 0;
+  if (defaultIndex >= buttons.size()) defaultIndex = 0;
+  HWND defaultButton = nullptr;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    DWORD kind = i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+    HWND button = CreateWindowExA(
+        0, "Button", buttons[i].second,
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | kind | (i == 0 ? WS_GROUP : 0),
+        20 + 90 * static_cast<int>(i), 80, 80, 24, window,
+        reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(buttons[i].first)), nullptr, nullptr);
+    if (i == defaultIndex) defaultButton = button;
+  }
+  info.savedFocus = defaultButton;  // the box opens with the focus on its default button
+  return window;
+}
+
+// A scripted answer is the user's click on that button as soon as the box is up.
+void ClickScriptedAnswer(HWND window) {
+  if (P().scriptedAnswers.empty()) return;
+  int answer = P().scriptedAnswers.front();
+  P().scriptedAnswers.pop_front();
+  HWND button = GetDlgItem(window, answer);
+  if (button == nullptr || answer == BoxTextId) {
+    Fail("a scripted answer " + std::to_string(answer) + " has no button in this box");
+    return;
+  }
+  QueueInput(MSG{button, WM_LBUTTONDOWN, 0, 0, 0, {0, 0}}, P().held);
+  QueueInput(MSG{button, WM_LBUTTONUP, 0, 0, 0, {0, 0}}, P().held);
+}
+
+}  // namespace
+
+extern "C" {
+
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+  Log("MessageBoxA", {text != nullptr ? text : "", CaptionText(caption), Hex(style)});
+  Platform& p = P();
+  Box box{text != nullptr ? text : "",
+          caption != nullptr ? std::optional<std::string>(caption) : std::nullopt, style, owner,
+          nullptr};
+  DWORD error = 0;
+  if (TakeFault("MessageBoxA", box.text, ERROR_NOT_ENOUGH_MEMORY, &error)) return 0;
+  ProcessState* process = CurrentProcess();
+  if (process == nullptr) {  // no user on the test thread: the box is taken as read
+    p.boxes.push_back(box);
+    return IDOK;
+  }
+  QuietCalls quiet;
+  HWND ownerTop = TopLevelOf(owner);
+  HWND window = MakeBoxWindow(ownerTop, box, style);
+  box.window = window;
+  p.boxes.push_back(box);
+  if (window == nullptr) return 0;
+  OpenBox open{box, window};
+  process->openBoxes.push_back(&open);
+  bool disabledOwner = ownerTop != nullptr && IsWindowEnabled(ownerTop);
+  if (disabledOwner) EnableWindow(ownerTop, FALSE);
+  ShowWindow(window, SW_SHOWNORMAL);
+  ClickScriptedAnswer(window);
+  ModalFrame frame;
+  frame.kind = ModalFrame::Box;
+  frame.window = window;
+  bool normalEnd = RunModalLoop(frame, [window](MSG& message) {
+    return IsWindow(window) && IsDialogMessageA(window, &message);
+  });
+  // A quit ends the box with IDOK and leaves its owner disabled (see the modal loop).
+  if (normalEnd && disabledOwner) EnableWindow(ownerTop, TRUE);
+  std::erase(process->openBoxes, &open);
+  DestroyWindow(window);
+  return static_cast<int>(frame.result);
+}
+
+BOOL WINAPI MessageBeep(UINT type) {
+  Log("MessageBeep", {Hex(type)});
+  P().beeps.push_back(type);
+  return TRUE;
+}
+
+UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC callback) {
+  Log("SetTimer", {Hex(reinterpret_cast<std::uintptr_t>(window)), Hex(id), std::to_string(elapseMs)});
+  Platform& p = P();
+  ProcessState* process = CurrentProcess();
+  DWORD error = 0;
+  if (TakeFault("SetTimer", ERROR_NOT_ENOUGH_MEMORY, &error) || process == nullptr) return 0;
+  if (window != nullptr && FindWindowObject(window) == nullptr) {
+    SetError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (window == nullptr) {
+    id = p.nextTimerId++;  // a thread timer: the system chooses the id
+  } else {
+    std::erase_if(process->timers, [&](const Timer& t) { return t.window == window && t.id == id; });
+  }
+  process->timers.push_back(Timer{window, id, elapseMs, callback, p.nowMs + elapseMs});
+  return window == nullptr ? id : 1;
+}
+
+BOOL WINAPI KillTimer(HWND window, UINT_PTR id) {
+  Log("KillTimer", {Hex(reinterpret_cast<std::uintptr_t>(window)), Hex(id)});
+  ProcessState* process = CurrentProcess();
+  if (process == nullptr) return FALSE;
+  auto removed = std::erase_if(process->timers,
+                               [&](const Timer& t) { return t.window == window && t.id == id; });
+  return removed != 0 ? TRUE : FALSE;
+}
+
+BOOL WINAPI RegisterHotKey(HWND window, int id, UINT modifiers, UINT key) {
+  Log("RegisterHotKey", {Hex(reinterpret_cast<std::uintptr_t>(window)), std::to_string(id),
+                         Hex(modifiers), Hex(key)});
+  Platform& p = P();
+  DWORD error = 0;
+  if (TakeFault("RegisterHotKey", ERROR_HOTKEY_ALREADY_REGISTERED, &error)) return FALSE;
+  bool taken = std::any_of(p.hotkeys.begin(), p.hotkeys.end(), [&](const HotkeyEntry& e) {
+    return (e.modifiers == modifiers && e.key == key) || (e.owner == window && e.id == id);
+  });
+  taken = taken || std::find(p.heldHotkeys.begin(), p.heldHotkeys.end(),
+                             std::make_pair(modifiers, key)) != p.heldHotkeys.end();
+  if (FindWindowObject(window) == nullptr) {
+    SetError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (taken) {
+    SetError(ERROR_HOTKEY_ALREADY_REGISTERED);
+    return FALSE;
+  }
+  p.hotkeys.push_back(HotkeyEntry{window, id, modifiers, key, CurrentProcess()});
+  return TRUE;
+}
+
+BOOL WINAPI UnregisterHotKey(HWND window, int id) {
+  Log("UnregisterHotKey", {Hex(reinterpret_cast<std::uintptr_t>(window)), std::to_string(id)});
+  auto removed = std::erase_if(
+      P().hotkeys, [&](const HotkeyEntry& e) { return e.owner == window && e.id == id; });
+  return removed != 0 ? TRUE : FALSE;
+}
+
+}  // extern "C"

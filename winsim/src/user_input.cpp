@@ -1,0 +1,549 @@
+// The test-facing user side: the person at the machine (clicks, keys, typed text, menus, boxes),
+// the notification area's clicks, dialogs and menus as they show, and what is on screen.
+#include <algorithm>
+#include <cctype>
+
+#include "state.h"
+
+namespace winsim {
+
+namespace {
+
+constexpr POINT TrayIconPoint{620, 468};  // where the notification area shows the icons
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string DescribeControl(const Window& control, HWND focus) {
+  std::string line = "    " + control.className + " " + std::to_string(control.id) + " " +
+                     Quoted(control.title);
+  if (control.className == "Button") {
+    UINT type = control.style & BS_TYPEMASK;
+    if (type == BS_DEFPUSHBUTTON) line += " [default]";
+    if (type == BS_GROUPBOX) line += " [group box]";
+    if (control.control.check == BST_CHECKED) line += " [checked]";
+  }
+  if ((control.style & WS_VISIBLE) == 0) line += " [hidden]";
+  if (control.style & WS_DISABLED) line += " [disabled]";
+  if (control.handle == focus) line += " [focus]";
+  return line + "\n";
+}
+
+void DescribeItems(const MenuObject* menu, const std::string& indent, std::string& out) {
+  if (menu == nullptr) return;
+  for (const MenuEntry& entry : menu->items) {
+    if (entry.separator) {
+      out += indent + "----\n";
+      continue;
+    }
+    out += indent + Quoted(entry.text);
+    if (entry.state & MF_CHECKED) out += " [checked]";
+    if (entry.state & (MF_GRAYED | MF_DISABLED)) out += " [greyed]";
+    out += "\n";
+    if (entry.submenu != nullptr) DescribeItems(MenuContents(entry.submenu), indent + "  ", out);
+  }
+}
+
+std::vector<MenuItemInfo> ItemsOf(HMENU handle) {
+  std::vector<MenuItemInfo> items;
+  const MenuObject* menu = MenuContents(handle);
+  if (menu == nullptr) return items;
+  for (const MenuEntry& entry : menu->items) {
+    MenuItemInfo item;
+    item.text = entry.text;
+    item.id = entry.submenu != nullptr ? 0 : entry.id;
+    item.separator = entry.separator;
+    item.checked = (entry.state & MF_CHECKED) != 0;
+    item.grayed = (entry.state & (MF_GRAYED | MF_DISABLED)) != 0;
+    if (entry.submenu != nullptr) item.items = ItemsOf(entry.submenu);
+    items.push_back(item);
+  }
+  return items;
+}
+
+// The path to the menu item with that text: each popup on the way, then the item.
+bool FindPath(HMENU handle, const std::string& wanted, std::vector<const MenuEntry*>& path) {
+  const MenuObject* menu = MenuContents(handle);
+  if (menu == nullptr) return false;
+  for (const MenuEntry& entry : menu->items) {
+    if (entry.separator) continue;
+    path.push_back(&entry);
+    if (WithoutMnemonics(entry.text) == wanted && entry.submenu == nullptr) return true;
+    if (entry.submenu != nullptr && FindPath(entry.submenu, wanted, path)) return true;
+    path.pop_back();
+  }
+  return false;
+}
+
+HWND ForegroundOfPrograms() {
+  Window* window = FindWindowObject(P().foreground);
+  if (window == nullptr || window->owner->simulated) return nullptr;
+  return window->handle;
+}
+
+// The pointer moves to the middle of the window, as the user aims at it.
+void PointAt(HWND handle) {
+  RECT rect{};
+  if (GetWindowRect(handle, &rect)) {
+    P().cursor = POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  }
+}
+
+// Why the user cannot click `control` (empty when they can).
+std::string Unreachable(HWND control) {
+  Window* window = FindWindowObject(control);
+  if (window == nullptr) return "the window does not exist";
+  if (!IsWindowVisible(control)) return Quoted(window->title) + " is not visible";
+  for (Window* at = window; at != nullptr; at = FindWindowObject(at->parent)) {
+    if (at->style & WS_DISABLED) {
+      return at == window ? Quoted(window->title) + " is disabled"
+                          : "the window " + Quoted(at->title) + " is disabled";
+    }
+    if ((at->style & WS_CHILD) == 0) break;
+  }
+  if (TopOpenMenu() != nullptr) return "a popup menu is open";
+  return "";
+}
+
+// A click lands on the control, or for a control that lets clicks through, on its parent.
+HWND ClickTarget(Window* control) {
+  bool passesThrough = (control->className == "Static" && (control->style & SS_NOTIFY) == 0) ||
+                       (control->className == "Button" &&
+                        (control->style & BS_TYPEMASK) == BS_GROUPBOX);
+  return passesThrough && control->parent != nullptr ? control->parent : control->handle;
+}
+
+void QueueClick(HWND target) {
+  PointAt(target);
+  QueueInput(MSG{target, WM_LBUTTONDOWN, 0, 0, 0, {0, 0}}, P().held);
+  QueueInput(MSG{target, WM_LBUTTONUP, 0, 0, 0, {0, 0}}, P().held);
+}
+
+struct Chord {
+  UINT key = 0;
+  KeyModifiers modifiers;
+};
+
+std::optional<Chord> ParseChord(const std::string& text) {
+  Chord chord;
+  chord.modifiers = P().held;
+  std::string rest = text;
+  for (;;) {
+    std::size_t plus = rest.find('+');
+    if (plus == std::string::npos || plus + 1 == rest.size()) break;
+    std::string modifier = rest.substr(0, plus);
+    rest = rest.substr(plus + 1);
+    if (modifier == "shift") {
+      chord.modifiers.shift = true;
+    } else if (modifier == "ctrl") {
+      chord.modifiers.control = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  static const struct {
+    const char* name;
+    UINT key;
+  } names[] = {{"enter", VK_RETURN}, {"return", VK_RETURN}, {"escape", VK_ESCAPE},
+               {"esc", VK_ESCAPE},   {"tab", VK_TAB},       {"space", VK_SPACE},
+               {"backspace", VK_BACK}, {"delete", VK_DELETE}, {"left", VK_LEFT},
+               {"right", VK_RIGHT},  {"up", VK_UP},         {"down", VK_DOWN},
+               {"home", VK_HOME},    {"end", VK_END}};
+  for (const auto& name : names) {
+    if (rest == name.name) {
+      chord.key = name.key;
+      return chord;
+    }
+  }
+  if (rest.size() == 1) {
+    SHORT scan = VkKeyScanA(rest[0]);
+    if (scan == -1) return std::nullopt;
+    chord.key = static_cast<UINT>(scan & 0xFF);
+    if (scan & 0x100) chord.modifiers.shift = true;
+    return chord;
+  }
+  return std::nullopt;
+}
+
+void QueueKey(HWND anyWindowOfThread, const Chord& chord) {
+  QueueInput(MSG{anyWindowOfThread, WM_KEYDOWN, chord.key, 1, 0, {0, 0}}, chord.modifiers);
+  QueueInput(MSG{anyWindowOfThread, WM_KEYUP, chord.key, static_cast<LPARAM>(0xC0000001u), 0,
+                 {0, 0}},
+             chord.modifiers);
+}
+
+std::optional<TrayIcon> IconFor(const Tray& tray, const App& app) {
+  auto icon = tray.iconOf(app);
+  if (!icon) Fail("a click on a tray icon that is not there");
+  return icon;
+}
+
+}  // namespace
+
+std::string DescribeScreen() {
+  std::string out;
+  for (HWND handle : P().zOrder) {
+    Window* window = FindWindowObject(handle);
+    if (window == nullptr || (window->style & WS_VISIBLE) == 0 || window->owner->simulated) {
+      continue;
+    }
+    if (window->className == "#32768") {
+      out += "  popup menu\n";
+      for (const auto& open : P().openMenus) {
+        if (open->window == handle) DescribeItems(MenuContents(open->menu), "    ", out);
+      }
+      continue;
+    }
+    out += "  " + Quoted(window->title) + " (" + window->className + ")";
+    if (handle == P().foreground) out += " [foreground]";
+    if (window->style & WS_DISABLED) out += " [disabled]";
+    out += "\n";
+    for (HWND child : window->children) {
+      if (Window* control = FindWindowObject(child)) out += DescribeControl(*control, window->owner->focus);
+    }
+  }
+  return out.empty() ? "  (no window of a program is visible)\n" : out;
+}
+
+// ---- User ----
+
+void User::answer(int button) {
+  std::optional<Box> box;
+  for (HWND window : P().zOrder) {
+    for (auto& process : P().processes) {
+      for (const OpenBox* open : process->openBoxes) {
+        if (!box && open->window == window && IsWindow(window)) box = open->box;
+      }
+    }
+  }
+  if (!box) {
+    Fail("the user answers a box with " + std::to_string(button) + ", but no box is open");
+    return;
+  }
+  HWND control = GetDlgItem(box->window, button);
+  if (control == nullptr || button == 0xFFFF) {
+    Fail("the box " + Quoted(box->text) + " has no button " + std::to_string(button));
+    return;
+  }
+  std::string why = Unreachable(control);
+  if (!why.empty()) {
+    Fail("the user cannot answer the box " + Quoted(box->text) + ": " + why);
+    return;
+  }
+  QueueClick(control);
+  SettleAll();
+}
+
+void User::willAnswer(std::vector<int> buttons) {
+  for (int button : buttons) P().scriptedAnswers.push_back(button);
+}
+
+void User::press(const std::string& text) {
+  HWND foreground = ForegroundOfPrograms();
+  Window* window = FindWindowObject(foreground);
+  if (window == nullptr) {
+    Fail("the user presses " + Quoted(text) + ", but no window of a program is in front");
+    return;
+  }
+  std::string wanted = WithoutMnemonics(text);
+  for (HWND child : window->children) {
+    Window* control = FindWindowObject(child);
+    if (control != nullptr && WithoutMnemonics(control->title) == wanted &&
+        (control->style & WS_VISIBLE)) {
+      click(foreground, control->id == 0xFFFF ? -1 : control->id);
+      return;
+    }
+  }
+  Fail("the window " + Quoted(window->title) + " has no control " + Quoted(text));
+}
+
+void User::click(HWND window, int id) {
+  HWND control = FindWindowObject(window) != nullptr ? GetDlgItem(window, id) : nullptr;
+  if (control == nullptr) {
+    Fail("the user clicks control " + std::to_string(id) + ", which the window does not have");
+    return;
+  }
+  std::string why = Unreachable(control);
+  if (!why.empty()) {
+    Fail("the user cannot click control " + std::to_string(id) + ": " + why);
+    return;
+  }
+  QueueClick(ClickTarget(FindWindowObject(control)));
+  SettleAll();
+}
+
+void User::closeBox(HWND window) {
+  Window* target = FindWindowObject(window);
+  if (target == nullptr || (target->style & WS_SYSMENU) == 0 || (target->style & WS_CHILD)) {
+    Fail("the user clicks a close box that is not there");
+    return;
+  }
+  std::string why = Unreachable(window);
+  if (!why.empty()) {
+    Fail("the user cannot click the close box: " + why);
+    return;
+  }
+  PointAt(window);
+  QueueInput(MSG{window, WM_NCLBUTTONDOWN, HTCLOSE, 0, 0, {0, 0}}, P().held);
+  SettleAll();
+}
+
+void User::type(const std::string& text) {
+  HWND foreground = ForegroundOfPrograms();
+  if (foreground == nullptr) {
+    Fail("the user types " + Quoted(text) + ", but no window of a program is in front");
+    return;
+  }
+  for (char ch : text) {
+    SHORT scan = VkKeyScanA(ch);
+    if (scan == -1) {
+      // A character without a key of its own comes as the character alone (Alt and the keypad).
+      QueueInput(MSG{foreground, WM_CHAR, static_cast<unsigned char>(ch), 1, 0, {0, 0}}, P().held);
+      continue;
+    }
+    Chord chord;
+    chord.key = static_cast<UINT>(scan & 0xFF);
+    chord.modifiers = P().held;
+    chord.modifiers.shift = chord.modifiers.shift || (scan & 0x100) != 0;
+    QueueKey(foreground, chord);
+  }
+  SettleAll();
+}
+
+void User::key(const std::string& text) {
+  std::optional<Chord> chord = ParseChord(text);
+  if (!chord) {
+    Fail("no such key: " + Quoted(text));
+    return;
+  }
+  HWND target = ForegroundOfPrograms();
+  if (OpenMenuState* menu = TopOpenMenu()) target = menu->window;
+  if (target == nullptr) {
+    Fail("the user presses " + Quoted(text) + ", but no window of a program is in front");
+    return;
+  }
+  QueueKey(target, *chord);
+  SettleAll();
+}
+
+void User::fill(HWND window, int id, const std::string& text) {
+  int failuresBefore = P().failures;
+  click(window, id);
+  if (P().failures != failuresBefore) return;
+  key("home");
+  key("shift+end");
+  type(text);
+}
+
+void User::pick(const std::string& text) {
+  OpenMenuState* menu = TopOpenMenu();
+  if (menu == nullptr) {
+    Fail("the user picks " + Quoted(text) + ", but no menu is open");
+    return;
+  }
+  std::vector<const MenuEntry*> path;
+  if (!FindPath(menu->menu, WithoutMnemonics(text), path)) {
+    Fail("the open menu has no item " + Quoted(text));
+    return;
+  }
+  for (const MenuEntry* entry : path) {
+    if (entry->state & (MF_GRAYED | MF_DISABLED)) {
+      Fail("the menu item " + Quoted(entry->text) + " is greyed");
+      return;
+    }
+  }
+  menu->pendingPick = path.back()->id;
+  PointAt(menu->window);
+  QueueInput(MSG{menu->window, WM_LBUTTONUP, 0, 0, 0, {0, 0}}, P().held);
+  SettleAll();
+}
+
+void User::dismissMenu() {
+  OpenMenuState* menu = TopOpenMenu();
+  if (menu == nullptr) {
+    Fail("the user dismisses a menu, but none is open");
+    return;
+  }
+  DismissMenu(*menu);
+  SettleAll();
+}
+
+void User::pressHotkey(UINT modifiers, UINT key) {
+  for (const HotkeyEntry& entry : P().hotkeys) {
+    if (entry.modifiers == modifiers && entry.key == key) {
+      entry.process->posted.push_back(
+          MSG{entry.owner, WM_HOTKEY, static_cast<WPARAM>(entry.id),
+              static_cast<LPARAM>((key << 16) | modifiers), 0, {0, 0}});
+      break;
+    }
+  }
+  SettleAll();
+}
+
+void User::holdShift(bool down) { P().held.shift = down; }
+
+void User::typeChar(const App& app, char ch) {
+  std::vector<HWND> windows = app.windows();
+  if (windows.empty()) {
+    Fail(std::string("a character typed for a program that has no window: ") + ch);
+    return;
+  }
+  SHORT scan = VkKeyScanA(ch);
+  KeyModifiers keys = P().held;
+  if (scan == -1) {
+    QueueInput(MSG{windows.front(), WM_CHAR, static_cast<unsigned char>(ch), 1, 0, {0, 0}}, keys,
+               true);
+  } else {
+    keys.shift = keys.shift || (scan & 0x100) != 0;
+    UINT key = static_cast<UINT>(scan & 0xFF);
+    QueueInput(MSG{windows.front(), WM_KEYDOWN, key, 1, 0, {0, 0}}, keys, true);
+    QueueInput(MSG{windows.front(), WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u), 0, {0, 0}},
+               keys, true);
+  }
+  SettleAll();
+}
+
+// ---- Tray ----
+
+std::vector<TrayIcon> Tray::icons() const { return P().tray; }
+
+std::optional<TrayIcon> Tray::iconOf(const App& app) const {
+  // An icon whose owner window has gone still belongs to the copy that made it.
+  for (const TrayIcon& icon : P().tray) {
+    auto owner = P().windows.find(icon.owner);
+    if (owner != P().windows.end() && owner->second->owner == app.process) return icon;
+  }
+  return std::nullopt;
+}
+
+void Tray::notify(const App& app, UINT mouseMessage) {
+  auto icon = IconFor(*this, app);
+  if (!icon) return;
+  if (OpenMenuState* menu = TopOpenMenu()) DismissMenu(*menu);
+  P().cursor = TrayIconPoint;
+  Window* owner = FindWindowObject(icon->owner);
+  if (owner == nullptr || owner->owner->ended) return;  // a ghost icon: nobody answers
+  owner->owner->posted.push_back(MSG{icon->owner, icon->callbackMessage, icon->id,
+                                     static_cast<LPARAM>(mouseMessage), 0, {0, 0}});
+  SettleAll();
+}
+
+void Tray::click(const App& app) {
+  notify(app, WM_LBUTTONDOWN);
+  notify(app, WM_LBUTTONUP);
+}
+
+void Tray::doubleClick(const App& app) {
+  click(app);
+  notify(app, WM_LBUTTONDBLCLK);
+  notify(app, WM_LBUTTONUP);
+}
+
+void Tray::rightClick(const App& app) {
+  notify(app, WM_RBUTTONDOWN);
+  notify(app, WM_RBUTTONUP);
+}
+
+// ---- Dialogs ----
+
+void Dialogs::addProbeTemplate(WORD id, std::vector<std::uint8_t> templateBytes) {
+  P().probeResources[{static_cast<WORD>(res::ResType::Dialog), id}] = std::move(templateBytes);
+}
+
+void Dialogs::addProbeMenu(WORD id, std::vector<std::uint8_t> menuBytes) {
+  P().probeResources[{static_cast<WORD>(res::ResType::Menu), id}] = std::move(menuBytes);
+}
+
+std::vector<HWND> Dialogs::open() const {
+  std::vector<HWND> list;
+  for (const auto& [handle, info] : P().dialogs) {
+    if (IsDialog(handle) && info.proc != nullptr && !P().windows[handle]->owner->ended) {
+      bool isBox = false;
+      for (auto& process : P().processes) {
+        for (const OpenBox* box : process->openBoxes) isBox = isBox || box->window == handle;
+      }
+      if (!isBox) list.push_back(handle);
+    }
+  }
+  return list;
+}
+
+HWND Dialogs::find(int templateId) const {
+  HWND newest = nullptr;
+  for (HWND handle : open()) {
+    if (P().dialogs[handle].templateId == templateId) newest = handle;
+  }
+  return newest;
+}
+
+HWND Dialogs::find(const std::string& title) const {
+  HWND newest = nullptr;
+  for (HWND handle : open()) {
+    Window* window = FindWindowObject(handle);
+    if (window->title == title && IsWindowVisible(handle)) newest = handle;
+  }
+  return newest;
+}
+
+std::vector<ControlInfo> Dialogs::controls(HWND dialog) const {
+  std::vector<ControlInfo> list;
+  Window* window = FindWindowObject(dialog);
+  if (window == nullptr) return list;
+  for (HWND child : window->children) {
+    Window* control = FindWindowObject(child);
+    if (control == nullptr) continue;
+    ControlInfo info;
+    info.handle = child;
+    info.id = control->id == 0xFFFF ? -1 : control->id;
+    info.className = control->className;
+    info.text = control->title;
+    info.style = control->style;
+    info.checked = control->control.check;
+    info.enabled = (control->style & WS_DISABLED) == 0;
+    info.visible = IsWindowVisible(child) != FALSE;
+    info.focused = control->owner->focus == child;
+    list.push_back(info);
+  }
+  return list;
+}
+
+std::optional<ControlInfo> Dialogs::control(HWND dialog, int id) const {
+  for (const ControlInfo& info : controls(dialog)) {
+    if (static_cast<WORD>(info.id) == static_cast<WORD>(id)) return info;
+  }
+  return std::nullopt;
+}
+
+std::string Dialogs::text(HWND dialog, int id) const {
+  std::optional<ControlInfo> info = control(dialog, id);
+  if (!info) {
+    Fail("the dialog has no control " + std::to_string(id));
+    return "";
+  }
+  return info->text;
+}
+
+void Dialogs::press(HWND dialog, int id) {
+  User user;
+  user.click(dialog, id);
+}
+
+void Dialogs::closeBox(HWND dialog) {
+  User user;
+  user.closeBox(dialog);
+}
+
+// ---- Desktop: what shows ----
+
+std::optional<OpenMenu> Desktop::openMenu() const {
+  OpenMenuState* menu = TopOpenMenu();
+  if (menu == nullptr) return std::nullopt;
+  return OpenMenu{menu->window, menu->owner, ItemsOf(menu->menu)};
+}
+
+std::vector<MenuItemInfo> Desktop::menu(HMENU handle) const { return ItemsOf(handle); }
+
+HWND Desktop::foreground() const { return P().foreground; }
+
+std::string Desktop::screen() const { return DescribeScreen(); }
+
+}  // namespace winsim

@@ -1,0 +1,331 @@
+// The message queue of each program thread: sent, posted and input messages, the quit, timers;
+// the message loop's calls, the one modal loop that boxes, dialogs and menus run, and the keyboard.
+#include <algorithm>
+
+#include "machine_state.h"
+#include "state.h"
+
+namespace winsim {
+
+namespace {
+
+bool TimerDue(const ProcessState* process) {
+  return std::any_of(process->timers.begin(), process->timers.end(),
+                     [](const Timer& timer) { return timer.due <= P().nowMs; });
+}
+
+void DeliverIncoming(ProcessState* process) {
+  while (!process->incoming.empty()) {
+    Incoming* request = process->incoming.front();
+    process->incoming.pop_front();
+    if (request->task) {
+      ProgramCall program;
+      request->result = request->task();
+    } else {
+      request->result = CallWindow(FindWindowObject(request->window), request->message,
+                                   request->wParam, request->lParam);
+    }
+    request->done = true;
+  }
+}
+
+bool IsMouseMessage(UINT message) {
+  return (message >= WM_MOUSEMOVE && message <= WM_RBUTTONDBLCLK) ||
+         message == WM_NCLBUTTONDOWN || message == WM_NCLBUTTONUP;
+}
+
+// Input is addressed when the thread takes it: keys go to the window with the focus then (to the
+// active window when nothing has it), a mouse message to the window under the pointer, which
+// takes nothing while it or a window it is in is disabled or hidden.
+bool AddressInput(ProcessState* process, InputEvent& event) {
+  MSG& message = event.message;
+  if (IsMouseMessage(message.message)) {
+    if (!IsReachable(message.hwnd)) return false;
+    // A press on a window of an inactive top-level window activates it first.
+    bool press = message.message == WM_LBUTTONDOWN || message.message == WM_RBUTTONDOWN ||
+                 message.message == WM_NCLBUTTONDOWN;
+    HWND top = TopLevelOf(message.hwnd);
+    if (press && process->active != top && TopOpenMenu() == nullptr) Activate(top);
+    return true;
+  }
+  if (event.addressed) return FindWindowObject(message.hwnd) != nullptr;
+  // While a popup menu is open, it has the keyboard.
+  if (OpenMenuState* menu = TopOpenMenu(); menu != nullptr && menu->process == process) {
+    message.hwnd = menu->window;
+    return true;
+  }
+  HWND target = process->focus != nullptr ? process->focus : process->active;
+  if (target == nullptr || FindWindowObject(target) == nullptr) return false;
+  message.hwnd = target;
+  return true;
+}
+
+bool TakeInput(ProcessState* process, MSG* message, bool remove) {
+  while (!process->input.empty()) {
+    InputEvent event = process->input.front();
+    if (!AddressInput(process, event)) {
+      process->input.pop_front();  // nobody takes it: the input is lost, as on the platform
+      continue;
+    }
+    if (remove) process->input.pop_front();
+    process->keys = event.modifiers;
+    *message = event.message;
+    message->time = static_cast<DWORD>(P().nowMs);
+    message->pt = P().cursor;
+    return true;
+  }
+  return false;
+}
+
+char CharacterOf(UINT key, const KeyModifiers& keys) {
+  if (key >= 'A' && key <= 'Z') {
+    if (keys.control) return static_cast<char>(key - 'A' + 1);
+    return static_cast<char>(keys.shift ? key : key - 'A' + 'a');
+  }
+  if (keys.control) return key == VK_RETURN ? '\n' : '\0';
+  if (key >= '0' && key <= '9' && !keys.shift) return static_cast<char>(key);
+  switch (key) {
+    case VK_BACK: return '\b';
+    case VK_TAB: return '\t';
+    case VK_RETURN: return '\r';
+    case VK_ESCAPE: return '\x1b';
+    case VK_SPACE: return ' ';
+    default: break;
+  }
+  // The punctuation keys of the US keyboard, unshifted and shifted.
+  static const struct {
+    UINT key;
+    char plain, shifted;
+  } others[] = {{'0', '0', ')'}, {'1', '1', '!'}, {'2', '2', '@'}, {'3', '3', '#'},
+                {'4', '4', '$'}, {'5', '5', '%'}, {'6', '6', '^'}, {'7', '7', '&'},
+                {'8', '8', '*'}, {'9', '9', '('}, {0xBA, ';', ':'}, {0xBB, '=', '+'},
+                {0xBC, ',', '<'}, {0xBD, '-', '_'}, {0xBE, '.', '>'}, {0xBF, '/', '?'},
+                {0xC0, '`', '~'}, {0xDB, '[', '{'}, {0xDC, '\\', '|'}, {0xDD, ']', '}'},
+                {0xDE, '\'', '"'}};
+  for (const auto& other : others) {
+    if (other.key == key) return keys.shift ? other.shifted : other.plain;
+  }
+  return '\0';
+}
+
+}  // namespace
+
+bool HasWork(const ProcessState* process) {
+  if (process->awaitedSend != nullptr) return process->awaitedSend->done;
+  if (!process->incoming.empty() || !process->posted.empty() || !process->input.empty() ||
+      process->quitPosted) {
+    return true;
+  }
+  return TimerDue(process);
+}
+
+// The order of the platform: sent messages, posted messages, input, the quit, timers.
+bool FetchMessage(ProcessState* process, MSG* message, bool remove) {
+  DeliverIncoming(process);
+  if (!process->posted.empty()) {
+    *message = process->posted.front();
+    if (remove) process->posted.pop_front();
+    return true;
+  }
+  if (TakeInput(process, message, remove)) return true;
+  if (process->quitPosted) {
+    if (remove) process->quitPosted = false;
+    *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(process->quitCode), 0, 0, {0, 0}};
+    return true;
+  }
+  // Timers come last, when nothing else waits; the earliest due first.
+  Timer* due = nullptr;
+  for (Timer& timer : process->timers) {
+    if (timer.due <= P().nowMs && (due == nullptr || timer.due < due->due)) due = &timer;
+  }
+  if (due == nullptr) return false;
+  *message = MSG{due->window, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->callback),
+                 static_cast<DWORD>(P().nowMs), {0, 0}};
+  if (remove) due->due = P().nowMs + std::max<UINT>(due->elapseMs, 1);
+  return true;
+}
+
+void QueueInput(const MSG& message, KeyModifiers modifiers, bool addressed) {
+  ProcessState* process = nullptr;
+  if (Window* window = FindWindowObject(message.hwnd)) process = window->owner;
+  if (process == nullptr || process->ended || process->simulated) return;
+  process->input.push_back(InputEvent{message, modifiers, addressed});
+}
+
+ModalFrame* InnermostModal(ProcessState* process) {
+  return process == nullptr || process->modal.empty() ? nullptr : process->modal.back();
+}
+
+// WM_QUIT inside a modal loop, as measured under Wine in Windows 98 mode (a probe of ours with a
+// quit posted before the loop and one posted by a timer inside it, with an owner window):
+// - a message box and a dialog end at once with IDOK (1), whatever their buttons; the window is
+//   destroyed; the quit stays posted, with its exit code, for the loop below; the owner that the
+//   box or dialog disabled stays disabled;
+// - a popup menu takes the quit off the queue and stays open: the quit is lost.
+// The same probe showed that a dialog whose WM_INITDIALOG returns FALSE still gets the focus on
+// its first tab stop when it is shown, as one returning TRUE does (see the dialog manager).
+bool RunModalLoop(ModalFrame& frame, const std::function<bool(MSG&)>& preTranslate) {
+  ProcessState* process = CurrentProcess();
+  process->modal.push_back(&frame);
+  bool quit = false;
+  while (!frame.ended && !process->ended) {
+    MSG message;
+    if (!FetchMessage(process, &message)) {
+      Park();
+      continue;
+    }
+    if (message.message == WM_QUIT) {
+      if (frame.kind == ModalFrame::Menu) continue;
+      process->quitPosted = true;
+      process->quitCode = static_cast<int>(message.wParam);
+      frame.ended = true;
+      frame.result = IDOK;
+      quit = true;
+      break;
+    }
+    if (preTranslate && preTranslate(message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  std::erase(process->modal, &frame);
+  return !quit;
+}
+
+}  // namespace winsim
+
+using namespace winsim;
+
+extern "C" {
+
+BOOL WINAPI GetMessageA(MSG* message, HWND, UINT, UINT) {
+  ProcessState* process = CurrentProcess();
+  if (process == nullptr) return FALSE;  // no program thread: nothing will ever arrive
+  while (!FetchMessage(process, message)) Park();
+  return message->message != WM_QUIT;
+}
+
+BOOL WINAPI PeekMessageA(MSG* message, HWND, UINT, UINT, UINT remove) {
+  ProcessState* process = CurrentProcess();
+  if (process == nullptr || message == nullptr) return FALSE;
+  return FetchMessage(process, message, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+// A key press posts the character it types (with the modifiers held when it was pressed) as the
+// next message of the thread.
+BOOL WINAPI TranslateMessage(const MSG* message) {
+  if (message == nullptr || message->message != WM_KEYDOWN) return FALSE;
+  ProcessState* process = CurrentProcess();
+  if (process == nullptr) return FALSE;
+  char ch = CharacterOf(static_cast<UINT>(message->wParam), process->keys);
+  if (ch == '\0') return FALSE;
+  process->posted.push_front(MSG{message->hwnd, WM_CHAR, static_cast<unsigned char>(ch),
+                                 message->lParam, message->time, message->pt});
+  return TRUE;
+}
+
+LRESULT WINAPI DispatchMessageA(const MSG* message) {
+  if (message == nullptr) return 0;
+  if (message->message == WM_TIMER && message->lParam != 0) {
+    auto callback = reinterpret_cast<TIMERPROC>(message->lParam);
+    ProgramCall program;
+    callback(message->hwnd, WM_TIMER, message->wParam, static_cast<DWORD>(P().nowMs));
+    return 0;
+  }
+  Window* window = FindWindowObject(message->hwnd);
+  if (window == nullptr) return 0;
+  return CallWindow(window, message->message, message->wParam, message->lParam);
+}
+
+BOOL WINAPI PostMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+  Log("PostMessageA", {Hex(reinterpret_cast<std::uintptr_t>(handle)), Hex(message), Hex(wParam),
+                       Hex(static_cast<std::uintptr_t>(lParam))});
+  DWORD error = 0;
+  if (TakeFault("PostMessageA", ERROR_NOT_ENOUGH_MEMORY, &error)) return FALSE;
+  ProcessState* target = nullptr;
+  if (handle == nullptr) {
+    target = CurrentProcess();  // a thread message to the caller's own queue
+  } else if (Window* window = FindWindowObject(handle)) {
+    target = window->owner;
+  }
+  if (target == nullptr || target->ended) {
+    SetError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (target->simulated) return PostToSimulated(FindWindowObject(handle), message, wParam, lParam);
+  target->posted.push_back(MSG{handle, message, wParam, lParam, 0, {0, 0}});
+  return TRUE;
+}
+
+LRESULT WINAPI SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* window = FindWindowObject(handle);
+  if (window == nullptr) {
+    SetError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  ProcessState* self = CurrentProcess();
+  if (window->owner == self || self == nullptr) return CallWindow(window, message, wParam, lParam);
+  // A simulated application has no thread: its behaviour answers in this one.
+  if (window->owner->simulated) return window->owner->answer(handle, message, wParam, lParam);
+  // Another copy's window: deliver in its thread, which runs while this one waits.
+  Incoming request;
+  request.window = handle;
+  request.message = message;
+  request.wParam = wParam;
+  request.lParam = lParam;
+  window->owner->incoming.push_back(&request);
+  self->awaitedSend = &request;
+  while (!request.done && !window->owner->ended) Park();
+  self->awaitedSend = nullptr;
+  return request.result;
+}
+
+void WINAPI PostQuitMessage(int exitCode) {
+  Log("PostQuitMessage", {std::to_string(exitCode)});
+  ProcessState* process = CurrentProcess();
+  if (process == nullptr) return;
+  process->quitPosted = true;
+  process->quitCode = exitCode;
+}
+
+// The keys the user holds at this moment.
+SHORT WINAPI GetAsyncKeyState(int key) {
+  const KeyModifiers& held = P().held;
+  bool down = (key == VK_SHIFT && held.shift) || (key == VK_CONTROL && held.control) ||
+              (key == VK_MENU && held.alt);
+  return down ? static_cast<SHORT>(0x8000) : SHORT{0};
+}
+
+// The keys as they were when the thread took its last input message.
+SHORT WINAPI GetKeyState(int key) {
+  ProcessState* process = CurrentProcess();
+  if (process == nullptr) return GetAsyncKeyState(key);
+  const KeyModifiers& keys = process->keys;
+  bool down = (key == VK_SHIFT && keys.shift) || (key == VK_CONTROL && keys.control) ||
+              (key == VK_MENU && keys.alt);
+  return down ? static_cast<SHORT>(0x8000) : SHORT{0};
+}
+
+BOOL WINAPI GetCursorPos(POINT* point) {
+  if (point == nullptr) return FALSE;
+  *point = P().cursor;
+  return TRUE;
+}
+
+// The key that types the character on the US keyboard: the virtual key in the low byte, the
+// shift state in the high byte (1: Shift, 2: Ctrl); -1 when no key types it.
+SHORT WINAPI VkKeyScanA(CHAR ch) {
+  auto c = static_cast<unsigned char>(ch);
+  if (c >= 'a' && c <= 'z') return static_cast<SHORT>(c - 'a' + 'A');
+  if (c >= 'A' && c <= 'Z') return static_cast<SHORT>(0x100 | c);
+  if (c >= '0' && c <= '9') return static_cast<SHORT>(c);
+  for (UINT key = 0; key < 0x100; ++key) {
+    for (bool shift : {false, true}) {
+      KeyModifiers keys;
+      keys.shift = shift;
+      if (CharacterOf(key, keys) == ch) return static_cast<SHORT>((shift ? 0x100 : 0) | key);
+    }
+  }
+  return -1;
+}
+
+}  // extern "C"
