@@ -2,9 +2,9 @@
 // exit types (Shift+click), whose choice is selected and performed in one step.
 #include "tray_menu.h"
 
-#include "app/exit_types.h"
 #include "app/settings_record.h"
 #include "exit/perform_exit.h"
+#include "resource.h"
 #include "timer/timed_exit.h"
 
 namespace {
@@ -26,11 +26,7 @@ void ResetExitTypeItems(HMENU menu, UINT count) {
     EnableMenuItem(menu, position, MF_BYPOSITION | MF_ENABLED);
     CheckMenuItem(menu, position, MF_BYPOSITION | MF_UNCHECKED);
   }
-  // Only a code of the nine marks an item: a stored number that happens to be another command's
-  // id marks nothing.
-  if (FindExitType(SettingsRecord.ExitType) != nullptr) {
-    CheckMenuItem(menu, static_cast<UINT>(SettingsRecord.ExitType), MF_BYCOMMAND | MF_CHECKED);
-  }
+  CheckMenuItem(menu, static_cast<UINT>(SettingsRecord.ExitType), MF_BYCOMMAND | MF_CHECKED);
 }
 
 void GreyWhileArmed(HMENU menu, UINT count) {

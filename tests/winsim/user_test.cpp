@@ -371,6 +371,59 @@ TEST_F(User, APopupMenuShowsItsStatesAndPostsThePickedCommandWhenItHasClosed) {
 
 namespace {
 
+// A tray program that opens its popup menu on the right press of its icon, as the shell's
+// notification tells it, and records every notification it gets.
+LRESULT CALLBACK TrayMenuOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == TrayMessage) {
+    g.trayNotifications.push_back(lParam);
+    if (lParam == WM_RBUTTONDOWN) {
+      SetForegroundWindow(window);
+      TrackPopupMenuEx(g_menu, 0, 0, 0, window, nullptr);
+      g.events.push_back("returned");
+    }
+    return 0;
+  }
+  if (message == WM_COMMAND) g.events.push_back("WM_COMMAND " + std::to_string(LOWORD(wParam)));
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// The release of the right press that opened a menu reaches the program while the menu stays open;
+// the next press on the icon lands outside the menu and closes it first.
+TEST_F(User, ATrayMenuOpenedOnThePressStaysOpenOverItsReleaseAndTheNextPressClosesIt) {
+  Desktop pc;
+  pc.dialogs().addProbeMenu(PopupMenu, templates::Menu({{"&One", 11, 0, {}}}));
+  auto probe = pc.startProbe([&] {
+    g_menu = GetSubMenu(LoadMenuA(Module(), MAKEINTRESOURCEA(PopupMenu)), 0);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = TrayMenuOwnerProc;
+    wc.lpszClassName = "TrayMenuOwner";
+    RegisterClassA(&wc);
+    NOTIFYICONDATAA icon{};
+    icon.cbSize = 88;
+    icon.hWnd = CreateWindowExA(0, "TrayMenuOwner", "", 0, 0, 0, 0, 0, nullptr, nullptr, Module(), nullptr);
+    icon.uFlags = NIF_MESSAGE;
+    icon.uCallbackMessage = TrayMessage;
+    Shell_NotifyIconA(NIM_ADD, &icon);
+    return RunLoop();
+  });
+  pc.tray().rightClick(probe);
+  EXPECT_TRUE(pc.openMenu());
+  EXPECT_EQ(g.trayNotifications, (std::vector<LPARAM>{WM_RBUTTONDOWN, WM_RBUTTONUP}));
+  EXPECT_TRUE(g.events.empty());
+  pc.tray().click(probe);
+  EXPECT_FALSE(pc.openMenu());
+  EXPECT_EQ(g.events, std::vector<std::string>{"returned"});  // closed without a command
+  EXPECT_EQ(g.trayNotifications,
+            (std::vector<LPARAM>{WM_RBUTTONDOWN, WM_RBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  pc.tray().rightClick(probe);
+  pc.user().pick("&One");
+  EXPECT_EQ(g.events, (std::vector<std::string>{"returned", "returned", "WM_COMMAND 11"}));
+}
+
+namespace {
+
 struct QuitSeen {
   INT_PTR dialogResult = 0;
   int boxResult = 0;

@@ -415,10 +415,17 @@ std::optional<TrayIcon> Tray::iconOf(const App& app) const {
   return std::nullopt;
 }
 
+// A press on the icon lands outside an open popup menu and closes it; a release does not (the
+// release of the press that opened a menu reaches its owner while the menu stays open).
+static bool IsPress(UINT mouseMessage) {
+  return mouseMessage == WM_LBUTTONDOWN || mouseMessage == WM_RBUTTONDOWN ||
+         mouseMessage == WM_LBUTTONDBLCLK;
+}
+
 void Tray::notify(const App& app, UINT mouseMessage) {
   auto icon = IconFor(*this, app);
   if (!icon) return;
-  if (OpenMenuState* menu = TopOpenMenu()) DismissMenu(*menu);
+  if (OpenMenuState* menu = TopOpenMenu(); menu != nullptr && IsPress(mouseMessage)) DismissMenu(*menu);
   P().cursor = TrayIconPoint;
   Window* owner = FindWindowObject(icon->owner);
   if (owner == nullptr || owner->owner->ended) return;  // a ghost icon: nobody answers
