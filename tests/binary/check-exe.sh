@@ -189,5 +189,24 @@ else
     fail "no version resource"
 fi
 
+# Nothing runs constructors of globals in an executable without a C runtime: no object file of the
+# program may carry a constructor list (.ctors or .init_array).
+objects=$(find "$build/win32" -name '*.obj' 2>/dev/null)
+if [ -z "$objects" ]; then
+    fail "no object files of the program under $build/win32"
+else
+    with_constructors=""
+    for object in $objects; do
+        if "$objdump" -h "$object" | grep -qE ' \.(ctors|init_array)'; then
+            with_constructors="$with_constructors $(basename "$object")"
+        fi
+    done
+    if [ -z "$with_constructors" ]; then
+        pass "no global constructors in the program's object files"
+    else
+        fail "global constructors (nothing would run them) in:$with_constructors"
+    fi
+fi
+
 echo "size of $(basename "$exe"): $(stat -c %s "$exe") bytes"
 finish

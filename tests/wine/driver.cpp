@@ -257,31 +257,6 @@ int waitBox(char** args) {
     return 0;
 }
 
-// Compares a button's text with what a test names, ignoring the '&' of its mnemonic.
-bool sameButtonText(std::string text, const std::string& wanted) {
-    std::string plain;
-    for (char c : text)
-        if (c != '&') plain += c;
-    return plain == wanted;
-}
-
-// press-box BUTTONTEXT [TIMEOUT_MS]: clicks the button as the dialog manager would see a click.
-int pressBox(char** args, int count) {
-    HWND box = waitFor(count > 1 ? parseNumber(args[1]) : 5000, findMessageBox);
-    if (!box) {
-        std::printf("error=no message box\n");
-        return 1;
-    }
-    for (HWND child : childrenOf(box)) {
-        if (className(child) != "Button" || !sameButtonText(windowText(child), args[0])) continue;
-        PostMessageA(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(child), BN_CLICKED), reinterpret_cast<LPARAM>(child));
-        std::printf("pressed=%s\n", args[0]);
-        return 0;
-    }
-    std::printf("error=no button %s\n", args[0]);
-    return 1;
-}
-
 // send TARGET MSG WPARAM LPARAM: SendMessage with a time-out; prints the result.
 int sendMessage(char** args) {
     HWND target = resolveTarget(args[0]);
@@ -607,18 +582,11 @@ bool letsClicksThrough(HWND over, HWND control) {
     return kind == "Static" && !(style & SS_NOTIFY);
 }
 
-// click-control HWND ID: a left click at the centre of the control. Refused, as the user's click would
-// do nothing, when the control or its dialog is disabled or hidden, or another window lies over it.
-int clickControl(char** args) {
-    HWND dialog = resolveDialog(args[0]);
-    if (!dialog) return 1;
-    HWND control = controlById(dialog, args[1]);
-    if (!control) {
-        std::printf("error=no control %s in %s\n", args[1], args[0]);
-        return 1;
-    }
+// A left click at the centre of a control, refused (1, with what was found) as the user's click would
+// do nothing: when the control or its dialog is disabled or hidden, or another window lies over it.
+int clickOn(HWND dialog, HWND control, const char* name) {
     if (!IsWindowVisible(control) || !IsWindowEnabled(control) || !IsWindowEnabled(dialog)) {
-        std::printf("error=control %s cannot be clicked: visible=%d enabled=%d dialog enabled=%d\n", args[1],
+        std::printf("error=control %s cannot be clicked: visible=%d enabled=%d dialog enabled=%d\n", name,
                     IsWindowVisible(control) ? 1 : 0, IsWindowEnabled(control) ? 1 : 0,
                     IsWindowEnabled(dialog) ? 1 : 0);
         return 1;
@@ -628,13 +596,50 @@ int clickControl(char** args) {
     const POINT centre = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
     HWND under = WindowFromPoint(centre);
     if (under != control && !IsChild(control, under) && !letsClicksThrough(under, control)) {
-        std::printf("error=control %s is covered by 0x%lx class=%s title=%s\n", args[1],
+        std::printf("error=control %s is covered by 0x%lx class=%s title=%s\n", name,
                     reinterpret_cast<unsigned long>(under), className(under).c_str(), escaped(windowText(under)).c_str());
         return 1;
     }
     if (!clickPoint(centre.x, centre.y, 1, false)) return 2;
-    std::printf("clicked=%s\nat=%ld,%ld\n", args[1], centre.x, centre.y);
+    std::printf("at=%ld,%ld\n", centre.x, centre.y);
     return 0;
+}
+
+// click-control HWND ID: clicks one control of a dialog; prints "clicked=ID" and the point.
+int clickControl(char** args) {
+    HWND dialog = resolveDialog(args[0]);
+    if (!dialog) return 1;
+    HWND control = controlById(dialog, args[1]);
+    if (!control) {
+        std::printf("error=no control %s in %s\n", args[1], args[0]);
+        return 1;
+    }
+    std::printf("clicked=%s\n", args[1]);
+    return clickOn(dialog, control, args[1]);
+}
+
+// Compares a button's text with what a test names, ignoring the '&' of its mnemonic.
+bool sameButtonText(std::string text, const std::string& wanted) {
+    std::string plain;
+    for (char c : text)
+        if (c != '&') plain += c;
+    return plain == wanted;
+}
+
+// press-box BUTTONTEXT [TIMEOUT_MS]: clicks the button of the message box that shows that text.
+int pressBox(char** args, int count) {
+    HWND box = waitFor(count > 1 ? parseNumber(args[1]) : 5000, findMessageBox);
+    if (!box) {
+        std::printf("error=no message box\n");
+        return 1;
+    }
+    for (HWND child : childrenOf(box)) {
+        if (className(child) != "Button" || !sameButtonText(windowText(child), args[0])) continue;
+        std::printf("pressed=%s\n", args[0]);
+        return clickOn(box, child, args[0]);
+    }
+    std::printf("error=no button %s\n", args[0]);
+    return 1;
 }
 
 // --- popup menus ---

@@ -371,59 +371,6 @@ TEST_F(User, APopupMenuShowsItsStatesAndPostsThePickedCommandWhenItHasClosed) {
 
 namespace {
 
-// A tray program that opens its popup menu on the right press of its icon, as the shell's
-// notification tells it, and records every notification it gets.
-LRESULT CALLBACK TrayMenuOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == TrayMessage) {
-    g.trayNotifications.push_back(lParam);
-    if (lParam == WM_RBUTTONDOWN) {
-      SetForegroundWindow(window);
-      TrackPopupMenuEx(g_menu, 0, 0, 0, window, nullptr);
-      g.events.push_back("returned");
-    }
-    return 0;
-  }
-  if (message == WM_COMMAND) g.events.push_back("WM_COMMAND " + std::to_string(LOWORD(wParam)));
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-}  // namespace
-
-// The release of the right press that opened a menu reaches the program while the menu stays open;
-// the next press on the icon lands outside the menu and closes it first.
-TEST_F(User, ATrayMenuOpenedOnThePressStaysOpenOverItsReleaseAndTheNextPressClosesIt) {
-  Desktop pc;
-  pc.dialogs().addProbeMenu(PopupMenu, templates::Menu({{"&One", 11, 0, {}}}));
-  auto probe = pc.startProbe([&] {
-    g_menu = GetSubMenu(LoadMenuA(Module(), MAKEINTRESOURCEA(PopupMenu)), 0);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = TrayMenuOwnerProc;
-    wc.lpszClassName = "TrayMenuOwner";
-    RegisterClassA(&wc);
-    NOTIFYICONDATAA icon{};
-    icon.cbSize = 88;
-    icon.hWnd = CreateWindowExA(0, "TrayMenuOwner", "", 0, 0, 0, 0, 0, nullptr, nullptr, Module(), nullptr);
-    icon.uFlags = NIF_MESSAGE;
-    icon.uCallbackMessage = TrayMessage;
-    Shell_NotifyIconA(NIM_ADD, &icon);
-    return RunLoop();
-  });
-  pc.tray().rightClick(probe);
-  EXPECT_TRUE(pc.openMenu());
-  EXPECT_EQ(g.trayNotifications, (std::vector<LPARAM>{WM_RBUTTONDOWN, WM_RBUTTONUP}));
-  EXPECT_TRUE(g.events.empty());
-  pc.tray().click(probe);
-  EXPECT_FALSE(pc.openMenu());
-  EXPECT_EQ(g.events, std::vector<std::string>{"returned"});  // closed without a command
-  EXPECT_EQ(g.trayNotifications,
-            (std::vector<LPARAM>{WM_RBUTTONDOWN, WM_RBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
-  pc.tray().rightClick(probe);
-  pc.user().pick("&One");
-  EXPECT_EQ(g.events, (std::vector<std::string>{"returned", "returned", "WM_COMMAND 11"}));
-}
-
-namespace {
-
 struct QuitSeen {
   INT_PTR dialogResult = 0;
   int boxResult = 0;
@@ -568,4 +515,120 @@ TEST_F(User, StepsThatCannotBeDoneFailWithTheScreen) {
   EXPECT_NE(missing[0].find("\"Main\" (#32770) [foreground]"), std::string::npos) << missing[0];
   EXPECT_NE(missing[0].find("Button 1 \"OK\" [default]"), std::string::npos);
   EXPECT_EQ(pc.failures(), 4);
+}
+
+namespace {
+
+// A tray program in small: the icon's press opens the menu (with Shift held, the short one).
+LRESULT CALLBACK TrayOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == TrayMessage) {
+    g.trayNotifications.push_back(lParam);
+    if (lParam == WM_LBUTTONDOWN || lParam == WM_RBUTTONDOWN) {
+      g.events.push_back(GetAsyncKeyState(VK_SHIFT) < 0 ? "shift" : "plain");
+      SetForegroundWindow(window);
+      POINT at{};
+      GetCursorPos(&at);
+      g.events.push_back("at " + std::to_string(at.x) + "," + std::to_string(at.y));
+      TrackPopupMenuEx(g_menu, 0, at.x, at.y, window, nullptr);
+      g.events.push_back("closed");
+      PostMessageA(window, WM_NULL, 0, 0);
+    }
+    return 0;
+  }
+  if (message == WM_COMMAND) g.events.push_back("WM_COMMAND " + std::to_string(LOWORD(wParam)));
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(User, ATrayPressOpensAMenuThatItsReleaseLeavesOpenAndTheNextPressCloses) {
+  Desktop pc;
+  pc.dialogs().addProbeMenu(PopupMenu, templates::Menu({{"Re&boot", 20, 0, {}}}));
+  auto probe = pc.startProbe([&] {
+    g_menu = GetSubMenu(LoadMenuA(Module(), MAKEINTRESOURCEA(PopupMenu)), 0);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = TrayOwnerProc;
+    wc.lpszClassName = "TrayOwner";
+    RegisterClassA(&wc);
+    HWND owner = CreateWindowExA(0, "TrayOwner", "", 0, 0, 0, 0, 0, nullptr, nullptr, Module(), nullptr);
+    NOTIFYICONDATAA icon{};
+    icon.cbSize = 88;
+    icon.hWnd = owner;
+    icon.uFlags = NIF_MESSAGE;
+    icon.uCallbackMessage = TrayMessage;
+    Shell_NotifyIconA(NIM_ADD, &icon);
+    return RunLoop();
+  });
+  pc.user().holdShift(true);
+  pc.tray().click(probe);
+  pc.user().holdShift(false);
+  ASSERT_TRUE(pc.openMenu());  // the release went to the program's handler inside the menu loop
+  EXPECT_EQ(g.trayNotifications, (std::vector<LPARAM>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  pc.tray().rightClick(probe);  // its press closes the first menu and opens the next
+  ASSERT_TRUE(pc.openMenu());
+  pc.user().pick("Re&boot");
+  EXPECT_FALSE(pc.openMenu());
+  EXPECT_EQ(g.events, (std::vector<std::string>{"shift", "at 620,468", "closed", "plain",
+                                                "at 620,468", "closed", "WM_COMMAND 20"}));
+}
+
+// Calls on windows, menus and controls that do not exist, and small buffers, fail as on Windows.
+TEST_F(User, BadHandlesAndSmallBuffersFailWithTheirErrors) {
+  Desktop pc;
+  AddMachineryTemplates(pc);
+  HWND gone = reinterpret_cast<HWND>(0x1234);
+  HMENU noMenu = reinterpret_cast<HMENU>(0x5678);
+  struct Outcome {
+    const char* call;
+    long long result;
+    DWORD error;
+  };
+  std::vector<Outcome> outcomes;
+  char text[4];
+  std::memset(text, '#', sizeof text);
+  UINT cut = 0;
+  pc.startProbe([&] {
+    auto note = [&](const char* call, long long result) {
+      outcomes.push_back(Outcome{call, result, GetLastError()});
+      SetLastError(0);
+    };
+    note("DestroyWindow", DestroyWindow(gone));
+    note("EnableWindow", EnableWindow(gone, TRUE));
+    note("SetWindowTextA", SetWindowTextA(gone, "x"));
+    note("GetDlgItem", reinterpret_cast<long long>(GetDlgItem(gone, 1)));
+    note("SetDlgItemTextA", SetDlgItemTextA(gone, 1, "x"));
+    note("IsDlgButtonChecked", IsDlgButtonChecked(gone, 1));
+    note("EndDialog", EndDialog(gone, 1));
+    note("CheckMenuItem", static_cast<LONG>(CheckMenuItem(noMenu, 1, MF_CHECKED)));
+    note("EnableMenuItem", EnableMenuItem(noMenu, 1, MF_GRAYED));
+    note("GetMenuState", static_cast<LONG>(GetMenuState(noMenu, 1, MF_BYCOMMAND)));
+    note("TrackPopupMenuEx", TrackPopupMenuEx(noMenu, 0, 0, 0, nullptr, nullptr));
+    note("DialogBoxParamA", DialogBoxParamA(Module(), MAKEINTRESOURCEA(MainTemplate), gone, MainProc, 0));
+    HWND label = CreateWindowExA(0, "Static", "a long text", WS_POPUP, 0, 0, 9, 9, nullptr, nullptr,
+                                 Module(), nullptr);
+    cut = static_cast<UINT>(GetWindowTextA(label, text, sizeof text));
+    return 0;
+  });
+  const Outcome expected[] = {
+      {"DestroyWindow", FALSE, ERROR_INVALID_WINDOW_HANDLE},
+      {"EnableWindow", FALSE, ERROR_INVALID_WINDOW_HANDLE},
+      {"SetWindowTextA", FALSE, ERROR_INVALID_WINDOW_HANDLE},
+      {"GetDlgItem", 0, ERROR_INVALID_WINDOW_HANDLE},
+      {"SetDlgItemTextA", FALSE, ERROR_INVALID_WINDOW_HANDLE},
+      {"IsDlgButtonChecked", 0, ERROR_INVALID_WINDOW_HANDLE},
+      {"EndDialog", FALSE, ERROR_INVALID_WINDOW_HANDLE},
+      {"CheckMenuItem", -1, 0},
+      {"EnableMenuItem", -1, 0},
+      {"GetMenuState", -1, 0},
+      {"TrackPopupMenuEx", FALSE, ERROR_INVALID_MENU_HANDLE},
+      {"DialogBoxParamA", 0, ERROR_INVALID_WINDOW_HANDLE},  // an owner that does not exist
+  };
+  ASSERT_EQ(outcomes.size(), std::size(expected));
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    EXPECT_EQ(outcomes[i].result, expected[i].result) << expected[i].call;
+    EXPECT_EQ(outcomes[i].error, expected[i].error) << expected[i].call;
+  }
+  EXPECT_EQ(cut, 3u);
+  EXPECT_STREQ(text, "a l");
+  EXPECT_TRUE(pc.dialogs().open().empty());
 }

@@ -113,6 +113,8 @@ struct DialogInfo {
   HWND disabledOwner = nullptr;  // the owner that the modal dialog disabled
   bool ended = false;
   INT_PTR result = 0;
+  std::string fontName;  // DS_SETFONT: the template's font, for the GDI area
+  int fontPoints = 0;
 };
 
 struct OpenBox {

@@ -128,6 +128,10 @@ HWND CreateFromTemplate(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
   DialogInfo& info = P().dialogs[dialog];
   info.handle = dialog;
   info.templateId = TemplateIdOf(name);
+  if (layout.style & DS_SETFONT) {
+    info.fontName = layout.font_name;
+    info.fontPoints = layout.font_size;
+  }
   for (const res::DialogItem& item : layout.items) {
     std::string text = item.text.is_name ? item.text.name : "";
     HWND control = CreateWindowExA(

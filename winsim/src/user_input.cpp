@@ -415,17 +415,14 @@ std::optional<TrayIcon> Tray::iconOf(const App& app) const {
   return std::nullopt;
 }
 
-// A press on the icon lands outside an open popup menu and closes it; a release does not (the
-// release of the press that opened a menu reaches its owner while the menu stays open).
-static bool IsPress(UINT mouseMessage) {
-  return mouseMessage == WM_LBUTTONDOWN || mouseMessage == WM_RBUTTONDOWN ||
-         mouseMessage == WM_LBUTTONDBLCLK;
-}
-
 void Tray::notify(const App& app, UINT mouseMessage) {
   auto icon = IconFor(*this, app);
   if (!icon) return;
-  if (OpenMenuState* menu = TopOpenMenu(); menu != nullptr && IsPress(mouseMessage)) DismissMenu(*menu);
+  // A press outside an open popup menu closes it; a release does not.
+  bool press = mouseMessage == WM_LBUTTONDOWN || mouseMessage == WM_RBUTTONDOWN ||
+               mouseMessage == WM_MBUTTONDOWN || mouseMessage == WM_LBUTTONDBLCLK ||
+               mouseMessage == WM_RBUTTONDBLCLK || mouseMessage == WM_MBUTTONDBLCLK;
+  if (OpenMenuState* menu = TopOpenMenu(); menu != nullptr && press) DismissMenu(*menu);
   P().cursor = TrayIconPoint;
   Window* owner = FindWindowObject(icon->owner);
   if (owner == nullptr || owner->owner->ended) return;  // a ghost icon: nobody answers

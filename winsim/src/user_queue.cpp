@@ -156,8 +156,9 @@ ModalFrame* InnermostModal(ProcessState* process) {
   return process == nullptr || process->modal.empty() ? nullptr : process->modal.back();
 }
 
-// WM_QUIT inside a modal loop, as measured under Wine in Windows 98 mode (a probe of ours with a
-// quit posted before the loop and one posted by a timer inside it, with an owner window):
+// WM_QUIT inside a modal loop, as measured under Wine in Windows 98 mode (tests/wine/probes/
+// modal-probe.cpp: a quit posted before the loop and one posted by a timer inside it, with an
+// owner window):
 // - a message box and a dialog end at once with IDOK (1), whatever their buttons; the window is
 //   destroyed; the quit stays posted, with its exit code, for the loop below; the owner that the
 //   box or dialog disabled stays disabled;

@@ -163,10 +163,10 @@ class Clock {
   std::uint64_t now() const;
 };
 
-// The notification area. A click on an icon closes any open popup menu first (the press lands
-// outside it), moves the pointer onto the icon and has the shell post its notifications to the
-// icon's owner: a press and a release; a double click adds the second press as the double-click
-// message and its release.
+// The notification area. A click on an icon moves the pointer onto the icon and has the shell post
+// its notifications to the icon's owner: a press and a release; a double click adds the second
+// press as the double-click message and its release. A press closes an open popup menu first (it
+// lands outside the menu); a release does not, so a menu that a press opened stays open.
 class Tray {
  public:
   std::vector<TrayIcon> icons() const;
