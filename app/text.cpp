@@ -27,6 +27,14 @@ void AppendText(char* field, unsigned size, const char* source) {
   CopyText(field + used, size - used, source);
 }
 
+bool SameText(const char* first, const char* second) {
+  while (*first != '\0' && *first == *second) {
+    ++first;
+    ++second;
+  }
+  return *first == *second;
+}
+
 bool ContainsText(const char* text, const char* needle) {
   for (const char* start = text; *start != '\0'; ++start) {
     unsigned i = 0;

@@ -15,6 +15,9 @@ void CopyTextPart(char* field, unsigned size, const char* source, unsigned count
 // Appends `source` to the text already in `field`, cut to the field.
 void AppendText(char* field, unsigned size, const char* source);
 
+// True when the two texts are the same, byte for byte (so letter case counts).
+bool SameText(const char* first, const char* second);
+
 // True when `needle` occurs anywhere in `text`.
 bool ContainsText(const char* text, const char* needle);
 

@@ -37,8 +37,31 @@
 #define IDC_HOTKEY_USE      242
 
 /* Timed Exit Options dialog and its warning-text dialog. */
+#define DLG_TIMEDEXIT              114
+#define IDC_TIMED_GROUP            101
+#define IDC_TIMED_TIMEOUT_MODE     102
+#define IDC_TIMED_AT_MODE          103
+#define IDC_TIMED_WARN             105
+#define IDC_TIMED_NONE             106
+#define IDC_TIMED_TIMEOUT          107
+#define IDC_TIMED_AT               108
+#define IDC_TIMED_WARN_SECONDS     111
+#define IDC_TIMED_WARNING_TEXT     215
+#define DLG_WARNINGTEXT            218
+#define IDC_WARNINGTEXT_EDIT       216
 
 /* Run before exit dialog. */
+#define DLG_RUNBEFORE              217
+#define IDC_RUNBEFORE_GROUP        117
+#define IDC_RUNBEFORE_ON           214
+#define IDC_RUNBEFORE_EDIT1        204
+#define IDC_RUNBEFORE_EDIT2        211
+#define IDC_RUNBEFORE_EDIT3        212
+#define IDC_RUNBEFORE_EDIT4        213
+#define IDC_RUNBEFORE_BROWSE1      199
+#define IDC_RUNBEFORE_BROWSE2      201
+#define IDC_RUNBEFORE_BROWSE3      202
+#define IDC_RUNBEFORE_BROWSE4      203
 
 /* Registry dialog. */
 

@@ -5,6 +5,8 @@
 #include "app/exit_types.h"
 #include "app/settings_record.h"
 #include "exit/perform_exit.h"
+#include "exit/run_before_exit_dialog.h"
+#include "timer/timed_exit_dialog.h"
 #include "tray/hotkey_dialog.h"
 #include "tray/tray_icon.h"
 
@@ -59,6 +61,8 @@ void CarryOut(unsigned command) {
     case CMD_FORCE: ToggleForce(); break;
     case CMD_EJECT: s.EjectFlag = Toggled(s.EjectFlag); break;
     case CMD_HOTKEY: OpenModalDialog(DLG_HOTKEY, HotkeyDialog); break;
+    case CMD_TIMEDEXIT: OpenModalDialog(DLG_TIMEDEXIT, TimedExitDialog); break;
+    case CMD_RUNBEFORE: OpenModalDialog(DLG_RUNBEFORE, RunBeforeExitDialogProc); break;
     case CMD_BLOCK: s.BlockFlag = Toggled(s.BlockFlag); break;
     case CMD_CONFIRM: s.ConfirmFlag = Toggled(s.ConfirmFlag); break;
     case CMD_HIDEICON: HideTrayIcon(); break;

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <objbase.h>
+#include <commdlg.h>
 
 // VWIN32's interface for MS-DOS block-device calls, which the SDK headers do not carry.
 #define VWIN32_DIOC_DOS_IOCTL 1

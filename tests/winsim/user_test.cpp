@@ -632,3 +632,53 @@ TEST_F(User, BadHandlesAndSmallBuffersFailWithTheirErrors) {
   EXPECT_STREQ(text, "a l");
   EXPECT_TRUE(pc.dialogs().open().empty());
 }
+
+namespace {
+
+// WM_INITDIALOG puts the focus on the second edit itself and answers with its parameter.
+INT_PTR CALLBACK FocusingProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetFocus(GetDlgItem(dialog, 402));
+    return lParam;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// The first focus of a dialog: TRUE from WM_INITDIALOG puts it on the first tab stop, whatever
+// the procedure did; FALSE leaves the procedure's choice, and with no choice made the first tab
+// stop gets it when the dialog shows (as Wine does in Windows 98 mode).
+TEST_F(User, TheFirstFocusOfADialog) {
+  const struct {
+    LPARAM answer;
+    DLGPROC proc;
+    int focused;
+  } cases[] = {{TRUE, FocusingProc, 401}, {FALSE, FocusingProc, 402}, {FALSE, NestedProc, 401}};
+  for (const auto& c : cases) {
+    Desktop pc;
+    pc.dialogs().addProbeTemplate(
+        ControlsTemplate,
+        templates::Dialog("Focus", DS_MODALFRAME,
+                          {Item{templates::Static, -1, "Name:", 0},
+                           Item{templates::Edit, 401, "abc", WS_TABSTOP},
+                           Item{templates::Edit, 402, "", WS_TABSTOP},
+                           Item{templates::Button, IDCANCEL, "Cancel", WS_TABSTOP}}));
+    DLGPROC proc = c.proc;
+    LPARAM answer = c.answer;
+    pc.startProbe([=] {
+      return static_cast<int>(
+          DialogBoxParamA(Module(), MAKEINTRESOURCEA(ControlsTemplate), nullptr, proc, answer));
+    });
+    HWND dialog = pc.dialogs().find("Focus");
+    ASSERT_NE(dialog, nullptr);
+    for (int id : {401, 402}) {
+      EXPECT_EQ(pc.dialogs().control(dialog, id)->focused, id == c.focused)
+          << "answer " << c.answer << ", control " << id;
+    }
+    if (c.focused == 401) {
+      pc.user().type("x");  // the dialog manager selected the whole text: typing replaces it
+      EXPECT_EQ(pc.dialogs().text(dialog, 401), "x");
+    }
+  }
+}

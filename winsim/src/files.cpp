@@ -283,6 +283,11 @@ void Files::addFolder(const std::string& path) {
   AddEntry(FileEntry{FileEntry::Folder, path, {}, "", ""});
 }
 
+void Files::addShortcut(const std::string& path, const std::string& target) {
+  AddEntry(FileEntry{FileEntry::Document, path, {}, "", "", false});
+  M().shortcutTargets[Upper(path)] = target;
+}
+
 void Files::setText(const std::string& path, const std::string& text) {
   AddEntry(FileEntry{FileEntry::Text, path, {}, "", text});
 }

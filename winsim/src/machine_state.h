@@ -83,6 +83,7 @@ struct MachineState {
   std::vector<DosRequest> dosRequests;
 
   std::vector<FileEntry> files;  // in the order added
+  std::map<std::string, std::string> shortcutTargets;  // shortcut documents by upper-case path
   std::vector<ProgramStart> starts;
   std::vector<std::optional<std::size_t>> startedApps;  // per start: index into apps
 };

@@ -25,7 +25,9 @@ std::vector<std::pair<int, const char*>> ButtonsOf(UINT style) {
 }
 
 // A box ends with the button the user chose. Esc and the close box mean Cancel where the box has
-// one and OK in a box with only OK; a box with neither (Yes/No) ignores them.
+// one and OK in a box with only OK; a box with neither (Yes/No) ignores them, as Windows documents.
+// (Wine in Windows 98 mode ends both an OK box and a Yes/No box with IDCANCEL on Esc:
+// tests/wine/probes/modal-probe.cpp.)
 INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
   if (message != WM_COMMAND) return message == WM_INITDIALOG ? FALSE : 0;
   int id = LOWORD(wParam);

@@ -259,7 +259,8 @@ LRESULT EditProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
                                      ? reinterpret_cast<LPCSTR>(lParam) : "");
       Select(self, 0, 0);
       data.modified = false;
-      // Windows tells the parent of a change by WM_SETTEXT only for single-line edits.
+      // Windows tells the parent of a change by WM_SETTEXT only for single-line edits; the text
+      // takes the edit's case (both as Wine shows: tests/wine/probes/modal-probe.cpp).
       if (!IsMultiLine(self)) Changed(self);
       return TRUE;
     case WM_CHAR:

@@ -146,12 +146,14 @@ HWND CreateFromTemplate(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
   }
   SetWindowLongA(dialog, DWL_DLGPROC, 0);
   info.proc = proc;
-  // The dialog procedure's answer to WM_INITDIALOG decides nothing here: the focus goes to the
-  // first tab stop either way when the dialog is shown (measured under Wine, see the modal loop).
+  // TRUE from WM_INITDIALOG asks for the focus on the first tab stop. With FALSE the focus goes
+  // there too when the dialog is shown, unless the procedure set it itself (measured under Wine,
+  // see the modal loop).
   HWND firstTab = GetNextDlgTabItem(dialog, nullptr, FALSE);
-  CallWindow(FindWindowObject(dialog), WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTab),
-             initParam);
+  LRESULT wantsFocus = CallWindow(FindWindowObject(dialog), WM_INITDIALOG,
+                                  reinterpret_cast<WPARAM>(firstTab), initParam);
   if (FindWindowObject(dialog) == nullptr) return nullptr;
+  if (wantsFocus != 0 && firstTab != nullptr && IsWindow(firstTab)) FocusControl(firstTab);
   if (layout.style & WS_VISIBLE) ShowWindow(dialog, SW_SHOWNORMAL);
   return FindWindowObject(dialog) != nullptr ? dialog : nullptr;
 }

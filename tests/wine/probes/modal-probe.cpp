@@ -1,5 +1,6 @@
 // A probe of the modal loops under Wine: WM_QUIT posted before and inside a dialog, a message box
-// and a popup menu, and the initial focus of a dialog whose WM_INITDIALOG returns TRUE or FALSE.
+// and a popup menu, the initial focus of a dialog whose WM_INITDIALOG returns TRUE or FALSE, an
+// upper-case edit's WM_SETTEXT, Esc in an OK box and a Yes/No box, a cancelled menu's result.
 // winsim pins what it prints (see RunModalLoop in winsim/src/user_queue.cpp). Run: modal-probe.sh
 #include <windows.h>
 #include <stdio.h>
@@ -34,6 +35,25 @@ static void BuildTemplate() {
   p = (WORD*)(((ULONG_PTR)p + 3) & ~3); i = (DLGITEMTEMPLATE*)p;
   i->style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON; i->x = 5; i->y = 25; i->cx = 40; i->cy = 14; i->id = IDOK;
   p = (WORD*)(i + 1); *p++ = 0xFFFF; *p++ = 0x80; *p++ = 'O'; *p++ = 'K'; *p++ = 0; *p++ = 0;
+  p = (WORD*)(((ULONG_PTR)p + 3) & ~3); i = (DLGITEMTEMPLATE*)p;
+  i->style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_UPPERCASE; i->x = 5; i->y = 40; i->cx = 50; i->cy = 12; i->id = 11;
+  p = (WORD*)(i + 1); *p++ = 0xFFFF; *p++ = 0x81; *p++ = 0; *p++ = 0;
+  t->cdit = 3;
+}
+static void CALLBACK PressNo(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(0, id);
+  PostMessageA(GetActiveWindow(), WM_COMMAND, IDNO, 0);
+}
+static int changes;
+static INT_PTR CALLBACK Counting(HWND, UINT m, WPARAM w, LPARAM) {
+  if (m == WM_COMMAND && LOWORD(w) == 11 && HIWORD(w) == EN_CHANGE) ++changes;
+  return FALSE;
+}
+static void CALLBACK Escape(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(0, id);
+  HWND focus = GetFocus();
+  fprintf(out, "  escape timer: focus is %s\n", focus ? "set" : "none");
+  PostMessageA(focus ? focus : GetActiveWindow(), WM_KEYDOWN, VK_ESCAPE, 0);
 }
 static void Rest(const char* what) {
   MSG m; BOOL quit = PeekMessageA(&m, 0, WM_QUIT, WM_QUIT, PM_REMOVE);
@@ -68,5 +88,18 @@ int main() {
   fprintf(out, "dialog init TRUE: result=%d\n", (int)r); Rest("normal end");
   owner = NewOwner(); scenario = 5; dlgSeen = 0; r = DialogBoxIndirectParamA(0, (DLGTEMPLATE*)tmpl, owner, Proc, 0);
   fprintf(out, "dialog init FALSE: result=%d\n", (int)r);
+  owner = NewOwner(); HWND d = CreateDialogIndirectParamA(0, (DLGTEMPLATE*)tmpl, owner, Counting, 0);
+  changes = 0; SetDlgItemTextA(d, 11, "abc"); char text[8] = ""; GetDlgItemTextA(d, 11, text, 8);
+  fprintf(out, "upper-case edit after WM_SETTEXT \"abc\": \"%s\", EN_CHANGE sent %d time(s)\n", text, changes);
+  DestroyWindow(d);
+  owner = NewOwner(); SetTimer(0, 0, 200, Escape);
+  r = MessageBoxA(owner, "box", "cap", MB_OK);
+  fprintf(out, "MB_OK box answered by Esc: result=%d\n", (int)r);
+  owner = NewOwner(); SetTimer(0, 0, 200, Escape); SetTimer(0, 0, 600, PressNo);
+  r = MessageBoxA(owner, "box", "cap", MB_YESNO);
+  fprintf(out, "MB_YESNO box after Esc, then No: result=%d (7: the Esc did not end it)\n", (int)r);
+  owner = NewOwner(); scenario = 3; SetForegroundWindow(owner); SetTimer(0, 0, 300, Cancel);
+  r = TrackPopupMenuEx(menu, 0, 10, 10, owner, 0);
+  fprintf(out, "menu without TPM_RETURNCMD, cancelled: result=%d\n", (int)r);
   fclose(out); return 0;
 }

@@ -96,6 +96,25 @@ struct DIOC_REGISTERS {
 
 struct OVERLAPPED;
 
+// Opening a file by name the 16-bit way (OpenFile: here only the existence test), and attributes.
+#define OFS_MAXPATHNAME 128
+#define OF_EXIST 0x4000
+#define HFILE_ERROR (static_cast<HFILE>(-1))
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFF
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020
+
+// 136 bytes: the path holds at most 127 characters and its NUL.
+struct OFSTRUCT {
+  BYTE cBytes;
+  BYTE fFixedDisk;
+  WORD nErrCode;
+  WORD Reserved1;
+  WORD Reserved2;
+  CHAR szPathName[OFS_MAXPATHNAME];
+};
+static_assert(sizeof(OFSTRUCT) == 136, "OFSTRUCT is 136 bytes");
+
 // ---- Code pages ----
 #define CP_ACP 0
 
@@ -135,6 +154,8 @@ UINT WINAPI GetDriveTypeA(LPCSTR rootPath);
 HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD shareMode,
                           SECURITY_ATTRIBUTES* security, DWORD disposition, DWORD flags,
                           HANDLE templateFile);
+HFILE WINAPI OpenFile(LPCSTR name, OFSTRUCT* record, UINT style);
+DWORD WINAPI GetFileAttributesA(LPCSTR name);
 BOOL WINAPI DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out,
                             DWORD outSize, LPDWORD returned, OVERLAPPED* overlapped);
 

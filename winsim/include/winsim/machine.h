@@ -182,6 +182,8 @@ class Files {
   // A document; `program` (a program file's path) opens it, or nothing when empty.
   void addDocument(const std::string& path, const std::string& program = "");
   void addFolder(const std::string& path);
+  // A shortcut file (.lnk) that points to `target`.
+  void addShortcut(const std::string& path, const std::string& target);
   void setText(const std::string& path, const std::string& text);  // a text file, e.g. SYSTEM.INI
   void remove(const std::string& path);
   bool exists(const std::string& path) const;

@@ -1,0 +1,137 @@
+// The Run before exit dialog. The check box switches RunBeforeExit at once; OK takes the edits into
+// the slots only while it is on. Browse only names a file: nothing chosen is run here.
+#include "run_before_exit_dialog.h"
+
+#include "app/settings_record.h"
+#include "resource.h"
+#include "app/text.h"
+#include "exit/program_list.h"
+
+namespace {
+
+constexpr int SlotEdits[ProgramSlotCount] = {IDC_RUNBEFORE_EDIT1, IDC_RUNBEFORE_EDIT2,
+                                             IDC_RUNBEFORE_EDIT3, IDC_RUNBEFORE_EDIT4};
+constexpr int BrowseButtons[ProgramSlotCount] = {IDC_RUNBEFORE_BROWSE1, IDC_RUNBEFORE_BROWSE2,
+                                                 IDC_RUNBEFORE_BROWSE3, IDC_RUNBEFORE_BROWSE4};
+// OK takes at most 199 characters of an edit into its slot.
+constexpr int SlotEditCapacity = 200;
+constexpr DWORD OpenFileRecordSize = 76;  // the record as Windows 95 defines it
+constexpr DWORD BrowseFlags = OFN_HIDEREADONLY | OFN_NODEREFERENCELINKS;  // a shortcut as itself
+constexpr unsigned BrowseFileNameSize = 260;
+constexpr BYTE OpenFileStructSize = 136;
+constexpr unsigned OpenFilePathLimit = 127;  // the longest path the OpenFile record holds
+// One pair, "All Files" and its pattern list, then the double terminator.
+constexpr char BrowseFilter[] = "All Files\0;*.*\0";
+
+HWND ProgramsDialog;
+unsigned BrowseSlot;  // 1 to 4: the slot of the Browse button pressed last
+
+// Alive for the whole run: the file dialog opens where the last choice was made.
+OPENFILENAMEA BrowseRecord;
+char BrowseFileName[BrowseFileNameSize] = "*.*";
+
+void InitProgramsDialog(HWND dialog) {
+  Settings& s = SettingsRecord;
+  ProgramsDialog = dialog;
+  JoinProgramSlots();  // a join and a split move the entries up to the lowest slots
+  SplitProgramsToRun();
+  for (unsigned k = 0; k < ProgramSlotCount; ++k) {
+    if (s.ProgramSlots[k][0] != '\0') SetDlgItemTextA(dialog, SlotEdits[k], s.ProgramSlots[k]);
+  }
+  CheckDlgButton(dialog, IDC_RUNBEFORE_ON, s.RunBeforeExit ? BST_CHECKED : BST_UNCHECKED);
+  EnableProgramControls();
+}
+
+void ToggleRunBeforeExit() {
+  SettingsRecord.RunBeforeExit = SettingsRecord.RunBeforeExit ? 0 : 1;
+  EnableProgramControls();
+}
+
+void ApplyProgramsDialog(HWND dialog) {
+  Settings& s = SettingsRecord;
+  if (!s.RunBeforeExit) return;  // the edits' texts are dropped
+  for (unsigned k = 0; k < ProgramSlotCount; ++k) {
+    GetDlgItemTextA(dialog, SlotEdits[k], s.ProgramSlots[k], SlotEditCapacity);
+  }
+}
+
+// The existence test of a chosen file. A path the OpenFile record can hold is tested by OpenFile,
+// and its answer names the file. A longer one would be refused or cut there, so its attributes
+// tell instead, and the path stays whole. A path longer than OK takes into a slot is given in its
+// short form, which names the same file, whenever that form fits.
+bool FindChosenFile(char* path, unsigned size) {
+  if (TextLength(BrowseFileName) <= OpenFilePathLimit) {
+    OFSTRUCT found;
+    ZeroBytes(&found, sizeof found);
+    found.cBytes = OpenFileStructSize;
+    if (OpenFile(BrowseFileName, &found, OF_EXIST) == HFILE_ERROR) return false;
+    CopyText(path, size, found.szPathName);
+    return true;
+  }
+  DWORD attributes = GetFileAttributesA(BrowseFileName);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  CopyText(path, size, BrowseFileName);
+  if (TextLength(path) >= SlotEditCapacity) {
+    char shortPath[BrowseFileNameSize];
+    DWORD length = GetShortPathNameA(BrowseFileName, shortPath, sizeof shortPath);
+    if (length > 0 && length < SlotEditCapacity) CopyText(path, size, shortPath);
+  }
+  return true;
+}
+
+void OnProgramsCommand(HWND dialog, int id) {
+  for (unsigned k = 0; k < ProgramSlotCount; ++k) {
+    if (id == BrowseButtons[k]) {
+      BrowseSlot = k + 1;
+      BrowseForProgram();
+      return;
+    }
+  }
+  switch (id) {
+    case IDC_RUNBEFORE_ON: ToggleRunBeforeExit(); break;
+    case IDOK:
+      ApplyProgramsDialog(dialog);
+      EndDialog(dialog, 0);
+      break;
+    case IDCANCEL: EndDialog(dialog, 0); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void EnableProgramControls() {
+  bool on = SettingsRecord.RunBeforeExit != 0;
+  for (int id : SlotEdits) EnableWindow(GetDlgItem(ProgramsDialog, id), on);
+  for (int id : BrowseButtons) EnableWindow(GetDlgItem(ProgramsDialog, id), on);
+}
+
+void BrowseForProgram() {
+  ZeroBytes(&BrowseRecord, sizeof BrowseRecord);
+  BrowseRecord.lStructSize = OpenFileRecordSize;
+  BrowseRecord.hwndOwner = ProgramsDialog;
+  BrowseRecord.hInstance = SettingsRecord.AppInstance;
+  BrowseRecord.lpstrFilter = BrowseFilter;
+  BrowseRecord.nFilterIndex = 1;
+  BrowseRecord.lpstrFile = BrowseFileName;
+  BrowseRecord.nMaxFile = BrowseFileNameSize;
+  BrowseRecord.Flags = BrowseFlags;
+  if (!GetOpenFileNameA(&BrowseRecord)) return;
+
+  char path[BrowseFileNameSize];
+  if (!FindChosenFile(path, sizeof path)) {
+    ShowError("Cannot find file");
+    return;
+  }
+  SetDlgItemTextA(ProgramsDialog, SlotEdits[BrowseSlot - 1], path);  // the slot changes only on OK
+}
+
+INT_PTR CALLBACK RunBeforeExitDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: InitProgramsDialog(dialog); break;
+    case WM_COMMAND: OnProgramsCommand(dialog, LOWORD(wParam)); break;
+    case WM_CLOSE: EndDialog(dialog, 0); break;
+    default: break;
+  }
+  return 0;
+}

@@ -1,0 +1,408 @@
+// The Timed Exit Options dialog and the countdown text dialog, driven as a user does: what each
+// choice shows, what OK accepts or refuses, and what the timed exit then does.
+#include <string>
+#include <vector>
+
+#include "haltix_test.h"
+#include "resource.h"
+
+using namespace haltix_test;
+using namespace std::chrono_literals;
+using winsim::App;
+using winsim::Desktop;
+
+namespace {
+
+constexpr UINT HotkeyModifiers = MOD_ALT | MOD_CONTROL;
+
+HWND MainWindowOf(Desktop& pc) { return pc.findWindow("Haltix95", "Haltix95"); }
+
+// The options dialog, opened by its menu command.
+HWND OpenOptions(Desktop& pc) {
+  pc.post(MainWindowOf(pc), WM_COMMAND, CMD_TIMEDEXIT);
+  return pc.dialogs().find(DLG_TIMEDEXIT);
+}
+
+void PressHotkey(Desktop& pc) { pc.user().pressHotkey(HotkeyModifiers, 'X'); }
+
+// The delays of every timer the program set, in milliseconds, in order.
+std::vector<unsigned long> TimerDelays(Desktop& pc) {
+  std::vector<unsigned long> delays;
+  for (const auto& call : pc.log()) {
+    if (call.function == "SetTimer") delays.push_back(std::stoul(call.args[2]));
+  }
+  return delays;
+}
+
+std::string TipOf(Desktop& pc, const App& app) { return pc.tray().iconOf(app)->tip; }
+
+// "E" for an enabled control, "-" for a disabled one, in the order asked.
+std::string Enabled(Desktop& pc, HWND dialog, std::vector<int> ids) {
+  std::string marks;
+  for (int id : ids) marks += pc.dialogs().control(dialog, id)->enabled ? "E" : "-";
+  return marks;
+}
+
+bool Ticked(Desktop& pc, HWND dialog, int id) {
+  return pc.dialogs().control(dialog, id)->checked == BST_CHECKED;
+}
+
+// Replaces what an edit holds with `text`; an empty text deletes what was selected.
+void Fill(Desktop& pc, HWND dialog, int id, const std::string& text) {
+  pc.user().fill(dialog, id, text);
+  if (text.empty()) pc.user().key("delete");
+}
+
+// Chooses timeout mode with `timeout`, and the warning with `warning` unless it is null, then OK.
+void AcceptTimeout(Desktop& pc, HWND dialog, const char* timeout, const char* warning) {
+  pc.user().click(dialog, IDC_TIMED_TIMEOUT_MODE);
+  Fill(pc, dialog, IDC_TIMED_TIMEOUT, timeout);
+  if (warning != nullptr) {
+    pc.user().click(dialog, IDC_TIMED_WARN);
+    Fill(pc, dialog, IDC_TIMED_WARN_SECONDS, warning);
+  }
+  pc.user().press("OK");
+}
+
+}  // namespace
+
+TEST(TimedExitDialog, EachChoiceEnablesWhatItNeeds) {
+  Desktop pc;
+  pc.start("/z");
+  HWND dialog = OpenOptions(pc);
+  ASSERT_NE(dialog, nullptr);
+  const std::vector<int> watched = {IDC_TIMED_TIMEOUT, IDC_TIMED_AT, IDC_TIMED_WARN_SECONDS,
+                                    IDC_TIMED_WARN, IDC_TIMED_WARNING_TEXT};
+  // Opened with no timed exit: only the warning and its text button are off.
+  EXPECT_TRUE(Ticked(pc, dialog, IDC_TIMED_NONE));
+  EXPECT_EQ(Enabled(pc, dialog, watched), "EEE--");
+  const struct {
+    int click;
+    const char* enabled;  // 107 108 111 105 215
+    const char* timeout;
+    const char* at;
+    const char* warning;
+  } steps[] = {
+      {IDC_TIMED_TIMEOUT_MODE, "E-EE-", "30", "", ""},
+      {IDC_TIMED_WARN, "E-EEE", "30", "", "10"},
+      {IDC_TIMED_AT_MODE, "-EEEE", "", "230000", "10"},
+      {IDC_TIMED_WARN, "-E-E-", "", "230000", ""},
+      {IDC_TIMED_TIMEOUT_MODE, "E-EE-", "30", "", ""},  // the warning's edit, whether ticked or not
+      {IDC_TIMED_NONE, "-----", "", "", ""},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.click);
+    pc.user().click(dialog, step.click);
+    EXPECT_EQ(Enabled(pc, dialog, watched), step.enabled);
+    EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_TIMEOUT), step.timeout);
+    EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_AT), step.at);
+    EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_WARN_SECONDS), step.warning);
+  }
+  EXPECT_FALSE(Ticked(pc, dialog, IDC_TIMED_WARN));
+  EXPECT_FALSE(Ticked(pc, dialog, IDC_TIMED_TIMEOUT_MODE));
+}
+
+TEST(TimedExitDialog, ClickingTheChosenModeAgainShowsTheStoredTimeoutOverWhatWasTyped) {
+  Desktop pc;
+  pc.start("/z /t:45");
+  HWND dialog = OpenOptions(pc);
+  EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_TIMEOUT), "45");
+  pc.user().fill(dialog, IDC_TIMED_TIMEOUT, "60");
+  pc.user().click(dialog, IDC_TIMED_TIMEOUT_MODE);
+  EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_TIMEOUT), "45");
+}
+
+TEST(TimedExitDialog, TimeoutAndWarningValuesAcceptedOrRefused) {
+  const struct {
+    const char* timeout;
+    const char* warning;  // null: no warning
+    bool accepted;
+    std::vector<unsigned long> armed;  // the timers the hotkey then sets: exit, then warning
+  } cases[] = {
+      {"30", nullptr, true, {30000}},
+      {"0", nullptr, false, {}},
+      {"", nullptr, false, {}},
+      {"1234567", nullptr, true, {123456000}},  // the first six characters: 123456
+      {"12abc", nullptr, true, {12000}},
+      {"  +7", nullptr, true, {7000}},
+      {"-5", nullptr, false, {}},
+      {"999999", nullptr, true, {999999000}},
+      {"30", "30", true, {30000, 0, 1000}},  // the countdown opens at once and ticks
+      {"30", "31", false, {}},
+      {"30", "0", false, {}},
+      {"30", "", false, {}},
+      {"30", "-1", false, {}},  // negative counts as too long
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("timeout '") + c.timeout + "' warning '" +
+                 (c.warning ? c.warning : "(none)") + "'");
+    Desktop pc;
+    auto app = pc.start("/z /h /x:s");
+    HWND dialog = OpenOptions(pc);
+    ASSERT_NE(dialog, nullptr);
+    AcceptTimeout(pc, dialog, c.timeout, c.warning);
+    if (c.accepted) {
+      EXPECT_FALSE(pc.openBox());
+      EXPECT_EQ(pc.dialogs().find(DLG_TIMEDEXIT), nullptr);
+      EXPECT_EQ(TipOf(pc, app), "Screensaver");  // timeout mode arms nothing by itself
+      EXPECT_TRUE(TimerDelays(pc).empty());
+      PressHotkey(pc);
+      EXPECT_EQ(TipOf(pc, app), "Timed Exit");
+      EXPECT_EQ(TimerDelays(pc), c.armed);
+    } else {
+      ASSERT_TRUE(pc.openBox());
+      EXPECT_EQ(pc.openBox()->text, "Invalid time");
+      EXPECT_EQ(pc.openBox()->style, ErrorStyle);
+      pc.user().answer(IDOK);
+      EXPECT_EQ(pc.dialogs().find(DLG_TIMEDEXIT), dialog);  // stays open, as the user left it
+      EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_TIMEOUT), c.timeout);
+      EXPECT_EQ(TipOf(pc, app), "Screensaver");
+      EXPECT_TRUE(TimerDelays(pc).empty());
+    }
+  }
+}
+
+TEST(TimedExitDialog, ARefusedTimeoutStaysAfterCancelSoTheNextPressFiresAtOnce) {
+  Desktop pc;
+  auto app = pc.start("/z /h /x:s");
+  HWND dialog = OpenOptions(pc);
+  AcceptTimeout(pc, dialog, "0", nullptr);
+  pc.user().answer(IDOK);  // "Invalid time"
+  pc.user().press("Cancel");
+  EXPECT_EQ(pc.dialogs().find(DLG_TIMEDEXIT), nullptr);
+  PressHotkey(pc);
+  EXPECT_EQ(TimerDelays(pc), std::vector<unsigned long>{0});
+  pc.clock().advance(0ms);
+  EXPECT_EQ(pc.session().screensaverStarts(), 1);
+  EXPECT_EQ(TipOf(pc, app), "Screensaver");
+}
+
+TEST(TimedExitDialog, AClockTimeArmsAtOnceAndShowsNormalisedNextTime) {
+  Desktop pc;
+  pc.clock().setLocalTime(23, 0, 0);
+  auto app = pc.start("/z /x:s");
+  HWND dialog = OpenOptions(pc);
+  pc.user().click(dialog, IDC_TIMED_AT_MODE);
+  EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_AT), "230000");
+  pc.user().fill(dialog, IDC_TIMED_AT, "1500");
+  pc.user().press("OK");
+  EXPECT_FALSE(pc.openBox());
+  EXPECT_EQ(TipOf(pc, app), "Timed Exit");
+  EXPECT_EQ(TimerDelays(pc), std::vector<unsigned long>{4500000});  // 00:15:00, 1 h 15 min on
+  pc.clock().advance(4500000ms);
+  EXPECT_EQ(pc.session().screensaverStarts(), 1);
+
+  dialog = OpenOptions(pc);
+  EXPECT_TRUE(Ticked(pc, dialog, IDC_TIMED_AT_MODE));
+  EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_AT), "001500");
+  EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_TIMEOUT), "");
+}
+
+TEST(TimedExitDialog, ClockTimesShowNormalisedAlsoWhenInvalid) {
+  const struct {
+    const char* stored;
+    const char* shown;
+  } cases[] = {{"240000", "000000"}, {"236000", "236000"}, {"1500", "001500"}, {"-5", "239995"}};
+  for (const auto& c : cases) {
+    Desktop pc;
+    Store(pc, "AtValue", c.stored);
+    pc.start("");
+    HWND dialog = OpenOptions(pc);
+    pc.user().click(dialog, IDC_TIMED_AT_MODE);
+    EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_AT), c.shown) << c.stored;
+  }
+}
+
+TEST(TimedExitDialog, AnInvalidClockTimeIsRefused) {
+  Desktop pc;
+  auto app = pc.start("/z /x:s");
+  HWND dialog = OpenOptions(pc);
+  pc.user().click(dialog, IDC_TIMED_AT_MODE);
+  pc.user().fill(dialog, IDC_TIMED_AT, "236000");
+  pc.user().press("OK");
+  ASSERT_TRUE(pc.openBox());
+  EXPECT_EQ(pc.openBox()->text, "Invalid time");
+  pc.user().answer(IDOK);
+  EXPECT_EQ(pc.dialogs().find(DLG_TIMEDEXIT), dialog);
+  EXPECT_EQ(TipOf(pc, app), "Screensaver");
+  EXPECT_TRUE(TimerDelays(pc).empty());
+}
+
+TEST(TimedExitDialog, AWarningLongerThanTheTimeLeftGivesBothBoxesAndArmsNothing) {
+  Desktop pc;
+  pc.clock().setLocalTime(12, 0, 0);
+  auto app = pc.start("/z /x:s");
+  HWND dialog = OpenOptions(pc);
+  pc.user().click(dialog, IDC_TIMED_AT_MODE);
+  pc.user().fill(dialog, IDC_TIMED_AT, "120030");
+  pc.user().click(dialog, IDC_TIMED_WARN);
+  pc.user().fill(dialog, IDC_TIMED_WARN_SECONDS, "60");
+  pc.user().press("OK");
+  ASSERT_TRUE(pc.openBox());
+  EXPECT_EQ(pc.openBox()->text, "Warning time is bigger than timeout");
+  pc.user().answer(IDOK);
+  ASSERT_TRUE(pc.openBox());
+  EXPECT_EQ(pc.openBox()->text, "Invalid time");
+  pc.user().answer(IDOK);
+  EXPECT_EQ(pc.dialogs().find(DLG_TIMEDEXIT), dialog);
+  EXPECT_EQ(TipOf(pc, app), "Screensaver");
+  pc.clock().advance(60s);
+  EXPECT_EQ(pc.session().screensaverStarts(), 0);  // the exit timer armed on the way was killed
+}
+
+TEST(TimedExitDialog, OkWhileTheHotkeyArmedATimedExitReadsNothing) {
+  const struct {
+    int choice;
+    const char* tipAfter;
+    int firesAt30s;
+  } cases[] = {
+      {IDC_TIMED_TIMEOUT_MODE, "Timed Exit", 1},  // stays armed as the hotkey armed it
+      {IDC_TIMED_NONE, "Screensaver", 0},         // "No timed exit" stops it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    Desktop pc;
+    auto app = pc.start("/z /h /x:s /t:30");
+    HWND dialog = OpenOptions(pc);
+    PressHotkey(pc);  // the dialog's loop serves the hotkey
+    EXPECT_EQ(TipOf(pc, app), "Timed Exit");
+    pc.user().click(dialog, c.choice);
+    if (c.choice == IDC_TIMED_TIMEOUT_MODE) pc.user().fill(dialog, IDC_TIMED_TIMEOUT, "0");
+    pc.user().press("OK");
+    EXPECT_FALSE(pc.openBox());  // "0" was not read
+    EXPECT_EQ(pc.dialogs().find(DLG_TIMEDEXIT), nullptr);
+    pc.clock().advance(0ms);
+    EXPECT_EQ(TipOf(pc, app), c.tipAfter);
+    pc.clock().advance(30s);
+    EXPECT_EQ(pc.session().screensaverStarts(), c.firesAt30s);
+  }
+}
+
+TEST(TimedExitDialog, AnArmedExitFiresWhileTheDialogIsOpen) {
+  Desktop pc;
+  auto app = pc.start("/z /h /x:s /t:5 /w:3");
+  PressHotkey(pc);
+  HWND dialog = OpenOptions(pc);
+  ASSERT_NE(dialog, nullptr);
+  pc.clock().advance(2s);
+  HWND countdown = pc.dialogs().find("Countdown");
+  ASSERT_NE(countdown, nullptr);
+  EXPECT_EQ(pc.dialogs().text(countdown, IDC_COUNTDOWN_TIME), "00:03");
+  EXPECT_EQ(pc.dialogs().find(DLG_TIMEDEXIT), dialog);  // under the countdown, still open
+  pc.clock().advance(3s);
+  EXPECT_EQ(pc.session().screensaverStarts(), 1);
+  EXPECT_EQ(pc.dialogs().find("Countdown"), nullptr);
+  EXPECT_EQ(pc.dialogs().find(DLG_TIMEDEXIT), dialog);
+  EXPECT_FALSE(app.ended());
+}
+
+TEST(TimedExitDialog, StoredNegativeValuesAreShownSignedWithinTheirField) {
+  Desktop pc;
+  Store(pc, "TimerFlag", "1");
+  Store(pc, "TimerValue", "-99999");
+  Store(pc, "WarnFlag", "1");
+  Store(pc, "WarnValue", "-1");
+  auto app = pc.start("");
+  const HINSTANCE instance = RecordOf(app).AppInstance;  // the field right after ScratchText
+  HWND dialog = OpenOptions(pc);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_TIMEOUT), "-99999");
+  EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_WARN_SECONDS), "-1");
+  EXPECT_EQ(RecordOf(app).AppInstance, instance);  // nothing was written past ScratchText
+  pc.user().press("OK");  // shown as it is stored, it is refused as it is
+  ASSERT_TRUE(pc.openBox());
+  EXPECT_EQ(pc.openBox()->text, "Invalid time");
+}
+
+// --- The countdown text ---
+
+namespace {
+
+// "Countdown Text" of the options dialog `options`.
+HWND OpenTextDialog(Desktop& pc, HWND options) {
+  pc.user().click(options, IDC_TIMED_WARNING_TEXT);
+  return pc.dialogs().find(DLG_WARNINGTEXT);
+}
+
+// Options with a 10 s timeout and a 5 s warning, opened for the text.
+HWND OptionsWithWarning(Desktop& pc) {
+  HWND options = OpenOptions(pc);
+  pc.user().click(options, IDC_TIMED_TIMEOUT_MODE);
+  pc.user().fill(options, IDC_TIMED_TIMEOUT, "10");
+  pc.user().click(options, IDC_TIMED_WARN);
+  pc.user().fill(options, IDC_TIMED_WARN_SECONDS, "5");
+  return options;
+}
+
+// The text the countdown shows once the hotkey armed the exit and the warning came.
+std::string CountdownText(Desktop& pc) {
+  PressHotkey(pc);
+  pc.clock().advance(5s);
+  HWND countdown = pc.dialogs().find("Countdown");
+  if (countdown == nullptr) return "(no countdown)";
+  std::string text = pc.dialogs().text(countdown, IDC_COUNTDOWN_TEXT);
+  pc.user().press("Abort");
+  return text;
+}
+
+}  // namespace
+
+TEST(WarningTextDialog, GeneratedForTheExitTypeAndKeptByCancel) {
+  Desktop pc;
+  auto app = pc.start("/z /h /e:b");
+  HWND options = OptionsWithWarning(pc);
+  HWND text = OpenTextDialog(pc, options);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(pc.window(text)->owner, options);
+  EXPECT_EQ(pc.dialogs().text(text, IDC_WARNINGTEXT_EDIT), "Counting down to reboot");
+  pc.user().press("Cancel");
+  pc.user().press("OK");
+  EXPECT_EQ(CountdownText(pc), "Counting down to reboot");
+  EXPECT_EQ(RecordOf(app).WarningTextChanged, 0);
+}
+
+TEST(WarningTextDialog, AGeneratedTextFollowsTheExitTypeTheUsersOwnDoesNot) {
+  Desktop pc;
+  auto app = pc.start("/z /h /e:b");
+  HWND options = OptionsWithWarning(pc);
+  OpenTextDialog(pc, options);
+  pc.user().press("OK");  // unchanged: still generated
+  EXPECT_EQ(RecordOf(app).WarningTextChanged, 0);
+  pc.user().press("OK");
+  pc.user().typeChar(app, 'U');  // Shutdown
+  options = OpenOptions(pc);
+  HWND text = OpenTextDialog(pc, options);
+  EXPECT_EQ(pc.dialogs().text(text, IDC_WARNINGTEXT_EDIT), "Counting down to shutdown");
+  pc.user().fill(text, IDC_WARNINGTEXT_EDIT, "Save your work");
+  pc.user().press("OK");
+  EXPECT_EQ(RecordOf(app).WarningTextChanged, 1);
+  pc.user().press("OK");
+  pc.user().typeChar(app, 'B');  // Reboot
+  options = OpenOptions(pc);
+  text = OpenTextDialog(pc, options);
+  EXPECT_EQ(pc.dialogs().text(text, IDC_WARNINGTEXT_EDIT), "Save your work");
+  pc.user().press("OK");  // the same again: no change this time
+  EXPECT_EQ(RecordOf(app).WarningTextChanged, 0);
+}
+
+TEST(WarningTextDialog, EnterPressesOkCtrlEnterStartsALineAndLongTextIsCut) {
+  Desktop pc;
+  pc.start("/z /h /x:s");
+  HWND options = OptionsWithWarning(pc);
+  HWND text = OpenTextDialog(pc, options);
+  pc.user().fill(text, IDC_WARNINGTEXT_EDIT, "Lights out");
+  pc.user().key("ctrl+enter");
+  pc.user().type("in a moment");
+  pc.user().key("enter");
+  EXPECT_EQ(pc.dialogs().find(DLG_WARNINGTEXT), nullptr);
+  pc.user().press("OK");
+  EXPECT_EQ(CountdownText(pc), "Lights out\r\nin a moment");
+
+  options = OpenOptions(pc);
+  text = OpenTextDialog(pc, options);
+  const std::string typed(150, 'w');
+  pc.user().fill(text, IDC_WARNINGTEXT_EDIT, typed);
+  pc.user().press("OK");
+  text = OpenTextDialog(pc, options);
+  EXPECT_EQ(pc.dialogs().text(text, IDC_WARNINGTEXT_EDIT), typed.substr(0, 99));
+}

@@ -1,0 +1,290 @@
+#!/usr/bin/env bash
+# Drives the real Haltix95.exe's Timed Exit Options, warning-text and Run before exit dialogs under Wine
+# as a user does, and checks what the program then does: the timers it sets, the countdown it shows,
+# the tray it tells, the programs it runs before the exit, and Wine's own file dialog behind Browse.
+#
+# Usage: dialog-timed-tests.sh BUILD_WIN32_DIR   (the folder holding Haltix95.exe, haltix-driver.exe, testapp.exe)
+# Prints PASS/FAIL per check and ends with "N passed, M failed"; exits 1 on any failure.
+# The screensaver type is the exit of every case that lets an exit happen: its action posts one message
+# to the desktop window and leaves the Wine session standing. The case that counts down to a shutdown
+# aborts the countdown. Screenshots of the three dialogs go to docs/ when missing there or when
+# HALTIX_DOCS_SCREENSHOTS=1 asks for new ones.
+
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/wine/lib.sh
+. "$here/lib.sh"
+# shellcheck source=tests/wine/checks.sh
+. "$here/checks.sh"
+
+start_checks "${1:?usage: dialog-timed-tests.sh BUILD_WIN32_DIR}" wine-dialog-timed
+docs=$(cd "$here/../.." && pwd)/docs
+wine_relay_include "MessageBoxA;Shell_NotifyIconA;MultiByteToWideChar;SetTimer;KillTimer;PostMessageA;CreateProcessA;GetOpenFileNameA;OpenFile;ExitWindowsEx;CreateDialogParamA"
+
+# The program runs the test application before the exit; it lies in a folder of the prefix.
+testapp=$build/testapp.exe
+mkdir -p "$WINEPREFIX/drive_c/haltixtest"
+cp "$testapp" "$WINEPREFIX/drive_c/haltixtest/testapp.exe"
+win_testapp='C:\haltixtest\testapp.exe'
+# A copy in a folder whose full path is longer than the 127 characters of OpenFile's record.
+long_folder=haltixtest/a-folder-with-a-name-long-enough-to-take-the-path-of-the-file-in-it-well-past-the-hundred-and-twenty-seven-characters-that-the-record-holds
+mkdir -p "$WINEPREFIX/drive_c/$long_folder"
+cp "$testapp" "$WINEPREFIX/drive_c/$long_folder/testapp.exe"
+win_long_testapp="C:\\${long_folder//\//\\}\\testapp.exe"
+
+# The user's action that performs the exit, or arms it in timeout mode: the hotkey Ctrl+Alt+X of "/h".
+exit_action() { drive keys ctrl+alt+x >/dev/null; }
+
+# --- driving the program ---
+
+# start_program TRACE ARGS...: starts Haltix95.exe traced and sets main to its main window.
+start_program() {
+    local trace=$1
+    shift
+    wine_start "$trace" "$exe" "$@"
+    main=$(field hwnd "$(drive wait-window Haltix95 Haltix95 15000)")
+    sleep 0.5
+}
+
+# stop_program NAME: closes the main window and expects the program to end with 0.
+stop_program() {
+    drive post "$main" 0x10 0 0 >/dev/null
+    if wine_wait_exit 10; then
+        expect "$1: exit code after WM_CLOSE" 0 "$WINE_EXIT_CODE"
+    else
+        fail "$1: exit code after WM_CLOSE" "still running 10 s after WM_CLOSE"
+    fi
+}
+
+# open_dialog COMMAND TITLE: the command reaches the main window as the menu sends it; prints the
+# handle of the dialog that opens.
+open_dialog() {
+    drive post "$main" 0x111 "$1" 0 >/dev/null
+    field hwnd "$(drive wait-dialog "$2" 5000)"
+}
+
+click() { drive click-control "$1" "$2" >/dev/null; sleep 0.3; }
+
+# replace_text DIALOG ID TEXT: clicks into the edit, selects all it holds and types TEXT over it.
+replace_text() {
+    click "$1" "$2"
+    drive keys ctrl+end >/dev/null
+    drive keys ctrl+shift+home >/dev/null
+    drive keys delete >/dev/null
+    [ -n "$3" ] && drive type "$3" >/dev/null
+    sleep 0.2
+}
+
+text_of() { field text "$(drive get-text "$1" "$2")"; }
+
+# state DIALOG ID...: "enabled/checked" of each control, e.g. "1/0 0/0".
+state() {
+    local dialog=$1 listing id line out=()
+    shift
+    listing=$(drive controls "$dialog")
+    for id in "$@"; do
+        line=$(grep -m1 "^id=$id " <<<"$listing")
+        out+=("$(sed -E 's/.* enabled=([01]) .* checked=([012]) .*/\1\/\2/' <<<"$line")")
+    done
+    echo "${out[*]}"
+}
+
+# dialog_gone TITLE: "gone" once no dialog of that title is left (3 s at most), else "open".
+dialog_gone() { [ -n "$(field gone "$(drive wait-gone '#32770' 3000 "$1")")" ] && echo gone || echo open; }
+# dialog_shown TITLE: "open" while a visible dialog of that title is there now, else "gone".
+dialog_shown() { [ -n "$(field hwnd "$(drive wait-dialog "$1" 0)")" ] && echo open || echo gone; }
+
+# The error box: its text and icon, then OK.
+error_box() {
+    local box
+    box=$(drive wait-box 5000)
+    echo "$(field text "$box")|$(field icon "$box")"
+    drive press-box OK >/dev/null
+    sleep 0.3
+}
+
+# screenshot TITLE NAME: the dialog's rectangle, to the work folder and, when missing there or asked
+# for, to docs/.
+screenshot() {
+    local left top right bottom
+    IFS=, read -r left top right bottom <<<"$(field rect "$(drive wait-dialog "$1" 0)")"
+    sleep 0.3
+    if wine_screenshot "$work/$2" "$((right - left))x$((bottom - top))+$left+$top" &&
+        { [ ! -f "$docs/$2" ] || [ "${HALTIX_DOCS_SCREENSHOTS:-0}" = 1 ]; }; then
+        mkdir -p "$docs" && cp "$work/$2" "$docs/$2"
+    fi
+}
+
+# timer_delays TRACE: the delays of the program's SetTimer calls, in milliseconds, in order.
+timer_delays() {
+    program_calls "$1" SetTimer | call_args | while IFS=, read -r _ _ delay _; do echo $((16#$delay)); done | paste -sd' ' -
+}
+
+# screensaver_starts TRACE: how often the program posted SC_SCREENSAVE, that is, performed the exit.
+screensaver_starts() { program_calls "$1" PostMessageA | call_args | grep -c ',00000112,0000f140,00000000$'; }
+
+# --- 1. Timeout mode: 3 s with a 2 s countdown, armed by the next hotkey press ---
+
+trace=$work/timeout.trace
+name="timeout 3 s, warning 2 s"
+start_program "$trace" /z /h /x:s
+dialog=$(open_dialog 170 "Timed Exit Options")
+expect "$name: opened with no timed exit: warning and Countdown Text disabled, No timed exit selected" \
+    "0/0 0/0 1/1" "$(state "$dialog" 105 215 106)"
+click "$dialog" 102
+expect "$name: timeout mode shows the stored 30 s" 30 "$(text_of "$dialog" 107)"
+expect "$name: timeout mode enables its edit, disables the clock time's, enables the warning" \
+    "1/1 1/0 0/0 1/0 1/0 1/0" "$(state "$dialog" 102 107 108 111 105 106)"
+replace_text "$dialog" 107 3
+click "$dialog" 105
+expect "$name: ticking the warning shows the stored 10 s and enables Countdown Text" \
+    "10 1/0 1/0" "$(text_of "$dialog" 111) $(state "$dialog" 111 215)"
+replace_text "$dialog" 111 2
+screenshot "Timed Exit Options" timed-exit.png
+click "$dialog" 1
+expect "$name: OK closes the dialog" gone "$(dialog_gone "Timed Exit Options")"
+expect "$name: OK arms nothing in timeout mode" "" "$(timer_delays "$trace")"
+exit_action
+countdown=$(field hwnd "$(drive wait-dialog Countdown 4000)")
+expect "$name: the countdown opens showing 00:02" "00:02" "$(text_of "$countdown" 109)"
+drive wait-gone '#32770' 5000 Countdown >/dev/null
+sleep 0.5
+expect "$name: exit timer 3000 ms, warning 1000 ms before it, then the 1 s tick" \
+    "3000 1000 1000" "$(timer_delays "$trace")"
+expect "$name: the exit is performed once" 1 "$(screensaver_starts "$trace")"
+expect "$name: the tray shows the timed exit, then the exit type again" \
+    "add Screensaver,modify Timed Exit,modify Screensaver" "$(tray_told "$trace")"
+stop_program "$name"
+
+# --- 2. "Invalid time" for 0; the refused value stays, so the next click fires at once ---
+
+trace=$work/invalid.trace
+name="timeout 0"
+start_program "$trace" /z /h /x:s
+dialog=$(open_dialog 170 "Timed Exit Options")
+click "$dialog" 102
+replace_text "$dialog" 107 0
+click "$dialog" 1
+expect "$name: OK is refused with the error box" "Invalid time|exclamation" "$(error_box)"
+expect "$name: the dialog stays open" open "$(dialog_shown "Timed Exit Options")"
+click "$dialog" 2
+expect "$name: Cancel closes it" gone "$(dialog_gone "Timed Exit Options")"
+exit_action
+sleep 1.5
+expect "$name: the next hotkey arms an exit timer of 0 ms" 0 "$(timer_delays "$trace")"
+expect "$name: which performs the exit at once" 1 "$(screensaver_starts "$trace")"
+stop_program "$name"
+
+# --- 3. Clock mode a few seconds ahead: armed by OK at once ---
+
+trace=$work/clock.trace
+name="clock time 6 s ahead"
+if [ "$(date +%H)" = 00 ]; then
+    # In the first hour after midnight hhmmss 00xxxx means the coming midnight's hour: not a few seconds.
+    wine_note "skipping the clock-time case in the first hour of the day"
+else
+    start_program "$trace" /z /h /x:s
+    dialog=$(open_dialog 170 "Timed Exit Options")
+    click "$dialog" 103
+    expect "$name: clock mode shows the stored 230000, the timeout edit empty and disabled" \
+        "230000||0/0" "$(text_of "$dialog" 108)|$(text_of "$dialog" 107)|$(state "$dialog" 107)"
+    replace_text "$dialog" 108 "$(date -d '+6 seconds' +%H%M%S)"
+    click "$dialog" 1
+    expect "$name: OK closes the dialog" gone "$(dialog_gone "Timed Exit Options")"
+    expect "$name: OK arms at once: the tray shows Timed Exit" "add Screensaver,modify Timed Exit" "$(tray_told "$trace")"
+    sleep 8
+    expect "$name: the exit is performed at the time" 1 "$(screensaver_starts "$trace")"
+    stop_program "$name"
+fi
+
+# --- 4. The warning text: generated for the exit type, changed to two lines, shown by the countdown ---
+
+trace=$work/warning-text.trace
+name="warning text"
+start_program "$trace" /z /h
+dialog=$(open_dialog 170 "Timed Exit Options")
+click "$dialog" 102
+replace_text "$dialog" 107 6
+click "$dialog" 105
+replace_text "$dialog" 111 4
+click "$dialog" 215
+text_dialog=$(field hwnd "$(drive wait-dialog "Enter warning window text" 5000)")
+expect "$name: the dialog opens with the generated text" "Counting down to shutdown" "$(text_of "$text_dialog" 216)"
+screenshot "Enter warning window text" warning-text.png
+replace_text "$text_dialog" 216 "Lights out"
+drive keys ctrl+enter >/dev/null
+drive type "in a moment" >/dev/null
+sleep 0.2
+expect "$name: Ctrl+Enter starts a new line" 'Lights out\r\nin a moment' "$(text_of "$text_dialog" 216)"
+drive keys enter >/dev/null
+expect "$name: Enter presses OK" gone "$(dialog_gone "Enter warning window text")"
+click "$dialog" 1
+expect "$name: the options are accepted" gone "$(dialog_gone "Timed Exit Options")"
+exit_action
+countdown=$(field hwnd "$(drive wait-dialog Countdown 5000)")
+expect "$name: the countdown shows the two lines" 'Lights out\r\nin a moment' "$(text_of "$countdown" 116)"
+click "$countdown" 113
+expect "$name: Abort closes the countdown" gone "$(dialog_gone Countdown)"
+sleep 5
+expect "$name: after Abort nothing shuts down" 0 "$(program_calls "$trace" ExitWindowsEx | wc -l)"
+stop_program "$name"
+
+# --- 5. Run before exit: a typed command line is run, and waited for, before the exit ---
+
+trace=$work/run-before.trace
+name="run before exit"
+start_program "$trace" /z /h /x:s
+dialog=$(open_dialog 180 "Run before exit")
+expect "$name: opened with the switch off: edits and Browse buttons disabled" \
+    "1/0 0/0 0/0 0/0 0/0" "$(state "$dialog" 214 204 199 213 203)"
+click "$dialog" 214
+expect "$name: the switch enables them" "1/1 1/0 1/0 1/0 1/0" "$(state "$dialog" 214 204 199 213 203)"
+replace_text "$dialog" 204 "$win_testapp sleep 2"
+screenshot "Run before exit" run-before-exit.png
+click "$dialog" 1
+expect "$name: OK closes the dialog" gone "$(dialog_gone "Run before exit")"
+exit_action
+sleep 4
+started=$(program_calls "$trace" "CreateProcessA|PostMessageA" | grep -E 'CreateProcessA|,00000112,0000f140,' |
+    sed -E 's/.*\.(CreateProcessA|PostMessageA)\(.*/\1/' | paste -sd' ' -)
+expect "$name: the program starts first, then the exit" "CreateProcessA PostMessageA" "$started"
+# The trace writes a backslash of a text argument as two.
+expect "$name: with the command line as typed" "\"${win_testapp//\\/\\\\} sleep 2\"" \
+    "$(program_calls "$trace" CreateProcessA | call_args | cut -d, -f2 | sed -E 's/^[0-9a-f]{8} //')"
+
+# --- 6. Browse: Wine's file dialog names a file; a path longer than OpenFile's record stays whole ---
+
+name="Browse"
+dialog=$(open_dialog 180 "Run before exit")
+expect "$name: the slot typed before is shown again" "$win_testapp sleep 2" "$(text_of "$dialog" 204)"
+# browse DIALOG BUTTON PATH: Browse, then the path typed into the file dialog's name field and Enter.
+browse() {
+    click "$1" "$2"
+    local open
+    open=$(field hwnd "$(drive wait-dialog Open 5000)")
+    if [ -z "$open" ]; then
+        echo "no file dialog"
+        return
+    fi
+    drive type "$3" >/dev/null
+    drive keys enter >/dev/null
+    drive wait-gone '#32770' 5000 Open >/dev/null
+    sleep 0.3
+}
+browse "$dialog" 201 "$win_testapp"
+expect "$name: the chosen file goes into slot 2's edit" "$win_testapp" "$(text_of "$dialog" 211)"
+browse "$dialog" 202 "$win_long_testapp"
+expect "$name: a file whose path has ${#win_long_testapp} characters goes in whole" "$win_long_testapp" \
+    "$(text_of "$dialog" 212)"
+browse "$dialog" 203 'C:\haltixtest\no-such-program.exe'
+expect "$name: a file that is not there is reported" "Cannot find file|exclamation" "$(error_box)"
+expect "$name: and its edit stays empty" "" "$(text_of "$dialog" 213)"
+expect "$name: OpenFile tests the paths its record can hold, and only those" \
+    "\"${win_testapp//\\/\\\\}\" \"C:\\\\haltixtest\\\\no-such-program.exe\"" \
+    "$(program_calls "$trace" OpenFile | call_args | cut -d, -f1 | sed -E 's/^[0-9a-f]{8} //' | paste -sd' ' -)"
+click "$dialog" 2
+expect "$name: Cancel closes the dialog" gone "$(dialog_gone "Run before exit")"
+expect "$name: nothing chosen is run by the dialog" 1 "$(program_calls "$trace" CreateProcessA | wc -l)"
+stop_program "$name"
+
+finish

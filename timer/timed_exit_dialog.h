@@ -1,0 +1,16 @@
+// The Timed Exit Options dialog: timeout, clock time or no timed exit, and the countdown warning.
+#pragma once
+
+#include "platform.h"
+
+INT_PTR CALLBACK TimedExitDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The field operations: each shows a stored value in its edit (through ScratchText) or clears edits.
+void FillTimeoutField(HWND dialog);
+void FillAtTimeField(HWND dialog);
+void FillWarningField(HWND dialog);
+void ClearTimeFields(HWND dialog);
+
+// The OK handler: writes the choices into the settings, arms a clock-time exit, and returns false
+// (after "Invalid time") when a value is refused; the dialog then stays open.
+bool ApplyTimedExitDialog(HWND dialog);
