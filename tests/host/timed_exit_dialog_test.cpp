@@ -281,9 +281,10 @@ TEST(TimedExitDialog, OkWhileTheHotkeyArmedATimedExitReadsNothing) {
 TEST(TimedExitDialog, AnArmedExitFiresWhileTheDialogIsOpen) {
   Desktop pc;
   auto app = pc.start("/z /h /x:s /t:5 /w:3");
-  PressHotkey(pc);
+  // Opened first: while a timed exit is armed the menu greys the dialog and its command is ignored.
   HWND dialog = OpenOptions(pc);
   ASSERT_NE(dialog, nullptr);
+  PressHotkey(pc);
   pc.clock().advance(2s);
   HWND countdown = pc.dialogs().find("Countdown");
   ASSERT_NE(countdown, nullptr);
