@@ -64,10 +64,34 @@
 #define IDC_RUNBEFORE_BROWSE4      203
 
 /* Registry dialog. */
+#define DLG_REGISTRY              262
+#define IDC_REGISTRY_SETTINGS     101   /* group box "Settings" */
+#define IDC_REGISTRY_AUTORUNBOX   102   /* group box "Autorun" */
+#define IDC_REGISTRY_GENERAL      103   /* group box "General" */
+#define IDC_REGISTRY_SAVE         263
+#define IDC_REGISTRY_DELETE       264
+#define IDC_REGISTRY_AUTORUN      265
+#define IDC_REGISTRY_NOCHANGE     269
+#define IDC_REGISTRY_NOLOGOFF     271
+#define IDC_REGISTRY_NOCLOSE      272
 
 /* Shortcut dialog. */
+#define DLG_SHORTCUT              266
+#define IDC_SHORTCUT_GROUP        101
+#define IDC_SHORTCUT_DESKTOP      267
+#define IDC_SHORTCUT_STARTMENU    268
 
-/* About box. */
+/* About box, its logo and the hand cursor over its links. */
+#define DLG_ABOUT                 250
+#define IDC_ABOUT_GROUP           251
+#define IDC_ABOUT_VERSION         252
+#define IDC_ABOUT_MAKER           253
+#define IDC_ABOUT_LEGAL           254
+#define IDC_ABOUT_EMAILLABEL      255
+#define IDC_ABOUT_WEBLABEL        257
+#define IDC_ABOUT_EMAIL           258
+#define IDC_ABOUT_WEB             259
+#define CUR_HAND                  261
 
 /* Controls that the program never addresses (static labels). */
 #define IDC_STATIC_TEXT   (-1)

@@ -7,7 +7,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 nasm                    # the Windows binaries
   wine wine32 wine64 wine64-tools                                    # running them (32-bit prefix)
   fonts-wine                                                         # Wine's own fonts, copied into each prefix
-  icoutils imagemagick file                                          # resources and binary checks
+  icoutils imagemagick file liblnk-utils                             # resources, binary and link checks
   xvfb xdotool x11-utils xauth                                       # a display for Wine
   zip unzip mtools xorriso                                           # the release and its checks
 )

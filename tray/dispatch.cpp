@@ -6,6 +6,9 @@
 #include "app/settings_record.h"
 #include "exit/perform_exit.h"
 #include "exit/run_before_exit_dialog.h"
+#include "settings/about_box.h"
+#include "settings/registry_dialog.h"
+#include "settings/shortcut.h"
 #include "timer/timed_exit_dialog.h"
 #include "tray/hotkey_dialog.h"
 #include "tray/tray_icon.h"
@@ -63,6 +66,9 @@ void CarryOut(unsigned command) {
     case CMD_HOTKEY: OpenModalDialog(DLG_HOTKEY, HotkeyDialog); break;
     case CMD_TIMEDEXIT: OpenModalDialog(DLG_TIMEDEXIT, TimedExitDialog); break;
     case CMD_RUNBEFORE: OpenModalDialog(DLG_RUNBEFORE, RunBeforeExitDialogProc); break;
+    case CMD_SETTINGS: OpenModalDialog(DLG_REGISTRY, RegistryDialog); break;
+    case CMD_SHORTCUT: OpenModalDialog(DLG_SHORTCUT, ShortcutDialog); break;
+    case CMD_ABOUT: OpenModalDialog(DLG_ABOUT, AboutDialog); break;
     case CMD_BLOCK: s.BlockFlag = Toggled(s.BlockFlag); break;
     case CMD_CONFIRM: s.ConfirmFlag = Toggled(s.ConfirmFlag); break;
     case CMD_HIDEICON: HideTrayIcon(); break;

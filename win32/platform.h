@@ -8,7 +8,6 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <objbase.h>
-#include <commdlg.h>
 
 // VWIN32's interface for MS-DOS block-device calls, which the SDK headers do not carry.
 #define VWIN32_DIOC_DOS_IOCTL 1
@@ -28,3 +27,7 @@ struct DIOC_REGISTERS {
 extern "C" __declspec(dllimport) long WINAPI BroadcastSystemMessage(DWORD flags, LPDWORD recipients,
                                                                     UINT message, WPARAM wParam,
                                                                     LPARAM lParam);
+
+// The shell's path of an item-identifier list, under the plain name that Windows 95 exports.
+#undef SHGetPathFromIDList
+extern "C" __declspec(dllimport) BOOL WINAPI SHGetPathFromIDList(LPCITEMIDLIST list, LPSTR path);

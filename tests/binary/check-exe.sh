@@ -156,6 +156,63 @@ else
     fail "res/icons/make-icons.sh failed: $(tail -n 1 "$tmp/make-icons.log")"
 fi
 
+# --- The About box's logo and hand cursor, and the templates of the shell dialogs --------------------
+
+for named in 5:250 5:262 5:266 2:VELMORA 12:261; do
+    type=${named%:*}
+    name=${named#*:}
+    if grep -qE -- "--type=$type --name='?$name'? " "$tmp/resources.txt"; then
+        pass "resource type $type name $name present"
+    else
+        fail "resource type $type name $name missing"
+    fi
+done
+
+# A bitmap resource is the file without its 14-byte file header: the info header comes first.
+bitmap_header() { # FILE -> "width height planes bits compression", FILE beginning at the info header
+    printf '%s %s %s %s %s' "$(od -An -td4 -j4 -N4 "$1" | tr -d ' ')" "$(od -An -td4 -j8 -N4 "$1" | tr -d ' ')" \
+        "$(od -An -tu2 -j12 -N2 "$1" | tr -d ' ')" "$(od -An -tu2 -j14 -N2 "$1" | tr -d ' ')" \
+        "$(od -An -tu4 -j16 -N4 "$1" | tr -d ' ')"
+}
+if wrestool -x --raw --type=2 --name=VELMORA "$exe" >"$tmp/velmora.dib" 2>/dev/null && [ -s "$tmp/velmora.dib" ]; then
+    got=$(bitmap_header "$tmp/velmora.dib")
+    # 80 wide, 140 high (bottom-up), one plane, 8 bits per pixel, run-length encoded (BI_RLE8).
+    if [ "$got" = "80 140 1 8 1" ]; then pass "bitmap VELMORA: 80x140, 8 bits per pixel, RLE8"; else fail "bitmap VELMORA header is '$got', want '80 140 1 8 1'"; fi
+else
+    fail "bitmap VELMORA cannot be extracted"
+fi
+# The cursor image as stored: its hot spot (two words), then the image's info header, whose height
+# counts the image and its mask. (wrestool rebuilds .cur files four bytes short, so icotool cannot
+# read its output; the stored bytes are read here instead.)
+want_cursor="--cursor --index=1 --width=32 --height=32 --bit-depth=4 --palette-size=16 --hotspot-x=6 --hotspot-y=1"
+cursor_groups=$(grep -c -- '--type=12 ' "$tmp/resources.txt")
+cursor_images=$(grep -c -- '--type=1 ' "$tmp/resources.txt")
+if wrestool -x --raw --type=1 "$exe" >"$tmp/cursor.bin" 2>/dev/null && [ -s "$tmp/cursor.bin" ]; then
+    hotspot="$(od -An -tu2 -j0 -N2 "$tmp/cursor.bin" | tr -d ' '),$(od -An -tu2 -j2 -N2 "$tmp/cursor.bin" | tr -d ' ')"
+    tail -c +5 "$tmp/cursor.bin" >"$tmp/cursor.dib"
+    got="$cursor_groups $cursor_images $hotspot $(bitmap_header "$tmp/cursor.dib")"
+    if [ "$got" = "1 1 6,1 32 64 1 4 0" ]; then
+        pass "cursor 261: one 32x32 image, 4 bits per pixel, hot spot 6,1"
+    else
+        fail "cursor: groups, images, hot spot and header are '$got', want '1 1 6,1 32 64 1 4 0'"
+    fi
+else
+    fail "cursor image cannot be extracted"
+fi
+
+# The drawings must still render to the same kinds of image (pixels may differ between versions).
+if "$here/../../res/about/make-about.sh" "$tmp/about" >"$tmp/make-about.log" 2>&1; then
+    got=$(tail -c +15 "$tmp/about/Velmora.bmp" >"$tmp/about/velmora.dib" && bitmap_header "$tmp/about/velmora.dib")
+    listing=$(icotool -l "$tmp/about/Hand_261.cur" 2>&1)
+    if [ "$got" = "80 140 1 8 1" ] && [ "$listing" = "$want_cursor" ]; then
+        pass "logo and cursor regenerate from res/about"
+    else
+        fail "regenerated logo '$got' or cursor '$listing' wrong"
+    fi
+else
+    fail "res/about/make-about.sh failed: $(tail -n 1 "$tmp/make-about.log")"
+fi
+
 # --- Version block ---------------------------------------------------------------------------------
 
 if wrestool -x --raw --type=16 "$exe" >"$tmp/version.bin" 2>/dev/null && [ -s "$tmp/version.bin" ]; then

@@ -682,3 +682,174 @@ TEST_F(User, TheFirstFocusOfADialog) {
     }
   }
 }
+
+namespace {
+
+std::vector<std::string> g_focusEvents;
+
+LRESULT CALLBACK FocusRecorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETFOCUS) g_focusEvents.push_back("set " + std::to_string(GetDlgCtrlID(window)));
+  if (message == WM_KILLFOCUS) g_focusEvents.push_back("kill " + std::to_string(GetDlgCtrlID(window)));
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// Parent, owner, control id, visibility through the parent, enabled state, focus and its
+// messages, the active and foreground window, z-order, and focus refused across processes.
+TEST_F(User, TheWindowModel) {
+  Desktop pc;
+  g_focusEvents.clear();
+  HWND top = nullptr, owned = nullptr, first = nullptr, second = nullptr;
+  struct {
+    HWND parentOfChild, ownerOfOwned, parentOfOwned;
+    int id;
+    BOOL childVisibleWhileTopHidden, childVisibleAfterShow, wasDisabled, wasDisabledAgain;
+    HWND previousFocus, activeAfterShow;
+  } seen{};
+  auto probe = pc.startProbe([&] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = FocusRecorder;
+    wc.lpszClassName = "Focusing";
+    RegisterClassA(&wc);
+    top = CreateWindowExA(0, "Focusing", "top", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, Module(), nullptr);
+    first = CreateWindowExA(0, "Focusing", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top,
+                            reinterpret_cast<HMENU>(7), Module(), nullptr);
+    second = CreateWindowExA(0, "Focusing", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top,
+                             reinterpret_cast<HMENU>(8), Module(), nullptr);
+    owned = CreateWindowExA(0, "Focusing", "owned", WS_POPUP, 0, 0, 50, 50, first, nullptr, Module(), nullptr);
+    seen.parentOfChild = GetParent(first);
+    seen.ownerOfOwned = GetWindow(owned, GW_OWNER);  // the owner is the top-level window
+    seen.parentOfOwned = GetParent(owned);
+    seen.id = GetDlgCtrlID(second);
+    seen.childVisibleWhileTopHidden = IsWindowVisible(first);
+    ShowWindow(top, SW_SHOW);
+    seen.activeAfterShow = GetActiveWindow();
+    seen.childVisibleAfterShow = IsWindowVisible(first);
+    SetFocus(first);
+    seen.previousFocus = SetFocus(second);
+    seen.wasDisabled = EnableWindow(first, FALSE);
+    seen.wasDisabledAgain = EnableWindow(first, FALSE);
+    return RunLoop();
+  });
+  EXPECT_EQ(seen.parentOfChild, top);
+  EXPECT_EQ(seen.ownerOfOwned, top);
+  EXPECT_EQ(seen.parentOfOwned, top);  // GetParent gives a top-level window's owner
+  EXPECT_EQ(seen.id, 8);
+  EXPECT_FALSE(seen.childVisibleWhileTopHidden);
+  EXPECT_TRUE(seen.childVisibleAfterShow);
+  EXPECT_EQ(seen.activeAfterShow, top);
+  EXPECT_EQ(pc.foreground(), top);
+  EXPECT_EQ(seen.previousFocus, first);
+  EXPECT_FALSE(seen.wasDisabled);
+  EXPECT_TRUE(seen.wasDisabledAgain);
+  EXPECT_EQ(g_focusEvents, (std::vector<std::string>{"set 0", "kill 0", "set 7", "kill 7", "set 8"}));
+  EXPECT_EQ(pc.window(owned)->owner, top);
+
+  // Another program cannot take the focus of this one's window; its new window comes to the front.
+  HWND taken = reinterpret_cast<HWND>(1), front = nullptr;
+  pc.startProbe([&] {
+    taken = SetFocus(second);
+    front = CreateWindowExA(0, "Static", "other", WS_POPUP | WS_VISIBLE, 0, 0, 9, 9, nullptr,
+                            nullptr, Module(), nullptr);
+    return RunLoop();
+  });
+  EXPECT_EQ(taken, nullptr);
+  EXPECT_EQ(pc.foreground(), front);
+  // Destroying the top window takes its children and the windows it owns with it.
+  pc.post(top, WM_CLOSE);
+  EXPECT_FALSE(pc.window(top));
+  EXPECT_FALSE(pc.window(first));
+  EXPECT_FALSE(pc.window(owned));
+  (void)probe;
+}
+
+TEST_F(User, ClicksThroughGroupBoxesAndBmClickAreClicks) {
+  Desktop pc;
+  pc.dialogs().addProbeTemplate(
+      ControlsTemplate,
+      templates::Dialog("Controls", 0,
+                        {Item{templates::Button, 201, "&Check", BS_AUTOCHECKBOX | WS_TABSTOP},
+                         Item{templates::Button, 202, "Frame", BS_GROUPBOX | WS_GROUP},
+                         Item{templates::Button, IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP}}));
+  HWND dialog = nullptr;
+  UINT afterClick = 9;
+  pc.startProbe([&] {
+    dialog = CreateDialogParamA(Module(), MAKEINTRESOURCEA(ControlsTemplate), nullptr,
+                                RecordingProc, 0);
+    ShowWindow(dialog, SW_SHOW);
+    SendDlgItemMessageA(dialog, 201, BM_CLICK, 0, 0);
+    afterClick = IsDlgButtonChecked(dialog, 201);
+    return RunLoop();
+  });
+  EXPECT_EQ(afterClick, UINT{BST_CHECKED});
+  g.commands.clear();
+  pc.user().press("Frame");  // a group box takes no click: the dialog under it gets it
+  EXPECT_TRUE(g.commands.empty());
+  pc.user().key("space");  // the check box has the focus since its click
+  EXPECT_EQ(pc.dialogs().control(dialog, 201)->checked, UINT{BST_UNCHECKED});
+  EXPECT_EQ(ClickedIds(), (std::vector<int>{201}));
+}
+
+TEST_F(User, ADoubleClickOnTheTrayAndAHotkeyReachADisabledOwner) {
+  Desktop pc;
+  AddMachineryTemplates(pc);
+  HWND owner = nullptr;
+  static int hotkeys;
+  hotkeys = 0;
+  auto probe = pc.startProbe([&] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (m == WM_HOTKEY) ++hotkeys;
+      return OwnerProc(w, m, wp, lp);
+    };
+    wc.lpszClassName = "HotOwner";
+    RegisterClassA(&wc);
+    owner = CreateWindowExA(0, "HotOwner", "", 0, 0, 0, 0, 0, nullptr, nullptr, Module(), nullptr);
+    RegisterHotKey(owner, 1, MOD_ALT | MOD_CONTROL, 'Q');
+    NOTIFYICONDATAA icon{};
+    icon.cbSize = 88;
+    icon.hWnd = owner;
+    icon.uFlags = NIF_MESSAGE;
+    icon.uCallbackMessage = TrayMessage;
+    Shell_NotifyIconA(NIM_ADD, &icon);
+    return static_cast<int>(
+        DialogBoxParamA(Module(), MAKEINTRESOURCEA(NestedTemplate), owner, NestedProc, 0));
+  });
+  ASSERT_FALSE(pc.window(owner)->enabled);
+  pc.tray().doubleClick(probe);
+  pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'Q');
+  EXPECT_EQ(g.trayNotifications,
+            (std::vector<LPARAM>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+  EXPECT_EQ(hotkeys, 1);
+  pc.user().press("Cancel");
+  EXPECT_TRUE(probe.ended());
+  EXPECT_EQ(probe.exitCode(), IDCANCEL);
+}
+
+TEST_F(User, WideCharactersAreSixteenBitsAndCodePage1252Converts) {
+  static_assert(sizeof(WCHAR) == 2);
+  Desktop pc;
+  WCHAR wide[8];
+  std::memset(wide, 0xFF, sizeof wide);
+  int written = 0, needed = 0, tooSmall = 9;
+  DWORD error = 0;
+  pc.startProbe([&] {
+    const char text[] = {'A', static_cast<char>(0x80), static_cast<char>(0xC4), '\0'};  // A, euro, A umlaut
+    needed = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    written = MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 8);
+    WCHAR small[2];
+    tooSmall = MultiByteToWideChar(CP_ACP, 0, text, -1, small, 2);
+    error = GetLastError();
+    return 0;
+  });
+  EXPECT_EQ(needed, 4);
+  EXPECT_EQ(written, 4);
+  EXPECT_EQ(wide[0], u'A');
+  EXPECT_EQ(wide[1], u'\u20AC');
+  EXPECT_EQ(wide[2], u'\u00C4');
+  EXPECT_EQ(wide[3], u'\0');
+  EXPECT_EQ(wide[4], 0xFFFF);  // nothing written past the count
+  EXPECT_EQ(tooSmall, 0);
+  EXPECT_EQ(error, DWORD{ERROR_INSUFFICIENT_BUFFER});
+}

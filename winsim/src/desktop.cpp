@@ -100,11 +100,19 @@ void ProgramThread(ProcessState* process) {
 
 void* LoadFreshCopy(const std::string& path) {
   // A distinct file per copy gives each copy its own globals, as a new process has.
-  std::string copy = std::filesystem::temp_directory_path().string() + "/winsim-program-" +
-                     std::to_string(getpid()) + "-" + std::to_string(++g_copies) + ".so";
-  std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  if (error) folder = "/tmp";
+  std::string copy = (folder / ("winsim-program-" + std::to_string(getpid()) + "-" +
+                                std::to_string(++g_copies) + ".so"))
+                         .string();
+  std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing, error);
+  if (error) {
+    Report("cannot copy the program module " + path + ": " + error.message());
+    return nullptr;
+  }
   void* module = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-  std::filesystem::remove(copy);
+  std::filesystem::remove(copy, error);
   if (module == nullptr) Report(std::string("cannot load the program: ") + dlerror());
   return module;
 }

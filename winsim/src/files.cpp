@@ -267,6 +267,10 @@ void InstallStandardFiles() {
   AddEntry(FileEntry{FileEntry::Program, "C:\\WINDOWS\\SYSTEM\\Blank Screen.scr", saver, "", ""});
   AddEntry(FileEntry{FileEntry::Text, "C:\\WINDOWS\\SYSTEM.INI", {}, "", SystemIni});
   AddEntry(FileEntry{FileEntry::Text, "C:\\WINDOWS\\WIN.INI", {}, "", "[windows]\r\n"});
+  // The shell's folders of a machine without user profiles (see the shell's special folders).
+  for (const char* folder : {"C:\\WINDOWS\\Desktop", "C:\\WINDOWS\\Start Menu\\Programs\\StartUp"}) {
+    AddEntry(FileEntry{FileEntry::Folder, folder, {}, "", ""});
+  }
 }
 
 // ---- Test-facing ----
@@ -438,6 +442,11 @@ DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR path, DWORD size) {
 
 DWORD WINAPI GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size) {
   Log("GetShortPathNameA", {longPath != nullptr ? longPath : "(null)", std::to_string(size)});
+  DWORD error = 0;
+  if (TakeFault("GetShortPathNameA", longPath != nullptr ? longPath : "", ERROR_FILE_NOT_FOUND,
+                &error)) {
+    return 0;
+  }
   std::optional<std::vector<std::string>> resolved =
       longPath != nullptr ? Resolve(longPath) : std::nullopt;
   if (!resolved) return 0;  // the path does not exist

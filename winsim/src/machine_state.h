@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ struct DriveState {
   bool hasMedium = true;
 };
 
+struct GdiState;    // gdi.cpp
+struct ShellState;  // shell_link.cpp
+
 struct MachineState {
   bool prepared = false;  // the standard installation has been set up in the session
   bool preparing = false;
@@ -86,6 +90,10 @@ struct MachineState {
   std::map<std::string, std::string> shortcutTargets;  // shortcut documents by upper-case path
   std::vector<ProgramStart> starts;
   std::vector<std::optional<std::size_t>> startedApps;  // per start: index into apps
+
+  // GDI's objects and what windows show; the shell's folders, link files and starts.
+  std::shared_ptr<GdiState> gdi;
+  std::shared_ptr<ShellState> shell;
 };
 
 // The machine state of the current Desktop, with the standard installation in place.

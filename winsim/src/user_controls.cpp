@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "paint.h"
 #include "state.h"
 
 namespace winsim {
@@ -77,6 +78,8 @@ LRESULT ButtonProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* self = FindWindowObject(handle);
   if (self == nullptr) return 0;
   UINT type = ButtonType(self);
+  LRESULT font = 0;
+  if (ControlFont(handle, message, wParam, lParam, &font)) return font;
   switch (message) {
     case WM_GETDLGCODE:
       switch (type) {
@@ -238,6 +241,8 @@ LRESULT EditProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* self = FindWindowObject(handle);
   if (self == nullptr) return 0;
   ControlData& data = self->control;
+  LRESULT font = 0;
+  if (ControlFont(handle, message, wParam, lParam, &font)) return font;
   switch (message) {
     case WM_NCCREATE:
       self->title = CaseOf(self, self->title);
@@ -337,7 +342,12 @@ LRESULT StaticProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* self = FindWindowObject(handle);
   if (self == nullptr) return 0;
   bool notifies = (self->style & SS_NOTIFY) != 0;
+  LRESULT font = 0;
+  if (ControlFont(handle, message, wParam, lParam, &font)) return font;
   switch (message) {
+    case WM_PAINT:
+      PaintStatic(handle);
+      return 0;
     case WM_GETDLGCODE:
       return DLGC_STATIC;
     case WM_NCHITTEST:

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "paint.h"
 #include "state.h"
 
 namespace winsim {
@@ -144,6 +145,7 @@ HWND CreateFromTemplate(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
       return nullptr;
     }
   }
+  if (layout.style & DS_SETFONT) GiveDialogFont(dialog, layout.font_name, layout.font_size);
   SetWindowLongA(dialog, DWL_DLGPROC, 0);
   info.proc = proc;
   // TRUE from WM_INITDIALOG asks for the focus on the first tab stop. With FALSE the focus goes
@@ -247,15 +249,8 @@ LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
       if (next != nullptr) FocusControl(next);
       return 0;
     }
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-      return 0;
     default:
+      // The WM_CTLCOLOR* messages too: the system's colours and brush.
       return DefWindowProcA(dialog, message, wParam, lParam);
   }
 }

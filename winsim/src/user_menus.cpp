@@ -153,6 +153,8 @@ bool MenuInput(OpenMenuState& state, MSG& message) {
         }
         return true;
       }
+      case WM_PAINT:
+        return false;  // the menu window paints as every window does
       default:
         return true;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "machine_state.h"
+#include "paint.h"
 #include "state.h"
 
 namespace winsim {
@@ -116,10 +117,10 @@ bool HasWork(const ProcessState* process) {
       process->quitPosted) {
     return true;
   }
-  return TimerDue(process);
+  return NeedsPaint(process) || TimerDue(process);
 }
 
-// The order of the platform: sent messages, posted messages, input, the quit, timers.
+// The order of the platform: sent messages, posted messages, input, the quit, paints, timers.
 bool FetchMessage(ProcessState* process, MSG* message, bool remove) {
   DeliverIncoming(process);
   if (!process->posted.empty()) {
@@ -133,6 +134,7 @@ bool FetchMessage(ProcessState* process, MSG* message, bool remove) {
     *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(process->quitCode), 0, 0, {0, 0}};
     return true;
   }
+  if (TakePaint(process, message)) return true;
   // Timers come last, when nothing else waits; the earliest due first.
   Timer* due = nullptr;
   for (Timer& timer : process->timers) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "machine_state.h"
+#include "paint.h"
 #include "state.h"
 
 namespace winsim {
@@ -61,6 +62,7 @@ void DestroyTree(Window* window) {
     if (Window* object = FindWindowObject(other)) DestroyTree(object);
   }
   if (window->style & WS_VISIBLE) {
+    if (IsTopLevel(window)) UncoverBelow(handle);
     window->style &= ~static_cast<DWORD>(WS_VISIBLE);
     if (IsTopLevel(window)) ActivateNextAfter(window);
   }
@@ -69,6 +71,7 @@ void DestroyTree(Window* window) {
     if (Window* object = FindWindowObject(child)) DestroyTree(object);
   }
   CallWindow(window, WM_NCDESTROY, 0, 0);
+  ForgetWindowPaint(handle);
   window->destroyed = true;
   RemoveFromZOrder(handle);
   ProcessState* process = window->owner;
@@ -88,11 +91,13 @@ void SetVisible(Window* window, bool visible, bool activate) {
   CallWindow(window, WM_SHOWWINDOW, visible ? TRUE : FALSE, 0);
   if (visible) {
     window->style |= WS_VISIBLE;
+    InvalidateWindow(window->handle, true);
     if (IsTopLevel(window)) {
       BringToFront(window->handle);
       if (activate) Activate(window->handle);
     }
   } else {
+    if (IsTopLevel(window)) UncoverBelow(window->handle);
     window->style &= ~static_cast<DWORD>(WS_VISIBLE);
     if (IsTopLevel(window)) ActivateNextAfter(window);
     ProcessState* process = window->owner;
@@ -304,14 +309,11 @@ BOOL WINAPI ShowWindow(HWND handle, int showCommand) {
   return wasVisible;
 }
 
-BOOL WINAPI UpdateWindow(HWND handle) { return FindWindowObject(handle) != nullptr; }
-
-BOOL WINAPI InvalidateRect(HWND handle, const RECT*, BOOL) {
-  return handle == nullptr || FindWindowObject(handle) != nullptr;
-}
 
 LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* window = FindWindowObject(handle);
+  LRESULT painted = 0;
+  if (window != nullptr && DefaultPaint(handle, message, wParam, &painted)) return painted;
   switch (message) {
     case WM_NCCREATE:
       return TRUE;

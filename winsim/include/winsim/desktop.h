@@ -257,7 +257,87 @@ class App {
   friend class User;
   friend class Apps;
   friend class Dialogs;
+  friend class Display;
   ProcessState* process = nullptr;
+};
+
+// ---- What programs draw, and their GDI objects ----
+
+struct FontInfo {
+  std::string face;
+  int height = 0;
+  int weight = 0;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+  BYTE charSet = 0;
+  BYTE pitchAndFamily = 0;
+};
+
+// A text drawn into a window, in the window's client coordinates, with the context's colours and font.
+struct DrawnText {
+  std::string text;
+  int x = 0, y = 0;
+  COLORREF colour = 0;
+  COLORREF background = 0;
+  FontInfo font;
+};
+
+// A bitmap copied into a window: the resource it was loaded from and the part that was copied.
+struct DrawnBitmap {
+  std::string name;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// What windows show: everything drawn into a window since its background was last erased.
+class Display {
+ public:
+  std::vector<DrawnText> texts(HWND window) const;
+  std::vector<DrawnBitmap> bitmaps(HWND window) const;
+  // WM_PAINT messages the window has handled (BeginPaint calls).
+  int paints(HWND window) const;
+  // Another window that lay over `window` has gone: it and its children are painted anew.
+  void uncover(HWND window);
+  // Device contexts, bitmaps and fonts the copy made and has not deleted or released.
+  int gdiObjects(const App& app) const;
+  // A bitmap resource that probes' module carries (probes have no module of their own): the
+  // bitmap's info header with its colours and pixels, as a resource compiler stores it.
+  void addProbeBitmap(WORD id, std::vector<std::uint8_t> bitmapBytes);
+};
+
+// ---- The shell ----
+
+// A link file as a program saved it (through IShellLinkA and IPersistFile).
+struct ShellLink {
+  std::string target;
+  std::string arguments;
+  std::string iconPath;
+  int iconIndex = 0;
+  WORD hotkey = 0;
+  std::string description;
+  std::string workingDirectory;
+  std::string relativePath;
+  int showCommand = 0;  // 0: never set
+  int saves = 0;        // how often a program saved it at this path
+};
+
+struct ShellExecuteRecord {
+  HWND owner = nullptr;
+  std::string verb, file, parameters, folder;
+  int show = 0;
+};
+
+class Shell {
+ public:
+  // The link saved at `path` (in any letter case), if one was.
+  std::optional<ShellLink> link(const std::string& path) const;
+  std::vector<std::string> links() const;  // paths of every link saved, as saved
+  // Moves a special folder (CSIDL_DESKTOP, CSIDL_STARTMENU ...) to `path`; "" : there is none.
+  // Windows 98 keeps the desktop in C:\WINDOWS\Desktop and the Start menu in C:\WINDOWS\Start Menu.
+  void setFolder(int folder, const std::string& path);
+  std::vector<ShellExecuteRecord> executes() const;
+  int liveObjects() const;      // shell link objects not yet released to nothing
+  int liveAllocations() const;  // blocks of the shell's allocator not yet freed
 };
 
 struct WindowInfo {
@@ -307,6 +387,9 @@ class Desktop {
   Files& files() { return machine_.files; }
   Dialogs& dialogs() { return dialogs_; }
   Faults& faults() { return faults_; }
+  // What windows show and the GDI objects behind it; the shell's folders, links and starts.
+  Display& display() { return display_; }
+  Shell& shell() { return shell_; }
 
   // The topmost open box, if any, and every box shown so far.
   std::optional<Box> openBox() const;
@@ -351,6 +434,8 @@ class Desktop {
   User user_;
   Dialogs dialogs_;
   Faults faults_;
+  Display display_;
+  Shell shell_;
   Machine machine_;
 };
 

@@ -1,0 +1,6 @@
+// The About box: the logo, the version, maker and legal lines, and the e-mail and web links.
+#pragma once
+
+#include "platform.h"
+
+INT_PTR CALLBACK AboutDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
