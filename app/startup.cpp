@@ -9,6 +9,7 @@
 #include "tray/dispatch.h"
 #include "tray/hotkey.h"
 #include "tray/tray_icon.h"
+#include "tray/tray_menu.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ int HaltixMain(HINSTANCE instance, char* commandLine) {
     TrayModify(LoadIconA(SettingsRecord.AppInstance, TimedExitIcon), TimedExitTip);
   }
   LoadMenusAndAccelerators();
+  RefreshFullMenu();
   CoInitialize(nullptr);
 
   int exitCode = RunMessageLoop();
@@ -124,6 +126,12 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_HOTKEY:
       if (wParam == HOTKEY_ID) OnHotkey();
+      return 0;
+    case WM_TRAYNOTIFY:
+      OnTrayNotify(wParam, lParam);
+      return 0;
+    case WM_QUICKMENUDONE:
+      EndQuickMenu();
       return 0;
     default:
       return DefWindowProcA(window, message, wParam, lParam);

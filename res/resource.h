@@ -31,6 +31,10 @@
 #define DLG_COUNTDOWN     115
 
 /* Set Hotkey dialog. */
+#define DLG_HOTKEY          219
+#define IDC_HOTKEY_FRAME    103
+#define IDC_HOTKEY_LETTER   241
+#define IDC_HOTKEY_USE      242
 
 /* Timed Exit Options dialog and its warning-text dialog. */
 #define DLG_TIMEDEXIT              114

@@ -41,6 +41,7 @@ bash tests/companion16/check.sh build/win32
 echo "== the real program under Wine"
 bash tests/wine/run-tests.sh build/win32
 bash tests/wine/exit-tests.sh build/win32
+bash tests/wine/tray-click-tests.sh build/win32
 bash tests/wine/dialog-shell-tests.sh build/win32
 bash tests/wine/dialog-timed-tests.sh build/win32
 

@@ -69,7 +69,11 @@ void StopTimedExit() {
   s.TimerRunning = 0;
   KillTimedExitTimers();
   SetHotkeyActive(s.HotkeyFlag != 0);
-  PostMessageA(s.MainWindow, WM_COMMAND, static_cast<WPARAM>(s.ExitType), 0);
+  // The exit type's own command puts its icon back. A stored number outside the nine is no exit
+  // type, and posting it could be any other command (130 would end the program).
+  if (FindExitType(s.ExitType) != nullptr) {
+    PostMessageA(s.MainWindow, WM_COMMAND, static_cast<WPARAM>(s.ExitType), 0);
+  }
 }
 
 void ArmWarning() {

@@ -1,6 +1,5 @@
-// Command dispatch: exit-type choices, the toggles, hiding the icon and ending the program.
-// The dialogs of the menu (About, hotkey, timed exit, programs, shortcut, settings) come with
-// the menus that open them; until then their commands do nothing.
+// Command dispatch: every command that reaches the main window from the two tray menus, the
+// accelerator keys and the end of a timed exit.
 #include "dispatch.h"
 
 #include "app/exit_types.h"
@@ -11,11 +10,19 @@
 #include "settings/registry_dialog.h"
 #include "settings/shortcut.h"
 #include "timer/timed_exit_dialog.h"
+#include "tray/hotkey_dialog.h"
 #include "tray/tray_icon.h"
 
 namespace {
 
 constexpr UINT ConfirmStyle = MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL;
+
+// Every dialog of the menu is modal, owned by the main window, and works on the settings record
+// directly; its result is not used.
+void OpenModalDialog(int templateId, DLGPROC procedure) {
+  DialogBoxParamA(SettingsRecord.AppInstance, MAKEINTRESOURCEA(templateId),
+                  SettingsRecord.MainWindow, procedure, 0);
+}
 
 void SelectExitType(const ExitTypeRow& row) {
   SettingsRecord.ExitType = row.code;
@@ -39,42 +46,45 @@ void HideTrayIcon() {
   }
 }
 
+// While a timed exit is armed the menus offer only these three; the accelerator keys of the
+// others are ignored then as well, so that no key changes what the armed exit shows or does.
+bool AvailableWhileArmed(unsigned command) {
+  return command == CMD_SETTINGS || command == CMD_ABOUT || command == CMD_EXITPROGRAM;
+}
+
+void CarryOut(unsigned command) {
+  Settings& s = SettingsRecord;
+  if (const ExitTypeRow* row = FindExitType(static_cast<long>(command))) {
+    SelectExitType(*row);
+    return;
+  }
+  switch (command) {
+    case CMD_SINGLECLICK: s.ClickFlag = Toggled(s.ClickFlag); break;
+    case CMD_EXITPROGRAM: PostMessageA(s.MainWindow, WM_CLOSE, 0, 0); break;
+    case CMD_FORCE: ToggleForce(); break;
+    case CMD_EJECT: s.EjectFlag = Toggled(s.EjectFlag); break;
+    case CMD_HOTKEY: OpenModalDialog(DLG_HOTKEY, HotkeyDialog); break;
+    case CMD_TIMEDEXIT: OpenModalDialog(DLG_TIMEDEXIT, TimedExitDialog); break;
+    case CMD_RUNBEFORE: OpenModalDialog(DLG_RUNBEFORE, RunBeforeExitDialogProc); break;
+    case CMD_SETTINGS: OpenModalDialog(DLG_REGISTRY, RegistryDialog); break;
+    case CMD_SHORTCUT: OpenModalDialog(DLG_SHORTCUT, ShortcutDialog); break;
+    case CMD_ABOUT: OpenModalDialog(DLG_ABOUT, AboutDialog); break;
+    case CMD_BLOCK: s.BlockFlag = Toggled(s.BlockFlag); break;
+    case CMD_CONFIRM: s.ConfirmFlag = Toggled(s.ConfirmFlag); break;
+    case CMD_HIDEICON: HideTrayIcon(); break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 void DispatchCommand(unsigned command) {
   Settings& s = SettingsRecord;
-  if (const ExitTypeRow* row = FindExitType(static_cast<long>(command))) {
-    SelectExitType(*row);
-  } else {
-    switch (command) {
-      case CMD_SINGLECLICK: s.ClickFlag = Toggled(s.ClickFlag); break;
-      case CMD_EXITPROGRAM: PostMessageA(s.MainWindow, WM_CLOSE, 0, 0); break;
-      case CMD_FORCE: ToggleForce(); break;
-      case CMD_EJECT: s.EjectFlag = Toggled(s.EjectFlag); break;
-      case CMD_BLOCK: s.BlockFlag = Toggled(s.BlockFlag); break;
-      case CMD_CONFIRM: s.ConfirmFlag = Toggled(s.ConfirmFlag); break;
-      case CMD_HIDEICON: HideTrayIcon(); break;
-      case CMD_TIMEDEXIT:
-        DialogBoxParamA(s.AppInstance, MAKEINTRESOURCEA(DLG_TIMEDEXIT), s.MainWindow,
-                        TimedExitDialog, 0);
-        break;
-      case CMD_RUNBEFORE:
-        DialogBoxParamA(s.AppInstance, MAKEINTRESOURCEA(DLG_RUNBEFORE), s.MainWindow,
-                        RunBeforeExitDialogProc, 0);
-        break;
-      case CMD_SETTINGS:
-        DialogBoxParamA(s.AppInstance, MAKEINTRESOURCEA(DLG_REGISTRY), s.MainWindow,
-                        RegistryDialog, 0);
-        break;
-      case CMD_SHORTCUT:
-        DialogBoxParamA(s.AppInstance, MAKEINTRESOURCEA(DLG_SHORTCUT), s.MainWindow,
-                        ShortcutDialog, 0);
-        break;
-      case CMD_ABOUT:
-        DialogBoxParamA(s.AppInstance, MAKEINTRESOURCEA(DLG_ABOUT), s.MainWindow, AboutDialog, 0);
-        break;
-      default: break;
-    }
-  }
-  if (s.QuickMenuMode) PerformExit();
+  if (s.TimerRunning != 0 && !AvailableWhileArmed(command)) return;
+  // The command chosen from the Shift+click menu is the only one dispatched in quick-menu mode;
+  // the mode ends with it, so nothing the command opens can perform the exit a second time.
+  bool quickMenuChoice = s.QuickMenuMode != 0;
+  s.QuickMenuMode = 0;
+  CarryOut(command);
+  if (quickMenuChoice) PerformExit();
 }

@@ -4,11 +4,23 @@
 #include "app/settings_record.h"
 #include "app/main_window.h"
 
+namespace {
+
+// Whether the last registration succeeded and has not been released since.
+constinit bool HotkeyRegistered = false;
+
+}  // namespace
+
+// A registration under an identifier that is already registered may keep the earlier letter working
+// beside the new one, so a letter registered before is released first: there is only ever one hotkey.
 void SetHotkeyActive(bool on) {
+  HWND window = SettingsRecord.MainWindow;
   if (on) {
+    if (HotkeyRegistered) UnregisterHotKey(window, HOTKEY_ID);
     UINT key = static_cast<unsigned char>(SettingsRecord.HotKey[0]);
-    RegisterHotKey(SettingsRecord.MainWindow, HOTKEY_ID, MOD_ALT | MOD_CONTROL, key);
+    HotkeyRegistered = RegisterHotKey(window, HOTKEY_ID, MOD_ALT | MOD_CONTROL, key) != FALSE;
   } else {
-    UnregisterHotKey(SettingsRecord.MainWindow, HOTKEY_ID);
+    UnregisterHotKey(window, HOTKEY_ID);
+    HotkeyRegistered = false;
   }
 }

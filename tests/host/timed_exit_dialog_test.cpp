@@ -127,6 +127,9 @@ TEST(TimedExitDialog, TimeoutAndWarningValuesAcceptedOrRefused) {
       {"  +7", nullptr, true, {7000}},
       {"-5", nullptr, false, {}},
       {"999999", nullptr, true, {999999000}},
+      {"\xE9\xFC" "12", nullptr, false, {}},  // code page 1252 letters: no leading digits
+      {"12\xE9", nullptr, true, {12000}},
+      {"999999999999999999999999999999", nullptr, true, {999999000}},  // read within the field
       {"30", "30", true, {30000, 0, 1000}},  // the countdown opens at once and ticks
       {"30", "31", false, {}},
       {"30", "0", false, {}},
@@ -281,9 +284,9 @@ TEST(TimedExitDialog, OkWhileTheHotkeyArmedATimedExitReadsNothing) {
 TEST(TimedExitDialog, AnArmedExitFiresWhileTheDialogIsOpen) {
   Desktop pc;
   auto app = pc.start("/z /h /x:s /t:5 /w:3");
-  PressHotkey(pc);
   HWND dialog = OpenOptions(pc);
   ASSERT_NE(dialog, nullptr);
+  PressHotkey(pc);  // armed while the dialog is up: its loop serves the hotkey and the timers
   pc.clock().advance(2s);
   HWND countdown = pc.dialogs().find("Countdown");
   ASSERT_NE(countdown, nullptr);

@@ -309,6 +309,61 @@ TEST_F(HaltixResources, CountdownDialogTemplate) {
     }
 }
 
+// --- Set Hotkey dialog, template 219 ---
+
+TEST_F(HaltixResources, HotkeyDialogTemplate) {
+    auto dialog = parse_dialog(resource(ResType::Dialog, 219).data);
+    ASSERT_TRUE(dialog.ok()) << dialog.error();
+    // WS_POPUP | WS_CAPTION | WS_SYSMENU (the close box) | DS_MODALFRAME | DS_CENTER | DS_SETFONT
+    EXPECT_EQ(dialog->style, 0x80000000u | 0x00C00000u | 0x00080000u | 0x80u | 0x800u | 0x40u);
+    EXPECT_EQ(dialog->ex_style, 0u);
+    EXPECT_EQ(dialog->cx, 135);
+    EXPECT_EQ(dialog->cy, 70);
+    EXPECT_EQ(dialog->title, "Set Hotkey");
+    EXPECT_EQ(dialog->font_size, 8);
+    EXPECT_EQ(dialog->font_name, "MS Sans Serif");
+
+    constexpr std::uint32_t child = 0x40000000u | 0x10000000u;  // WS_CHILD | WS_VISIBLE
+    constexpr std::uint32_t tabstop = 0x00010000u, border = 0x00800000u;
+    const struct {
+        std::uint16_t id;
+        std::uint16_t atom;
+        const char* text;
+        std::uint32_t style;
+    } controls[] = {
+        {242, control_class::button, "Use Hotkey (A-Z):", child | tabstop | 0x3 /* BS_AUTOCHECKBOX */},
+        {241, control_class::edit, "", child | tabstop | border | 0x1 /* ES_CENTER */ | 0x8 /* ES_UPPERCASE */},
+        {103, control_class::button, "", child | 0x7 /* BS_GROUPBOX, no tab stop */},
+        {1, control_class::button, "OK", child | tabstop | 0x1 /* BS_DEFPUSHBUTTON */},
+        {2, control_class::button, "Cancel", child | tabstop /* BS_PUSHBUTTON */},
+    };
+    ASSERT_EQ(dialog->items.size(), std::size(controls));
+    for (std::size_t i = 0; i < std::size(controls); ++i) {
+        const DialogItem& item = dialog->items[i];
+        const auto& want = controls[i];
+        SCOPED_TRACE("control " + std::to_string(want.id));
+        EXPECT_EQ(item.id, want.id);
+        EXPECT_EQ(item.window_class, ResName(want.atom));
+        EXPECT_EQ(item.text, ResName(want.text));
+        EXPECT_EQ(item.style, want.style);
+    }
+    // The frame holds the check box and the letter; the buttons lie below it, inside the dialog.
+    const DialogItem& frame = dialog->items[2];
+    for (std::size_t i : {0u, 1u}) {
+        const DialogItem& inside = dialog->items[i];
+        EXPECT_GE(inside.x, frame.x);
+        EXPECT_GE(inside.y, frame.y);
+        EXPECT_LE(inside.x + inside.cx, frame.x + frame.cx);
+        EXPECT_LE(inside.y + inside.cy, frame.y + frame.cy);
+    }
+    for (std::size_t i : {3u, 4u}) {
+        const DialogItem& button = dialog->items[i];
+        EXPECT_GE(button.y, frame.y + frame.cy);
+        EXPECT_LE(button.x + button.cx, dialog->cx);
+        EXPECT_LE(button.y + button.cy, dialog->cy);
+    }
+}
+
 // --- Robustness on real data: every cut-short resource is refused, never over-read ---
 
 TEST_F(HaltixResources, EveryTruncatedResourceIsRefused) {
@@ -323,6 +378,7 @@ TEST_F(HaltixResources, EveryTruncatedResourceIsRefused) {
         {ResType::Icon, 1, [](std::span<const std::uint8_t> b) { return parse_icon_image(b).ok(); }},
         {ResType::Version, 1, [](std::span<const std::uint8_t> b) { return parse_version_info(b).ok(); }},
         {ResType::Dialog, 115, [](std::span<const std::uint8_t> b) { return parse_dialog(b).ok(); }},
+        {ResType::Dialog, 219, [](std::span<const std::uint8_t> b) { return parse_dialog(b).ok(); }},
     };
     for (const auto& c : cases) {
         const std::vector<std::uint8_t>& full = resource(c.type, c.name).data;

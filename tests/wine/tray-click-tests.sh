@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Clicks the real Haltix95.exe's tray icon in Wine's notification area and checks what each click does.
+# Drives the real Haltix95.exe from its tray icon in Wine's notification area, as a user does: clicks,
+# the right-click and Shift+click menus, their commands, the Set Hotkey dialog.
 #
 # Usage: tray-click-tests.sh BUILD_WIN32_DIR   (the folder holding Haltix95.exe and haltix-driver.exe)
 # Prints PASS/FAIL per check and ends with "N passed, M failed"; exits 1 on any failure.
 # The screensaver type is used throughout: its action posts one message to the desktop window and
-# leaves the Wine session standing, so a click that performs the exit can be watched safely.
+# leaves the Wine session standing, so a click that performs the exit can be watched safely. The last
+# check reboots, which ends Wine's session; nothing runs after it.
+# A popup menu cannot be read from another process under Wine (its menus are per process), so the
+# menus' check marks and greying are read from the relay trace of the calls that set them.
+# Screenshots of the right-click menu and the Set Hotkey dialog go to docs/ when none is there yet,
+# or when HALTIX_DOCS_SCREENSHOTS=1 asks for new ones.
 
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,63 +20,314 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/checks.sh"
 
 start_checks "${1:?usage: tray-click-tests.sh BUILD_WIN32_DIR}" wine-tray-clicks
+docs=$(cd "$here/../.." && pwd)/docs
+wine_relay_include "MessageBoxA;CreateWindowExA;Shell_NotifyIconA;MultiByteToWideChar;RegisterHotKey;UnregisterHotKey;GetDesktopWindow;PostMessageA;ExitWindowsEx;CheckMenuItem;EnableMenuItem;TrackPopupMenuEx"
 
 # Where the one icon sits: the right end of the taskbar.
 icon_x=790 icon_y=590
 
-# COMMAND LINE|CLICKS|TRAY|SCREENSAVER STARTS
-#   CLICKS: "1" a single click, "2" a double click, "1 1" two single clicks a second apart, "R" a
-#   right click (the menu must open at the icon; Escape closes it);
+# --- the program's session and what its trace shows ---
+
+# start_app NAME ARGS...: starts the program with a trace of its own ($trace) and waits for its window ($hwnd).
+start_app() {
+    trace=$work/$1.trace
+    shift
+    wine_start "$trace" "$exe" "$@"
+    hwnd=$(field hwnd "$(drive wait-window Haltix95 Haltix95 15000)")
+    sleep 0.5
+}
+
+# end_app NAME: "E&xit Program" is not needed for this; WM_CLOSE ends the program as that command does.
+end_app() {
+    drive post "$hwnd" 0x10 0 0 >/dev/null
+    if wine_wait_exit 10; then
+        expect "$1: exit code after WM_CLOSE" 0 "$WINE_EXIT_CODE"
+    else
+        fail "$1: exit code after WM_CLOSE" "still running 10 s after WM_CLOSE"
+    fi
+}
+
+# How often the program posted SC_SCREENSAVE to the desktop window: the screensaver exit performed.
+screensaver_starts() { program_calls "$trace" PostMessageA | call_args | grep -c ',00000112,0000f140,00000000$'; }
+
+# answer_confirms: answers every "Confirm" box that opens with Yes; prints how many there were.
+answer_confirms() {
+    local boxes=0 box
+    while box=$(drive wait-box 1500) && [ "$(field caption "$box")" = Confirm ]; do
+        drive press-box Yes >/dev/null
+        boxes=$((boxes + 1))
+        sleep 0.5
+    done
+    echo "$boxes"
+}
+
+right_click() { drive click "$icon_x" "$icon_y" 1 right >/dev/null; drive wait-menu 5000 >/dev/null; }
+
+# A left click with Shift held down, as the user's keyboard holds it.
+shift_click() {
+    xdotool keydown Shift_L
+    sleep 0.2
+    drive click "$icon_x" "$icon_y" >/dev/null
+    sleep 0.2
+    xdotool keyup Shift_L
+    drive wait-menu 5000 >/dev/null
+}
+
+# pick PATH...: picks the items of the open menu one level after the other ("&Options" "Use &Hotkey...").
+pick() {
+    local item
+    for item in "$@"; do drive pick-menu "$item" >/dev/null; done
+    sleep 0.5
+}
+
+# menu_state N: the state the program gave a menu before it opened it the Nth time, as
+# "marked COMMANDS; greyed POSITIONS", replayed from its CheckMenuItem and EnableMenuItem calls on that
+# menu (by position or by command; the exit types sit at the same positions in both menus).
+menu_state() {
+    local -A mark=() grey=()
+    local -a at=(10 20 30 50 40 70 - 60 80 90)  # the command at each position
+    local line function menu item flags opened=0 marked="" greyed="" key
+    while IFS= read -r line; do
+        function=${line#*user32.}
+        function=${function%%(*}
+        IFS=, read -r menu item flags _ <<<"$(call_args <<<"$line")"
+        if [ "$function" = TrackPopupMenuEx ]; then
+            opened=$((opened + 1))
+            [ "$opened" -eq "$1" ] && break
+            continue
+        fi
+        item=$((16#$item)) flags=$((16#$flags))
+        case $function in
+            CheckMenuItem)
+                if ((flags & 0x400)); then
+                    ((item < ${#at[@]})) && [ "${at[item]}" != - ] || continue
+                    item=${at[item]}
+                fi
+                mark[$menu,$item]=$(((flags & 8) != 0)) ;;
+            EnableMenuItem)
+                ((flags & 0x400)) && grey[$menu,$item]=$(((flags & 1) != 0)) ;;
+        esac
+    done < <(program_calls "$trace" 'CheckMenuItem|EnableMenuItem|TrackPopupMenuEx')
+    for item in $(seq 0 255); do
+        key=$menu,$item
+        [ "${mark[$key]:-0}" = 1 ] && marked+="${marked:+,}$item"
+        [ "$item" -lt 32 ] && [ "${grey[$key]:-0}" = 1 ] && greyed+="${greyed:+,}$item"
+    done
+    echo "marked ${marked:-none}; greyed ${greyed:-none}"
+}
+
+# keep_screenshot NAME GEOMETRY: a picture of part of the screen for the README.
+keep_screenshot() {
+    if wine_screenshot "$work/$1" "$2" && { [ ! -f "$docs/$1" ] || [ "${HALTIX_DOCS_SCREENSHOTS:-0}" = 1 ]; }; then
+        mkdir -p "$docs" && cp "$work/$1" "$docs/$1"
+    fi
+}
+
+# --- 1. clicks on the icon ---
+
+# COMMAND LINE|CLICKS|TRAY|CONFIRM BOXES
+#   CLICKS: "1" a single click, "2" a double click, "1 1" two single clicks a second apart;
 #   TRAY: what the tray is told from the add on;
-#   SCREENSAVER STARTS: how often the click action posted SC_SCREENSAVE to the desktop window.
+#   CONFIRM BOXES: how many "Are you sure" questions the clicks brought up (each answered Yes, and each
+#   then starts the screensaver). A timed exit armed by a click is aborted by the next one.
 tray_clicks=(
-    "/z /x:s|1|add Screensaver|1"
-    "/z /x:s|2|add Screensaver|1"
-    "/z /x:s /f:d|1|add Screensaver|0"
-    "/z /x:s /f:d|2|add Screensaver|1"
-    "/z /x:s /t:600|1|add Screensaver,modify Timed Exit|0"
-    "/z /x:s /t:600|1 1|add Screensaver,modify Timed Exit,modify Screensaver|0"
-    "/z /x:s|R|add Screensaver|0"
+    "/z /x:s /f:c|1|add Screensaver|1"
+    "/z /x:s /f:c|2|add Screensaver|1"
+    "/z /x:s /f:c /f:d|1|add Screensaver|0"
+    "/z /x:s /f:c /f:d|2|add Screensaver|1"
+    "/z /x:s /f:c /t:600|1|add Screensaver,modify Timed Exit|0"
+    "/z /x:s /f:c /t:600|1 1|add Screensaver,modify Timed Exit,modify Screensaver|0"
 )
 
 number=0
 for case in "${tray_clicks[@]}"; do
-    IFS='|' read -r cmdline clicks told starts <<<"$case"
+    IFS='|' read -r cmdline clicks told boxes <<<"$case"
     number=$((number + 1))
     read -ra args <<<"$cmdline"
-    trace=$work/click-$number.trace
-    case $clicks in 1) what="a click" ;; 2) what="a double click" ;; R) what="a right click" ;; *) what="two clicks" ;; esac
+    case $clicks in 1) what="a click" ;; 2) what="a double click" ;; *) what="two clicks" ;; esac
     name="'$cmdline', $what on the icon"
-    wine_start "$trace" "$exe" "${args[@]}"
-    hwnd=$(field hwnd "$(drive wait-window Haltix95 Haltix95 15000)")
-    sleep 0.5
-    press=00000201  # WM_LBUTTONDOWN
+    start_app "click-$number" "${args[@]}"
     for count in $clicks; do
-        if [ "$count" = R ]; then
-            press=00000204  # WM_RBUTTONDOWN
-            drive click "$icon_x" "$icon_y" 1 right >/dev/null
-            menu=$(drive wait-window '#32768' '*' 5000)
-            expect "$name: the program's menu opens" "$(field pid "$(drive wait-window Haltix95 Haltix95 0)") 1" \
-                "$(field pid "$menu") $(field visible "$menu")"
-            drive keys escape >/dev/null
-            expect "$name: Escape closes the menu" "gone=#32768" "$(drive wait-gone '#32768' 3000)"
-        else
-            drive click "$icon_x" "$icon_y" "$count" >/dev/null
-        fi
+        drive click "$icon_x" "$icon_y" "$count" >/dev/null
         sleep 1
     done
     # The notification area passes the press on as the icon's callback message, the mouse message in lParam.
     expect "$name: the press reaches the window" 1 \
-        "$(grep -cE "Call window proc [0-9A-F]+ \(hwnd=[0-9A-F]+,msg=WM_USER\+500,wp=[0-9A-F]+,lp=$press\)" "$trace" | awk '{print ($1 > 0)}')"
-    expect "$name: screensaver starts" "$starts" "$(program_calls "$trace" PostMessageA | call_args | grep -c ',00000112,0000f140,00000000$')"
+        "$(grep -cE "Call window proc [0-9A-F]+ \(hwnd=[0-9A-F]+,msg=WM_USER\+500,wp=[0-9A-F]+,lp=00000201\)" "$trace" | awk '{print ($1 > 0)}')"
+    expect "$name: Confirm questions" "$boxes" "$(answer_confirms)"
+    expect "$name: screensaver starts" "$boxes" "$(screensaver_starts)"
     expect "$name: what the tray is told" "$told" "$(tray_told "$trace")"
-    drive post "$hwnd" 0x10 0 0 >/dev/null
-    if wine_wait_exit 10; then
-        expect "$name: exit code after WM_CLOSE" 0 "$WINE_EXIT_CODE"
-    else
-        fail "$name: exit code after WM_CLOSE" "still running 10 s after WM_CLOSE"
-    fi
+    end_app "$name"
 done
 
+# --- 2. the right-click menu: its marks and greying, opened and dismissed ---
+
+# Commands: 10 Shutdown, 20 Reboot, 80 Screensaver; 100 Exit on Single Click, 140 Force Exit,
+# 150 Eject Removable Media, 190 Block Shutdown, 210 Confirm Exit. Positions 0 to 14 are the exit
+# types, the Options and Toggles popups and the separators between them.
+# COMMAND LINE|CLICK FIRST|STATE
+menu_cases=(
+    "/z /x:s|no|marked 80,100; greyed none"
+    "/z /e:b /f:f /f:e /f:b /f:c /f:d|no|marked 20,140,150,190,210; greyed none"
+    "/z /x:s /t:600|yes|marked 80,100; greyed 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14"
+)
+number=0
+for case in "${menu_cases[@]}"; do
+    IFS='|' read -r cmdline click_first state <<<"$case"
+    number=$((number + 1))
+    read -ra args <<<"$cmdline"
+    name="'$cmdline'$([ "$click_first" = yes ] && echo ', armed by a click,') right-click menu"
+    start_app "menu-$number" "${args[@]}"
+    if [ "$click_first" = yes ]; then drive click "$icon_x" "$icon_y" >/dev/null; sleep 1; fi
+    drive click "$icon_x" "$icon_y" 1 right >/dev/null
+    menu=$(drive wait-menu 5000)
+    expect "$name: opens at the icon, in the program's process" \
+        "$(field pid "$(drive wait-window Haltix95 Haltix95 0)") 1" "$(field pid "$menu") $(field visible "$menu")"
+    if [ "$number" = 1 ]; then
+        # The menu with its submenu of toggles, for the README.
+        drive pick-menu "To&ggles" >/dev/null
+        sleep 0.5
+        keep_screenshot tray-menu.png 360x320+440+280
+    fi
+    expect "$name: Esc closes it" "dismissed=1" "$(drive dismiss-menu)"
+    expect "$name: its marks and greying" "$state" "$(menu_state 1)"
+    expect "$name: nothing performed" 0 "$(screensaver_starts)"
+    end_app "$name"
+done
+
+# While armed, every item of the Shift+click menu is grey: its letter chooses nothing.
+name="'/z /x:s /t:600', armed, Shift+click menu"
+start_app shift-armed /z /x:s /t:600
+drive click "$icon_x" "$icon_y" >/dev/null
+sleep 1
+shift_click
+drive pick-menu "Re&boot" >/dev/null
+sleep 1
+expect "$name: every item grey" "marked 80; greyed 0,1,2,3,4,5,6,7,8,9" "$(menu_state 1)"
+expect "$name: Re&boot chooses nothing" "add Screensaver,modify Timed Exit" "$(tray_told "$trace")"
+end_app "$name"
+
+# --- 3. the Shift+click menu closed without a choice performs nothing later ---
+
+name="'/z /x:s', Shift+click menu dismissed, then Block Shutdown toggled"
+start_app shift-dismissed /z /x:s
+shift_click
+drive dismiss-menu >/dev/null
+sleep 0.5
+right_click
+pick "To&ggles" "Block Shutd&own"
+sleep 1
+expect "$name: nothing performed" 0 "$(screensaver_starts)"
+right_click
+drive dismiss-menu >/dev/null
+expect "$name: Block Shutdown is marked next time" "marked 80,100,190; greyed none" "$(menu_state 3)"
+end_app "$name"
+
+# --- 4. Hide Tray Icon, answered Yes: the icon goes, the hotkey stays ---
+
+name="'/z /x:s /h:k', Hide Tray Icon answered Yes"
+start_app hide-icon /z /x:s /h:k
+right_click
+pick "&Options" "Hide Tray &Icon..."
+box=$(drive wait-box 5000)
+expect "$name: the question" "Confirm|Are you sure you want to hide the tray icon ?|question" \
+    "$(field caption "$box")|$(field text "$box")|$(field icon "$box")"
+drive press-box Yes >/dev/null
+expect_soon "$name: the tray is told" 5 "add Screensaver,delete" tray_told "$trace"
+wine_screenshot "$work/tray-hidden.png" "$tray_area"
+expect "$name: the notification area is empty again" 1 "$(identify -format %k "$work/tray-hidden.png")"
+drive keys ctrl+alt+k >/dev/null
+expect_soon "$name: Ctrl+Alt+K still performs the exit" 5 1 screensaver_starts
+end_app "$name"
+
+# --- 4b. the end of a timed exit puts back only an exit type: a stored 130 is not "E&xit Program" ---
+
+name="stored ExitType 130, '/h:k /t:2', Ctrl+Alt+K, the timed exit ends"
+wine_reg_set "$settings_key" ExitType 130
+start_app stored-130 /h:k /t:2
+drive keys ctrl+alt+k >/dev/null
+sleep 4
+expect "$name: the program runs on" "Haltix95" "$(field title "$(drive wait-window Haltix95 Haltix95 0)")"
+expect "$name: Ctrl+Alt+K registered at the start and again at the end" "00001001,00000003,0000004b 00001001,00000003,0000004b" \
+    "$(program_calls "$trace" RegisterHotKey | call_args | cut -d, -f2- | paste -sd' ')"
+end_app "$name"
+wine_reg_delete_key "$settings_key"
+
+# --- 5. the Set Hotkey dialog, with real input ---
+
+# control_line CONTROLS ID: the driver's line for one control, without its focus and default fields.
+control_line() { printf '%s\n' "$1" | grep "^id=$2 " | sed -E 's/ (focus|default)=[0-9]//g'; }
+
+open_hotkey_dialog() {
+    right_click
+    pick "&Options" "Use &Hotkey..."
+    dialog=$(field hwnd "$(drive wait-dialog "Set Hotkey" 5000)")
+}
+
+# letter_state: the check box's mark and the letter field as the dialog shows them.
+letter_state() {
+    local controls
+    controls=$(drive controls "$dialog")
+    echo "checked=$(control_line "$controls" 242 | sed -E 's/.* checked=([0-9]).*/\1/')" \
+        "$(control_line "$controls" 241 | sed -E 's/.* (text=.*) visible=.*/\1/')"
+}
+
+name="'/z /x:s /h', Set Hotkey, X changed to Q"
+start_app hotkey /z /x:s /h
+open_hotkey_dialog
+controls=$(drive controls "$dialog")
+expect "$name: the box as the settings say" "id=242 class=Button text=Use Hotkey (A-Z): enabled=1 visible=1 checked=1" \
+    "$(control_line "$controls" 242)"
+expect "$name: the letter as the settings say" "id=241 class=Edit text=X enabled=1 visible=1 checked=0" \
+    "$(control_line "$controls" 241)"
+drive click-control "$dialog" 242 >/dev/null
+expect "$name: box cleared, the letter greyed" "checked=0 text=X enabled=0" "$(letter_state)"
+drive click-control "$dialog" 242 >/dev/null
+drive keys tab >/dev/null  # to the letter, which the dialog manager selects whole
+drive type q >/dev/null
+sleep 0.3
+expect "$name: ticked again, q shown in upper case" "checked=1 text=Q enabled=1" "$(letter_state)"
+keep_screenshot hotkey.png "$(drive wait-dialog "Set Hotkey" 0 | sed -n 's/^rect=//p' | awk -F, '{printf "%dx%d+%d+%d", $3-$1, $4-$2, $1, $2}')"
+drive click-control "$dialog" 1 >/dev/null
+expect "$name: OK closes it" "gone=#32770" "$(drive wait-gone '#32770' 3000)"
+expect "$name: OK releases X, then registers Ctrl+Alt+Q" "UnregisterHotKey RegisterHotKey 00001001,00000003,00000051" \
+    "$(program_calls "$trace" 'UnregisterHotKey|RegisterHotKey' | tail -n 2 | sed -E 's/.*user32\.([A-Za-z]+)\(.*/\1/' | paste -sd' ') $(program_calls "$trace" RegisterHotKey | tail -n 1 | call_args | cut -d, -f2-)"
+drive keys ctrl+alt+x >/dev/null
+sleep 1
+expect "$name: Ctrl+Alt+X does nothing any more" 0 "$(screensaver_starts)"
+drive keys ctrl+alt+q >/dev/null
+expect_soon "$name: Ctrl+Alt+Q performs the exit" 5 1 screensaver_starts
+
+# An empty letter is refused and the dialog stays; Cancel then closes it without registering.
+open_hotkey_dialog
+registrations=$(program_calls "$trace" RegisterHotKey | wc -l)
+drive click-control "$dialog" 241 >/dev/null
+drive keys end >/dev/null
+drive keys backspace >/dev/null
+drive click-control "$dialog" 1 >/dev/null
+box=$(drive wait-box 5000)
+expect "$name: an empty letter is refused" "Please enter a letter (A-Z)|exclamation" "$(field text "$box")|$(field icon "$box")"
+drive press-box OK >/dev/null
+sleep 0.5
+expect "$name: the dialog stays" "$dialog" "$(field hwnd "$(drive wait-dialog "Set Hotkey" 2000)")"
+drive click-control "$dialog" 241 >/dev/null
+drive type w >/dev/null
+drive click-control "$dialog" 2 >/dev/null
+expect "$name: Cancel closes it" "gone=#32770" "$(drive wait-gone '#32770' 3000)"
+expect "$name: Cancel registers nothing" "$registrations" "$(program_calls "$trace" RegisterHotKey | wc -l)"
+drive keys ctrl+alt+q >/dev/null
+expect_soon "$name: Ctrl+Alt+Q still works until the next registration" 5 2 screensaver_starts
+end_app "$name"
+
+# --- 6. Shift+click, then Re&boot: chosen, shown and performed (this ends Wine's session) ---
+
+name="'/z /x:s /f:c', Shift+click then Re&boot"
+start_app shift-reboot /z /x:s /f:c
+shift_click
+drive pick-menu "Re&boot" >/dev/null
+expect "$name: the menu's marks" "marked 80; greyed none" "$(menu_state 1)"
+expect_soon "$name: the icon shows Reboot" 5 "add Screensaver,modify Reboot" tray_told "$trace"
+expect "$name: Confirm asked, answered Yes" 1 "$(answer_confirms)"
+expect "$name: reboots" "00000002,00000000" "$(program_calls "$trace" ExitWindowsEx | call_args)"
 
 finish

@@ -14,7 +14,8 @@ constexpr POINT TrayIconPoint{620, 468};  // where the notification area shows t
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string DescribeControl(const Window& control, HWND focus) {
-  std::string line = "    " + control.className + " " + std::to_string(control.id) + " " +
+  int id = control.id == 0xFFFF ? -1 : control.id;
+  std::string line = "    " + control.className + " " + std::to_string(id) + " " +
                      Quoted(control.title);
   if (control.className == "Button") {
     UINT type = control.style & BS_TYPEMASK;

@@ -1,0 +1,71 @@
+// The Set Hotkey dialog. The check box switches HotkeyFlag at once and the check stores the letter
+// it reads, so Cancel undoes neither; only OK registers or releases the hotkey.
+#include "hotkey_dialog.h"
+
+#include "app/settings_record.h"
+#include "resource.h"
+#include "tray/hotkey.h"
+
+namespace {
+
+void EnableLetterField(HWND dialog) {
+  EnableWindow(GetDlgItem(dialog, IDC_HOTKEY_LETTER), SettingsRecord.HotkeyFlag != 0);
+}
+
+void InitHotkeyDialog(HWND dialog) {
+  SetDlgItemTextA(dialog, IDC_HOTKEY_LETTER, SettingsRecord.HotKey);
+  CheckDlgButton(dialog, IDC_HOTKEY_USE, SettingsRecord.HotkeyFlag ? BST_CHECKED : BST_UNCHECKED);
+  EnableLetterField(dialog);
+}
+
+void ToggleHotkey(HWND dialog) {
+  SettingsRecord.HotkeyFlag = SettingsRecord.HotkeyFlag ? 0 : 1;
+  EnableLetterField(dialog);
+  if (SettingsRecord.HotkeyFlag) SetDlgItemTextA(dialog, IDC_HOTKEY_LETTER, SettingsRecord.HotKey);
+}
+
+// Registering the letter releases the one registered before (SetHotkeyActive), so OK leaves one hotkey.
+void AcceptHotkey(HWND dialog) {
+  if (!ValidateHotkeyLetter(dialog)) return;
+  SetHotkeyActive(SettingsRecord.HotkeyFlag != 0);
+  EndDialog(dialog, 0);
+}
+
+void CancelHotkey(HWND dialog) {
+  if (ValidateHotkeyLetter(dialog)) EndDialog(dialog, 0);
+}
+
+}  // namespace
+
+bool ValidateHotkeyLetter(HWND dialog) {
+  Settings& s = SettingsRecord;
+  if (!s.HotkeyFlag) return true;
+  GetDlgItemTextA(dialog, IDC_HOTKEY_LETTER, s.HotKey, HotKeySize);
+  if (s.HotKey[0] == '\0' || !IsCharAlphaA(s.HotKey[0])) {
+    ShowError("Please enter a letter (A-Z)");
+    return false;
+  }
+  return true;
+}
+
+INT_PTR CALLBACK HotkeyDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      InitHotkeyDialog(dialog);
+      break;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_HOTKEY_USE: ToggleHotkey(dialog); break;
+        case IDOK: AcceptHotkey(dialog); break;
+        case IDCANCEL: CancelHotkey(dialog); break;
+        default: break;
+      }
+      break;
+    case WM_CLOSE:
+      EndDialog(dialog, 0);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
