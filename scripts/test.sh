@@ -14,7 +14,8 @@ cmake --build build/host -j"$jobs"
 ctest --test-dir build/host --output-on-failure -j"$jobs"
 
 echo "== fuzzing (30 s each, on every core, from the seed inputs in tests/fuzz/seeds)"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DHALTIX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -DHALTIX_FUZZ=ON -DHALTIX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    >/dev/null
 cmake --build build/fuzz -j"$jobs"
 for target in fuzz_command_line fuzz_load_settings; do
   corpus="build/fuzz/corpus-$target"

@@ -60,18 +60,18 @@ void CarryOut(unsigned command) {
   }
   switch (command) {
     case CMD_SINGLECLICK: s.ClickFlag = Toggled(s.ClickFlag); break;
+    case CMD_ABOUT: OpenModalDialog(DLG_ABOUT, AboutDialog); break;
     case CMD_EXITPROGRAM: PostMessageA(s.MainWindow, WM_CLOSE, 0, 0); break;
     case CMD_FORCE: ToggleForce(); break;
     case CMD_EJECT: s.EjectFlag = Toggled(s.EjectFlag); break;
     case CMD_HOTKEY: OpenModalDialog(DLG_HOTKEY, HotkeyDialog); break;
     case CMD_TIMEDEXIT: OpenModalDialog(DLG_TIMEDEXIT, TimedExitDialog); break;
     case CMD_RUNBEFORE: OpenModalDialog(DLG_RUNBEFORE, RunBeforeExitDialogProc); break;
-    case CMD_SETTINGS: OpenModalDialog(DLG_REGISTRY, RegistryDialog); break;
-    case CMD_SHORTCUT: OpenModalDialog(DLG_SHORTCUT, ShortcutDialog); break;
-    case CMD_ABOUT: OpenModalDialog(DLG_ABOUT, AboutDialog); break;
     case CMD_BLOCK: s.BlockFlag = Toggled(s.BlockFlag); break;
+    case CMD_SHORTCUT: OpenModalDialog(DLG_SHORTCUT, ShortcutDialog); break;
     case CMD_CONFIRM: s.ConfirmFlag = Toggled(s.ConfirmFlag); break;
     case CMD_HIDEICON: HideTrayIcon(); break;
+    case CMD_SETTINGS: OpenModalDialog(DLG_REGISTRY, RegistryDialog); break;
     default: break;
   }
 }

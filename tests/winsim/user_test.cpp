@@ -853,3 +853,53 @@ TEST_F(User, WideCharactersAreSixteenBitsAndCodePage1252Converts) {
   EXPECT_EQ(tooSmall, 0);
   EXPECT_EQ(error, DWORD{ERROR_INSUFFICIENT_BUFFER});
 }
+
+// Mnemonics: Alt+letter acts on the control with that "&" letter; where the focused control takes
+// no characters (a box's buttons) the letter alone does.
+TEST_F(User, MnemonicsPressButtonsTickBoxesAndMoveToTheFieldAfterALabel) {
+  Desktop pc;
+  pc.dialogs().addProbeTemplate(
+      ControlsTemplate,
+      templates::Dialog("Keys", DS_MODALFRAME,
+                        {Item{templates::Edit, 301, "", WS_TABSTOP},
+                         Item{templates::Static, -1, "&Name:", 0},
+                         Item{templates::Edit, 302, "", WS_TABSTOP},
+                         Item{templates::Button, 201, "&Check", BS_AUTOCHECKBOX | WS_TABSTOP},
+                         Item{templates::Button, AskButton, "&Ask", WS_TABSTOP},
+                         Item{templates::Button, IDCANCEL, "Cancel", WS_TABSTOP}}));
+  INT_PTR result = 0;
+  auto probe = pc.startProbe([&] {
+    result = DialogBoxParamA(Module(), MAKEINTRESOURCEA(ControlsTemplate), nullptr, MainProc, 0);
+    return 0;
+  });
+  HWND dialog = pc.dialogs().find("Keys");
+  ASSERT_NE(dialog, nullptr);
+  pc.user().type("a");  // the first edit takes the letter as text
+  EXPECT_EQ(pc.dialogs().text(dialog, 301), "a");
+  pc.user().key("alt+n");
+  EXPECT_TRUE(pc.dialogs().control(dialog, 302)->focused);
+  pc.user().key("alt+c");
+  EXPECT_EQ(pc.dialogs().control(dialog, 201)->checked, UINT{BST_CHECKED});
+  EXPECT_TRUE(pc.dialogs().control(dialog, 201)->focused);
+  pc.user().key("alt+a");  // "&Ask" opens a box; its buttons take letters alone
+  ASSERT_TRUE(pc.openBox());
+  pc.user().key("c");  // no button has C: nothing happens
+  ASSERT_TRUE(pc.openBox());
+  pc.user().key("escape");  // the box has Cancel
+  EXPECT_EQ(g.boxAnswer, IDCANCEL);
+  pc.user().key("alt+x");  // no such mnemonic: a beep
+  EXPECT_EQ(pc.beeps().back(), 0u);
+  pc.user().key("escape");
+  EXPECT_TRUE(probe.ended());
+  EXPECT_EQ(result, IDCANCEL);
+
+  int answer = 0;
+  pc.startProbe([&] {
+    answer = MessageBoxA(nullptr, "Sure?", "Confirm", MB_YESNO | MB_ICONQUESTION);
+    return 0;
+  });
+  pc.user().key("escape");  // a Yes/No box ignores Esc
+  ASSERT_TRUE(pc.openBox());
+  pc.user().key("n");
+  EXPECT_EQ(answer, IDNO);
+}

@@ -84,6 +84,52 @@ void PressDefault(HWND dialog, HWND focus) {
   Send(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
 }
 
+char MnemonicOf(const Window& control) {
+  if (control.className == "Static" && (control.style & SS_NOPREFIX)) return '\0';
+  const std::string& text = control.title;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    char one[2] = {text[i + 1], '\0'};
+    CharUpperA(one);
+    return one[0];
+  }
+  return '\0';
+}
+
+// A mnemonic acts on its control: a push button is pressed, a check box or radio button is
+// focused and clicked, and a label (a static or a group box) moves the focus to the next tab stop
+// after it. Returns whether a control of the dialog has that mnemonic.
+bool UseMnemonic(HWND dialog, char typed) {
+  char one[2] = {typed, '\0'};
+  CharUpperA(one);
+  Window* window = FindWindowObject(dialog);
+  if (window == nullptr || one[0] == '\0') return false;
+  for (HWND child : window->children) {
+    Window* control = FindWindowObject(child);
+    if (control == nullptr || (control->style & WS_VISIBLE) == 0 ||
+        (control->style & WS_DISABLED) || MnemonicOf(*control) != one[0]) {
+      continue;
+    }
+    LRESULT code = Send(child, WM_GETDLGCODE, 0, 0);
+    if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
+      Send(dialog, WM_COMMAND, MAKEWPARAM(control->id, BN_CLICKED), reinterpret_cast<LPARAM>(child));
+    } else if (code & DLGC_BUTTON) {
+      FocusControl(child);
+      Send(child, BM_CLICK, 0, 0);
+    } else if (code & DLGC_STATIC) {
+      if (HWND next = GetNextDlgTabItem(dialog, child, FALSE)) FocusControl(next);
+    } else {
+      FocusControl(child);
+    }
+    return true;
+  }
+  return false;
+}
+
 void PlaceDialog(HWND handle, const res::DialogTemplate& layout) {
   Window* window = FindWindowObject(handle);
   int nonClient = 2 * FrameSize;
@@ -370,8 +416,9 @@ LRESULT WINAPI DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 
 // The dialog's keyboard: Tab and Shift+Tab move through the tab stops, the arrows through the
 // group (clicking an automatic radio button they reach), Enter presses the button with the focus
-// or the default button, Esc is IDCANCEL. Everything else for the dialog is translated and
-// dispatched here. Mnemonics (Alt+letter) are not handled.
+// or the default button, Esc is IDCANCEL, a mnemonic (Alt+letter, or the letter alone where the
+// focused control takes no characters) acts on its control. Everything else for the dialog is
+// translated and dispatched here.
 BOOL WINAPI IsDialogMessageA(HWND dialog, MSG* message) {
   if (message == nullptr || !IsDialog(dialog) || !IsChildOrSelf(dialog, message->hwnd)) {
     return FALSE;
@@ -421,6 +468,16 @@ BOOL WINAPI IsDialogMessageA(HWND dialog, MSG* message) {
         break;
       default:
         break;
+    }
+  }
+  if (message->message == WM_SYSCHAR ||
+      (message->message == WM_CHAR && message->hwnd != nullptr &&
+       (Send(message->hwnd, WM_GETDLGCODE, message->wParam, reinterpret_cast<LPARAM>(message)) &
+        DLGC_WANTCHARS) == 0)) {
+    if (UseMnemonic(dialog, static_cast<char>(message->wParam & 0xFF))) return TRUE;
+    if (message->message == WM_SYSCHAR) {
+      MessageBeep(0);
+      return TRUE;
     }
   }
   TranslateMessage(message);

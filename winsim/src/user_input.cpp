@@ -137,6 +137,8 @@ std::optional<Chord> ParseChord(const std::string& text) {
       chord.modifiers.shift = true;
     } else if (modifier == "ctrl") {
       chord.modifiers.control = true;
+    } else if (modifier == "alt") {
+      chord.modifiers.alt = true;
     } else {
       return std::nullopt;
     }
@@ -165,10 +167,15 @@ std::optional<Chord> ParseChord(const std::string& text) {
   return std::nullopt;
 }
 
+// A key with Alt held (and Ctrl not) comes as a system key, its lParam marking the context code.
 void QueueKey(HWND anyWindowOfThread, const Chord& chord) {
-  QueueInput(MSG{anyWindowOfThread, WM_KEYDOWN, chord.key, 1, 0, {0, 0}}, chord.modifiers);
-  QueueInput(MSG{anyWindowOfThread, WM_KEYUP, chord.key, static_cast<LPARAM>(0xC0000001u), 0,
-                 {0, 0}},
+  bool system = chord.modifiers.alt && !chord.modifiers.control;
+  LPARAM context = system ? static_cast<LPARAM>(0x20000000u) : 0;
+  QueueInput(MSG{anyWindowOfThread, system ? static_cast<UINT>(WM_SYSKEYDOWN) : WM_KEYDOWN,
+                 chord.key, 1 | context, 0, {0, 0}},
+             chord.modifiers);
+  QueueInput(MSG{anyWindowOfThread, system ? static_cast<UINT>(WM_SYSKEYUP) : WM_KEYUP, chord.key,
+                 static_cast<LPARAM>(0xC0000001u) | context, 0, {0, 0}},
              chord.modifiers);
 }
 

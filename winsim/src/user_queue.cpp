@@ -216,13 +216,20 @@ BOOL WINAPI PeekMessageA(MSG* message, HWND, UINT, UINT, UINT remove) {
 // A key press posts the character it types (with the modifiers held when it was pressed) as the
 // next message of the thread.
 BOOL WINAPI TranslateMessage(const MSG* message) {
-  if (message == nullptr || message->message != WM_KEYDOWN) return FALSE;
+  if (message == nullptr || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN)) {
+    return FALSE;
+  }
   ProcessState* process = CurrentProcess();
   if (process == nullptr) return FALSE;
-  char ch = CharacterOf(static_cast<UINT>(message->wParam), process->keys);
+  // With Alt held the key types a system character (a mnemonic), as Alt alone does not change it.
+  bool system = message->message == WM_SYSKEYDOWN;
+  KeyModifiers keys = process->keys;
+  keys.alt = false;
+  char ch = CharacterOf(static_cast<UINT>(message->wParam), keys);
   if (ch == '\0') return FALSE;
-  process->posted.push_front(MSG{message->hwnd, WM_CHAR, static_cast<unsigned char>(ch),
-                                 message->lParam, message->time, message->pt});
+  process->posted.push_front(MSG{message->hwnd, system ? static_cast<UINT>(WM_SYSCHAR) : WM_CHAR,
+                                 static_cast<unsigned char>(ch), message->lParam, message->time,
+                                 message->pt});
   return TRUE;
 }
 
