@@ -46,6 +46,24 @@ bool Ticked(Desktop& pc, HWND dialog, int id) {
   return pc.dialogs().control(dialog, id)->checked == BST_CHECKED;
 }
 
+// Saves the settings as the user does: "Change Settings...", "Save current settings", OK, and the
+// box that confirms it.
+void SaveSettingsAsUser(Desktop& pc, const App& app) {
+  pc.tray().rightClick(app);
+  pc.user().pick("C&hange Settings...");
+  HWND dialog = pc.dialogs().find(DLG_REGISTRY);
+  ASSERT_NE(dialog, nullptr);
+  pc.user().click(dialog, IDC_REGISTRY_SAVE);
+  pc.user().press("OK");
+  ASSERT_TRUE(pc.openBox());
+  pc.user().answer(IDOK);
+}
+
+std::string Stored(Desktop& pc, const std::string& name) {
+  auto value = pc.registry().get(HKEY_LOCAL_MACHINE, SettingsKey, name);
+  return value ? value->text() : "(none)";
+}
+
 // Replaces what an edit holds with `text`; an empty text deletes what was selected.
 void Fill(Desktop& pc, HWND dialog, int id, const std::string& text) {
   pc.user().fill(dialog, id, text);
@@ -371,14 +389,17 @@ TEST(WarningTextDialog, AGeneratedTextFollowsTheExitTypeTheUsersOwnDoesNot) {
   pc.user().press("OK");  // unchanged: still generated
   EXPECT_EQ(RecordOf(app).WarningTextChanged, 0);
   pc.user().press("OK");
+  SaveSettingsAsUser(pc, app);  // a generated text is not saved
+  EXPECT_EQ(Stored(pc, "WarningText"), "(none)");
   pc.user().typeChar(app, 'U');  // Shutdown
   options = OpenOptions(pc, app);
   HWND text = OpenTextDialog(pc, options);
   EXPECT_EQ(pc.dialogs().text(text, IDC_WARNINGTEXT_EDIT), "Counting down to shutdown");
   pc.user().fill(text, IDC_WARNINGTEXT_EDIT, "Save your work");
   pc.user().press("OK");
-  EXPECT_EQ(RecordOf(app).WarningTextChanged, 1);
   pc.user().press("OK");
+  SaveSettingsAsUser(pc, app);  // a changed text is saved with the settings
+  EXPECT_EQ(Stored(pc, "WarningText"), "Save your work");
   pc.user().typeChar(app, 'B');  // Reboot
   options = OpenOptions(pc, app);
   text = OpenTextDialog(pc, options);
