@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* MainWindowClass = "Haltix95";
 constexpr DWORD OsVersionInfoSize = 148;  // the structure as Windows 95 defines it
+constexpr WORD FromAccelerator = 1;  // the notification code of a WM_COMMAND from a letter key
 
 bool RunningOnNt() {
   OSVERSIONINFOA version{};
@@ -122,6 +123,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_QUERYENDSESSION:
       return SettingsRecord.BlockFlag ? FALSE : TRUE;
     case WM_COMMAND:
+      if (HIWORD(wParam) == FromAccelerator && AcceleratorIgnoredWhileArmed(LOWORD(wParam))) return 0;
       DispatchCommand(LOWORD(wParam));
       return 0;
     case WM_HOTKEY:

@@ -46,11 +46,6 @@ void HideTrayIcon() {
   }
 }
 
-// While a timed exit is armed the menus offer only these three; the accelerator keys of the
-// others are ignored then as well, so that no key changes what the armed exit shows or does.
-bool AvailableWhileArmed(unsigned command) {
-  return command == CMD_SETTINGS || command == CMD_ABOUT || command == CMD_EXITPROGRAM;
-}
 
 void CarryOut(unsigned command) {
   Settings& s = SettingsRecord;
@@ -80,11 +75,18 @@ void CarryOut(unsigned command) {
 
 void DispatchCommand(unsigned command) {
   Settings& s = SettingsRecord;
-  if (s.TimerRunning != 0 && !AvailableWhileArmed(command)) return;
   // The command chosen from the Shift+click menu is the only one dispatched in quick-menu mode;
   // the mode ends with it, so nothing the command opens can perform the exit a second time.
   bool quickMenuChoice = s.QuickMenuMode != 0;
   s.QuickMenuMode = 0;
   CarryOut(command);
   if (quickMenuChoice) PerformExit();
+}
+
+// While a timed exit is armed the menus offer only Change Settings, About and Exit Program; the
+// letter keys of the other items are ignored then as well, so that no key changes what the armed
+// exit shows or does. Commands from the menus, the timed exit and other programs are not keys.
+bool AcceleratorIgnoredWhileArmed(unsigned command) {
+  return SettingsRecord.TimerRunning != 0 && command != CMD_SETTINGS && command != CMD_ABOUT &&
+         command != CMD_EXITPROGRAM;
 }

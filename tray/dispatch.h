@@ -3,3 +3,6 @@
 
 // Carries out one command; afterwards, when the Shift+click menu was opened, performs the exit.
 void DispatchCommand(unsigned command);
+
+// True for a letter key's command that is ignored while a timed exit is armed.
+bool AcceleratorIgnoredWhileArmed(unsigned command);

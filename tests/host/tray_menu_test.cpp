@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "haltix_test.h"
+#include "resource.h"
 #include "winsim/machine.h"
 
 using namespace haltix_test;
@@ -354,6 +355,21 @@ TEST(TrayMenu, WhileArmedOnlyTheUngreyedCommandsActByTheirKeys) {
   pc.tray().click(app);
   pc.user().typeChar(app, 'X');  // Exit Program stays usable
   EXPECT_TRUE(app.ended());
+}
+
+// Only the letter keys are held back while armed: a command that another program posts (or a
+// menu item that stays enabled) is carried out as always.
+TEST(TrayMenu, WhileArmedACommandThatIsNoKeyIsCarriedOut) {
+  Desktop pc;
+  auto app = pc.start("/x:s /t:600");
+  pc.tray().click(app);
+  pc.post(app.windows()[0], WM_COMMAND, CMD_TIMEDEXIT);
+  EXPECT_TRUE(pc.dialogs().find("Timed Exit Options"));
+  pc.user().press("Cancel");
+  pc.post(app.windows()[0], WM_COMMAND, CMD_EJECT);
+  pc.tray().click(app);  // aborted
+  EXPECT_EQ(LookAtFullMenu(pc, app).marked,
+            (Texts{"S&creensaver", "Eject Removable &Media", "&Exit on Single Click"}));
 }
 
 // A stored ExitType is posted back as a command when a timed exit ends; a number that is another
