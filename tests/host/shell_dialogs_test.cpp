@@ -33,9 +33,13 @@ App StartInstalled(Desktop& pc, const std::string& options) {
 
 HWND MainWindowOf(Desktop& pc) { return pc.findWindow("Haltix95", "Haltix95"); }
 
-// The command as the tray menu sends it; the dialog it opens.
-HWND Open(Desktop& pc, unsigned command, const std::string& title) {
-  pc.post(MainWindowOf(pc), WM_COMMAND, command, 0);
+// The tray menu's item for the command, picked as a user does; the dialog it opens.
+HWND Open(Desktop& pc, const App& app, unsigned command, const std::string& title) {
+  const char* item = command == CMD_SETTINGS ? "C&hange Settings..."
+                     : command == CMD_SHORTCUT ? "Create &Shortcut..."
+                                               : "&About...";
+  pc.tray().rightClick(app);
+  pc.user().pick(item);
   HWND dialog = pc.dialogs().find(title);
   EXPECT_NE(dialog, nullptr) << "no dialog " << title << "\n" << pc.screen();
   return dialog;
@@ -102,8 +106,8 @@ void StandardKeys(Desktop& pc) {
 TEST(RegistryDialog, OkAtOnceClosesSilentlyAndTouchesNothing) {
   Desktop pc;
   StandardKeys(pc);
-  StartInstalled(pc, "/z");
-  HWND dialog = Open(pc, CMD_SETTINGS, "Registry");
+  auto app = StartInstalled(pc, "/z");
+  HWND dialog = Open(pc, app, CMD_SETTINGS, "Registry");
   EXPECT_EQ(Checked(pc, dialog, IDC_REGISTRY_NOCHANGE), static_cast<UINT>(BST_CHECKED));
   EXPECT_EQ(Checked(pc, dialog, IDC_REGISTRY_SAVE), static_cast<UINT>(BST_UNCHECKED));
   int callsBefore = pc.registry().callCount();
@@ -118,8 +122,8 @@ TEST(RegistryDialog, OkAtOnceClosesSilentlyAndTouchesNothing) {
 TEST(RegistryDialog, SaveStoresTheSettingsAndCloses) {
   Desktop pc;
   StandardKeys(pc);
-  StartInstalled(pc, "/z /h:q");
-  HWND dialog = Open(pc, CMD_SETTINGS, "Registry");
+  auto app = StartInstalled(pc, "/z /h:q");
+  HWND dialog = Open(pc, app, CMD_SETTINGS, "Registry");
   pc.user().press("Save current settings to the registry");
   pc.user().press("OK");
   ExpectDone(pc, "Registry settings changed");
@@ -137,8 +141,8 @@ TEST(RegistryDialog, SaveStoresTheSettingsAndCloses) {
 TEST(RegistryDialog, AutorunEntryNamesTheProgramWithoutABlankToSplitAt) {
   Desktop pc;
   StandardKeys(pc);
-  StartInstalled(pc, "/z");
-  Open(pc, CMD_SETTINGS, "Registry");
+  auto app = StartInstalled(pc, "/z");
+  Open(pc, app, CMD_SETTINGS, "Registry");
   pc.user().press("Enable auto-run from registry at startup");
   pc.user().press("OK");
   ExpectDone(pc, "Registry settings changed");
@@ -175,8 +179,8 @@ TEST(RegistryDialog, AutorunCommandForms) {
     pc.files().addFolder(test.folder);
     pc.files().addProgram(test.folder + "\\Haltix95.exe");
     if (!test.shortNames) pc.faults().add(Fault{"GetShortPathNameA", 1, Fault::Always, 0, ""});
-    pc.startWithFullLine("\"" + test.folder + "\\Haltix95.exe\" /z");
-    Open(pc, CMD_SETTINGS, "Registry");
+    auto app = pc.startWithFullLine("\"" + test.folder + "\\Haltix95.exe\" /z");
+    Open(pc, app, CMD_SETTINGS, "Registry");
     pc.user().press("Enable auto-run from registry at startup");
     pc.user().press("OK");
     if (test.stored.empty()) {
@@ -193,8 +197,8 @@ TEST(RegistryDialog, AutorunCommandForms) {
 TEST(RegistryDialog, DeleteWithoutAKeyFailsKeepsTheDialogAndTheBoxChangesOfThatOk) {
   Desktop pc;
   StandardKeys(pc);
-  StartInstalled(pc, "/z");
-  HWND dialog = Open(pc, CMD_SETTINGS, "Registry");
+  auto app = StartInstalled(pc, "/z");
+  HWND dialog = Open(pc, app, CMD_SETTINGS, "Registry");
   pc.user().press("Delete current settings from the registry");
   pc.user().press("Enable auto-run from registry at startup");
   pc.user().press("OK");
@@ -214,8 +218,8 @@ TEST(RegistryDialog, AnAutorunEntryOfAnyFormTicksTheBoxAndUntickingDeletesIt) {
   StandardKeys(pc);
   pc.registry().set(HKEY_LOCAL_MACHINE, RunKey, AutorunName, REG_BINARY,
                     std::vector<std::uint8_t>(1000, 0x41));  // another tool's, longer than a path
-  StartInstalled(pc, "/z");
-  HWND dialog = Open(pc, CMD_SETTINGS, "Registry");
+  auto app = StartInstalled(pc, "/z");
+  HWND dialog = Open(pc, app, CMD_SETTINGS, "Registry");
   EXPECT_EQ(Checked(pc, dialog, IDC_REGISTRY_AUTORUN), static_cast<UINT>(BST_CHECKED));
   pc.user().press("Enable auto-run from registry at startup");
   pc.user().press("OK");
@@ -244,8 +248,8 @@ TEST(RegistryDialog, HowAStoredPolicyReads) {
     Desktop pc;
     StandardKeys(pc);
     pc.registry().set(HKEY_CURRENT_USER, PoliciesKey, "NoLogOff", test.type, test.data);
-    StartInstalled(pc, "/z");
-    HWND dialog = Open(pc, CMD_SETTINGS, "Registry");
+    auto app = StartInstalled(pc, "/z");
+    HWND dialog = Open(pc, app, CMD_SETTINGS, "Registry");
     EXPECT_EQ(Checked(pc, dialog, IDC_REGISTRY_NOLOGOFF), test.ticked);
     EXPECT_EQ(Checked(pc, dialog, IDC_REGISTRY_NOCLOSE), static_cast<UINT>(BST_UNCHECKED));
     pc.user().press("Cancel");
@@ -255,8 +259,8 @@ TEST(RegistryDialog, HowAStoredPolicyReads) {
 TEST(RegistryDialog, PoliciesAreWrittenAsType5AndReadBack) {
   Desktop pc;
   StandardKeys(pc);
-  StartInstalled(pc, "/z");
-  Open(pc, CMD_SETTINGS, "Registry");
+  auto app = StartInstalled(pc, "/z");
+  Open(pc, app, CMD_SETTINGS, "Registry");
   pc.user().press("Hide logoff from start menu");
   pc.user().press("Hide exit from start menu");
   pc.user().press("OK");
@@ -267,7 +271,7 @@ TEST(RegistryDialog, PoliciesAreWrittenAsType5AndReadBack) {
     EXPECT_EQ(value->type, static_cast<DWORD>(REG_DWORD_BIG_ENDIAN)) << name;
     EXPECT_EQ(value->data, (std::vector<std::uint8_t>{1, 0, 0, 0})) << name;
   }
-  HWND dialog = Open(pc, CMD_SETTINGS, "Registry");
+  HWND dialog = Open(pc, app, CMD_SETTINGS, "Registry");
   EXPECT_EQ(Checked(pc, dialog, IDC_REGISTRY_NOLOGOFF), static_cast<UINT>(BST_CHECKED));
   EXPECT_EQ(Checked(pc, dialog, IDC_REGISTRY_NOCLOSE), static_cast<UINT>(BST_CHECKED));
   pc.user().press("Hide logoff from start menu");
@@ -280,8 +284,8 @@ TEST(RegistryDialog, PoliciesAreWrittenAsType5AndReadBack) {
 TEST(RegistryDialog, WithoutThePoliciesKeyTheChangeFailsAndNoKeyIsMade) {
   Desktop pc;
   pc.registry().createKey(HKEY_LOCAL_MACHINE, RunKey);
-  StartInstalled(pc, "/z");
-  HWND dialog = Open(pc, CMD_SETTINGS, "Registry");
+  auto app = StartInstalled(pc, "/z");
+  HWND dialog = Open(pc, app, CMD_SETTINGS, "Registry");
   pc.user().press("Hide logoff from start menu");
   pc.user().press("OK");
   ExpectFailed(pc, "Could not change registry settings");
@@ -295,8 +299,8 @@ TEST(RegistryDialog, OnlyTheFirstOfTwoChangesFailing) {
   Desktop pc;
   StandardKeys(pc);
   pc.faults().add(Fault{"RegSetValueExA", 1, Fault::Always, 0, AutorunName});
-  StartInstalled(pc, "/z");
-  Open(pc, CMD_SETTINGS, "Registry");
+  auto app = StartInstalled(pc, "/z");
+  Open(pc, app, CMD_SETTINGS, "Registry");
   pc.user().press("Enable auto-run from registry at startup");
   pc.user().press("Hide logoff from start menu");
   pc.user().press("OK");
@@ -312,8 +316,8 @@ TEST(RegistryDialog, CancelEscAndTheCloseBoxChangeNothing) {
     SCOPED_TRACE(how);
     Desktop pc;
     StandardKeys(pc);
-    StartInstalled(pc, "/z");
-    HWND dialog = Open(pc, CMD_SETTINGS, "Registry");
+    auto app = StartInstalled(pc, "/z");
+    HWND dialog = Open(pc, app, CMD_SETTINGS, "Registry");
     pc.user().press("Save current settings to the registry");
     pc.user().press("Enable auto-run from registry at startup");
     pc.user().press("Hide exit from start menu");
@@ -340,8 +344,8 @@ const std::string StartMenuLink = "C:\\WINDOWS\\Start Menu\\Haltix.lnk";
 
 TEST(ShortcutDialog, DesktopLinkStartsTheProgramWithNAndHasNoHotkeyWhileItIsOff) {
   Desktop pc;
-  StartInstalled(pc, "/z");
-  HWND dialog = Open(pc, CMD_SHORTCUT, "Shortcut");
+  auto app = StartInstalled(pc, "/z");
+  HWND dialog = Open(pc, app, CMD_SHORTCUT, "Shortcut");
   EXPECT_EQ(Checked(pc, dialog, IDC_SHORTCUT_DESKTOP), static_cast<UINT>(BST_CHECKED));
   pc.user().press("OK");
   ExpectDone(pc, "Shortcut created");
@@ -361,8 +365,8 @@ TEST(ShortcutDialog, DesktopLinkStartsTheProgramWithNAndHasNoHotkeyWhileItIsOff)
 
 TEST(ShortcutDialog, HotkeyXIsCtrlAltX) {
   Desktop pc;
-  StartInstalled(pc, "/z /h");
-  Open(pc, CMD_SHORTCUT, "Shortcut");
+  auto app = StartInstalled(pc, "/z /h");
+  Open(pc, app, CMD_SHORTCUT, "Shortcut");
   pc.user().press("OK");
   ExpectDone(pc, "Shortcut created");
   ASSERT_TRUE(pc.shell().link(DesktopLink));
@@ -371,9 +375,9 @@ TEST(ShortcutDialog, HotkeyXIsCtrlAltX) {
 
 TEST(ShortcutDialog, StartMenuChoiceUsesTheStartMenuFolderItselfAndASecondSaveTheSamePath) {
   Desktop pc;
-  StartInstalled(pc, "/z");
+  auto app = StartInstalled(pc, "/z");
   for (int round = 1; round <= 2; ++round) {
-    HWND dialog = Open(pc, CMD_SHORTCUT, "Shortcut");
+    HWND dialog = Open(pc, app, CMD_SHORTCUT, "Shortcut");
     // Every opening starts on the desktop choice.
     EXPECT_EQ(Checked(pc, dialog, IDC_SHORTCUT_DESKTOP), static_cast<UINT>(BST_CHECKED));
     pc.user().press("Create shortcut in start menu");
@@ -396,8 +400,8 @@ TEST(ShortcutDialog, EveryFailingStepReportsAndReleasesWhatWasMade) {
     SCOPED_TRACE(step);
     Desktop pc;
     pc.faults().add(Fault{step, 1, 1, 0, ""});
-    StartInstalled(pc, "/z");
-    HWND dialog = Open(pc, CMD_SHORTCUT, "Shortcut");
+    auto app = StartInstalled(pc, "/z");
+    HWND dialog = Open(pc, app, CMD_SHORTCUT, "Shortcut");
     pc.user().press("OK");
     ExpectFailed(pc, "Could not create shortcut");
     EXPECT_EQ(pc.dialogs().find("Shortcut"), dialog);
@@ -417,8 +421,8 @@ TEST(ShortcutDialog, AFolderPathTooLongForTheLinkNameFails) {
   std::string folder = "C:\\" + std::string(250, 'D');
   pc.files().addFolder(folder);
   pc.shell().setFolder(CSIDL_DESKTOP, folder);
-  StartInstalled(pc, "/z");
-  Open(pc, CMD_SHORTCUT, "Shortcut");
+  auto app = StartInstalled(pc, "/z");
+  Open(pc, app, CMD_SHORTCUT, "Shortcut");
   pc.user().press("OK");
   ExpectFailed(pc, "Could not create shortcut");
   EXPECT_TRUE(pc.shell().links().empty());
@@ -455,8 +459,8 @@ void ExpectLogoAt12And8(Desktop& pc, HWND dialog) {
 
 TEST(AboutBox, ShowsTheLogoTheLinesInBlackAndTheLinksInBlueUnderlined) {
   Desktop pc;
-  StartInstalled(pc, "/z");
-  HWND dialog = Open(pc, CMD_ABOUT, "About");
+  auto app = StartInstalled(pc, "/z");
+  HWND dialog = Open(pc, app, CMD_ABOUT, "About");
   ExpectLogoAt12And8(pc, dialog);
   struct Line {
     int id;
@@ -497,7 +501,7 @@ TEST(AboutBox, UncoveredItDrawsTheLogoAgainWithTheSameObjectsAndLeavesNoneWhenCl
   Desktop pc;
   auto app = StartInstalled(pc, "/z");
   int before = pc.display().gdiObjects(app);
-  HWND dialog = Open(pc, CMD_ABOUT, "About");
+  HWND dialog = Open(pc, app, CMD_ABOUT, "About");
   int open = pc.display().gdiObjects(app);
   EXPECT_EQ(open, before + 2);  // the logo and the link font of this opening
   int paints = pc.display().paints(dialog);
@@ -509,7 +513,7 @@ TEST(AboutBox, UncoveredItDrawsTheLogoAgainWithTheSameObjectsAndLeavesNoneWhenCl
   pc.user().press("OK");
   EXPECT_EQ(pc.display().gdiObjects(app), before);
   // A second opening works the same and leaves nothing behind either.
-  dialog = Open(pc, CMD_ABOUT, "About");
+  dialog = Open(pc, app, CMD_ABOUT, "About");
   ExpectLogoAt12And8(pc, dialog);
   pc.user().key("enter");
   EXPECT_EQ(pc.dialogs().find("About"), nullptr);
@@ -518,8 +522,8 @@ TEST(AboutBox, UncoveredItDrawsTheLogoAgainWithTheSameObjectsAndLeavesNoneWhenCl
 
 TEST(AboutBox, TheLinksGoToTheShellAndTheBoxStays) {
   Desktop pc;
-  StartInstalled(pc, "/z");
-  HWND dialog = Open(pc, CMD_ABOUT, "About");
+  auto app = StartInstalled(pc, "/z");
+  HWND dialog = Open(pc, app, CMD_ABOUT, "About");
   pc.user().click(dialog, IDC_ABOUT_EMAIL);
   pc.user().click(dialog, IDC_ABOUT_WEB);
   pc.user().click(dialog, IDC_ABOUT_VERSION);  // a plain line is no link
@@ -539,8 +543,8 @@ TEST(AboutBox, TheLinksGoToTheShellAndTheBoxStays) {
 
 TEST(AboutBox, EscLeavesItOpenOkEndsIt) {
   Desktop pc;
-  StartInstalled(pc, "/z");
-  HWND dialog = Open(pc, CMD_ABOUT, "About");
+  auto app = StartInstalled(pc, "/z");
+  HWND dialog = Open(pc, app, CMD_ABOUT, "About");
   pc.user().key("escape");
   EXPECT_EQ(pc.dialogs().find("About"), dialog);
   pc.user().press("OK");
@@ -552,8 +556,8 @@ TEST(AboutBox, EscLeavesItOpenOkEndsIt) {
 TEST(AboutBox, AfterwardsTheHandShowsOverTheCountdownWindowsStatics) {
   Desktop pc;
   pc.clock().setLocalTime(22, 59, 0);
-  StartInstalled(pc, "/z /a:230000 /w:30");
-  Open(pc, CMD_ABOUT, "About");
+  auto app = StartInstalled(pc, "/z /a:230000 /w:30");
+  Open(pc, app, CMD_ABOUT, "About");
   pc.user().press("OK");
   pc.clock().advance(std::chrono::seconds(31));
   HWND countdown = pc.dialogs().find("Countdown");

@@ -56,11 +56,17 @@ stop_program() { # NAME
     fi
 }
 
-# open_dialog COMMAND TITLE: the command as the menu sends it; leaves the dialog's handle in $dialog.
+# open_dialog TITLE ITEM...: the dialog opened from the tray icon's menu, its items picked one level
+# after the other as a user does ("&Options" "Create &Shortcut..."); its handle is left in $dialog.
+icon_x=790 icon_y=590
 dialog=
 open_dialog() {
-    drive post "$main_window" 0x111 "$1" 0 >/dev/null
-    dialog=$(field hwnd "$(drive wait-dialog "$2" 5000)")
+    local title=$1 item
+    shift
+    drive click "$icon_x" "$icon_y" 1 right >/dev/null
+    drive wait-menu 5000 >/dev/null
+    for item in "$@"; do drive pick-menu "$item" >/dev/null; done
+    dialog=$(field hwnd "$(drive wait-dialog "$title" 5000)")
 }
 
 # The check state of one control, as "controls" lists it.
@@ -155,7 +161,7 @@ wine_quiet reg delete "$run_key" /v "Haltix 95/98" /f </dev/null >/dev/null 2>&1
 start_program "$trace" /z /h:q
 
 name="Registry, OK at once"
-open_dialog 230 Registry
+open_dialog Registry "C&hange Settings..."
 expect "$name: the dialog opens with 'No change' and nothing ticked" "263=0,264=0,269=1,265=0,271=0,272=0" \
     "$(states_of 263 264 269 265 271 272)"
 save_screenshot registry Registry
@@ -165,7 +171,7 @@ expect "$name: no box" "" "$(last_report "$trace")"
 expect "$name: no settings key" 0 "$(wine_quiet reg query "$settings_key" </dev/null >/dev/null 2>&1 && echo 1 || echo 0)"
 
 name="Registry, Save"
-open_dialog 230 Registry
+open_dialog Registry "C&hange Settings..."
 click 263
 expect "$name: Save selected" "263=1,269=0" "$(states_of 263 269)"
 click 1
@@ -177,12 +183,12 @@ expect "$name: sixteen values (no WarningText: it was not changed)" 16 \
     "$(wine_quiet reg query "$settings_key" </dev/null 2>/dev/null | grep -c '    REG_SZ    \|    REG_SZ$')"
 
 name="Registry, Delete twice with autorun ticked"
-open_dialog 230 Registry
+open_dialog Registry "C&hange Settings..."
 click 264
 click 1
 check_box "$name, first OK" "$trace" "Registry settings changed" success
 expect "$name: the settings key is gone" 0 "$(wine_quiet reg query "$settings_key" </dev/null >/dev/null 2>&1 && echo 1 || echo 0)"
-open_dialog 230 Registry
+open_dialog Registry "C&hange Settings..."
 click 264
 click 265
 click 1
@@ -197,7 +203,7 @@ click 2
 expect_soon "$name: Cancel closes it" 5 0 dialog_shown Registry
 
 name="Registry, autorun off"
-open_dialog 230 Registry
+open_dialog Registry "C&hange Settings..."
 expect "$name: the box shows the entry" 1 "$(checked_of 265)"
 click 265
 click 1
@@ -205,7 +211,7 @@ check_box "$name" "$trace" "Registry settings changed" success
 expect "$name: the entry is gone" 0 "$(reg_has "$run_key" "Haltix 95/98")"
 
 name="Registry, hide log-off without the policies key"
-open_dialog 230 Registry
+open_dialog Registry "C&hange Settings..."
 click 271
 click 1
 check_box "$name" "$trace" "Could not change registry settings" failed
@@ -216,7 +222,7 @@ expect_soon "$name: Esc closes it" 5 0 dialog_shown Registry
 
 name="Registry, hide log-off and shut-down with the policies key"
 wine_quiet reg add "$policies_key" /f </dev/null >/dev/null 2>&1
-open_dialog 230 Registry
+open_dialog Registry "C&hange Settings..."
 click 271
 click 272
 click 1
@@ -225,14 +231,14 @@ expect "$name: NoLogOff stored as type 5 with the bytes 01 00 00 00" '"NoLogOff"
     "$(reg_export_line "$policies_key" NoLogOff)"
 expect "$name: NoClose stored as type 5 with the bytes 01 00 00 00" '"NoClose"=hex(5):01,00,00,00' \
     "$(reg_export_line "$policies_key" NoClose)"
-open_dialog 230 Registry
+open_dialog Registry "C&hange Settings..."
 expect "$name: both read back as set" "271=1,272=1" "$(states_of 271 272)"
 click 271
 click 1
 check_box "$name, log-off shown again" "$trace" "Registry settings changed" success
 expect "$name: NoLogOff stored as 00 00 00 00" '"NoLogOff"=hex(5):00,00,00,00' "$(reg_export_line "$policies_key" NoLogOff)"
 wine_reg_set_dword "$policies_key" NoLogOff 1
-open_dialog 230 Registry
+open_dialog Registry "C&hange Settings..."
 expect "$name: a REG_DWORD 1 written by another tool reads as set" "271=1,272=1" "$(states_of 271 272)"
 click 2
 stop_program "Registry"
@@ -266,7 +272,7 @@ find "$WINEPREFIX/drive_c" -iname Haltix.lnk -delete
 start_program "$trace" /z
 
 name="Shortcut on the desktop, no hotkey"
-open_dialog 200 Shortcut
+open_dialog Shortcut "&Options" "Create &Shortcut..."
 expect "$name: the dialog opens on the desktop choice" "267=1,268=0" "$(states_of 267 268)"
 save_screenshot shortcut Shortcut
 click 1
@@ -276,7 +282,7 @@ check_link "$name" "$desktop_link" "00 00"
 
 name="Shortcut, the desktop is not a folder"
 rm -rf "$user_folder/Desktop" && touch "$user_folder/Desktop"
-open_dialog 200 Shortcut
+open_dialog Shortcut "&Options" "Create &Shortcut..."
 click 1
 check_box "$name" "$trace" "Could not create shortcut" failed
 expect "$name: the dialog stays open" 1 "$(stays_open Shortcut)"
@@ -287,7 +293,7 @@ stop_program "Shortcut"
 trace=$work/shortcut-hotkey.trace
 start_program "$trace" /z /h:q
 name="Shortcut in the Start menu, hotkey Ctrl+Alt+Q"
-open_dialog 200 Shortcut
+open_dialog Shortcut "&Options" "Create &Shortcut..."
 click 268
 expect "$name: Start menu selected" "267=0,268=1" "$(states_of 267 268)"
 click 1
@@ -295,7 +301,7 @@ check_box "$name" "$trace" "Shortcut created" success
 start_link=$(find "$WINEPREFIX/drive_c" -iname Haltix.lnk -path '*Start Menu*' | head -n 1)
 expect "$name: in the Start menu folder itself" "Start Menu" "$( [ -n "$start_link" ] && basename "$(dirname "$start_link")")"
 check_link "$name" "$start_link" "51 06"
-open_dialog 200 Shortcut
+open_dialog Shortcut "&Options" "Create &Shortcut..."
 expect "$name: the dialog reopens on the desktop choice" "267=1,268=0" "$(states_of 267 268)"
 click 1
 check_box "$name, then on the desktop" "$trace" "Shortcut created" success
@@ -322,7 +328,7 @@ opened_has() { grep -q "$1" "$opened" 2>/dev/null; }
 trace=$work/about.trace
 start_program "$trace" /z
 name="About box"
-open_dialog 120 About
+open_dialog About "&About..."
 save_screenshot about About
 about_window=$dialog
 # The logo again after the Registry dialog has covered most of it and gone.
@@ -330,7 +336,9 @@ rect=$(field rect "$(drive wait-dialog About 1000)")
 IFS=, read -r left top right bottom <<<"$rect"
 logo_area=80x140+$((left + 15))+$((top + 37))
 wine_screenshot "$work/logo-before.png" "$logo_area"
-open_dialog 230 Registry
+# The Registry dialog over it, by the command the menu sends (the menu's owner is disabled now).
+drive post "$main_window" 0x111 230 0 >/dev/null
+dialog=$(field hwnd "$(drive wait-dialog Registry 5000)")
 wine_screenshot "$work/logo-covered.png" "$logo_area"
 click 2
 dialog=$about_window
@@ -351,7 +359,7 @@ expect "$name: the links reach the mail program and the browser" "mailto:haltix@
 expect "$name: stays open after the links" 1 "$(stays_open About)"
 click 1
 expect_soon "$name: OK closes it" 5 0 dialog_shown About
-open_dialog 120 About
+open_dialog About "&About..."
 drive keys enter >/dev/null
 expect_soon "$name: Enter closes it" 5 0 dialog_shown About
 expect "$name: no box" "" "$(last_report "$trace")"
