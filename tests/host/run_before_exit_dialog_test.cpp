@@ -20,9 +20,10 @@ constexpr int Edits[] = {IDC_RUNBEFORE_EDIT1, IDC_RUNBEFORE_EDIT2, IDC_RUNBEFORE
 constexpr int BrowseButtons[] = {IDC_RUNBEFORE_BROWSE1, IDC_RUNBEFORE_BROWSE2,
                                  IDC_RUNBEFORE_BROWSE3, IDC_RUNBEFORE_BROWSE4};
 
-// The dialog, opened by its accelerator letter N.
+// The dialog, opened from the tray icon's menu.
 HWND OpenPrograms(Desktop& pc, const App& app) {
-  pc.user().typeChar(app, 'N');
+  pc.tray().rightClick(app);
+  pc.user().pick("Ru&n before Exit...");
   return pc.dialogs().find(DLG_RUNBEFORE);
 }
 
@@ -40,10 +41,10 @@ std::string Enabled(Desktop& pc, HWND dialog) {
   return marks;
 }
 
-// The exit the user then asks for with the hotkey: what it started, in order, and how (the
-// launch rule looks for ".exe" in small letters).
-std::vector<std::string> ExitStarts(Desktop& pc) {
-  pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'X');
+// The exit the user then performs with a click on the tray icon: what it started, in order, and
+// how (the launch rule looks for ".exe" in small letters).
+std::vector<std::string> ExitStarts(Desktop& pc, const App& app) {
+  pc.tray().click(app);
   std::vector<std::string> lines;
   for (const auto& start : pc.files().starts()) {
     lines.push_back(start.how + " " + (start.how == "ShellExecuteExA" ? start.file : start.commandLine));
@@ -86,7 +87,7 @@ TEST(RunBeforeExitDialog, TheSwitchEnablesTheEntriesAtOnceAndCancelKeepsIt) {
   pc.user().click(dialog, IDC_RUNBEFORE_ON);
   EXPECT_EQ(Enabled(pc, dialog), "--------");
   pc.user().press("Cancel");  // the switch is off already: Cancel does not undo it
-  EXPECT_TRUE(ExitStarts(pc).empty());
+  EXPECT_TRUE(ExitStarts(pc, app).empty());
   EXPECT_EQ(pc.session().screensaverStarts(), 1);
 }
 
@@ -107,7 +108,7 @@ TEST(RunBeforeExitDialog, OpeningMovesTheEntriesUpAndOkRunsThemInOrderBeforeTheE
   EXPECT_EQ(EditTexts(pc, dialog),
             (std::vector<std::string>{"C:\\TOOLS\\a.exe /first", "C:\\TOOLS\\C.EXE", "", ""}));
   pc.user().press("Cancel");  // the entries moved up also so
-  EXPECT_EQ(ExitStarts(pc), (std::vector<std::string>{"CreateProcessA C:\\TOOLS\\a.exe /first",
+  EXPECT_EQ(ExitStarts(pc, app), (std::vector<std::string>{"CreateProcessA C:\\TOOLS\\a.exe /first",
                                                       "ShellExecuteExA C:\\TOOLS\\C.EXE"}));
   EXPECT_EQ(pc.session().screensaverStarts(), 1);
 }
@@ -126,7 +127,7 @@ TEST(RunBeforeExitDialog, OkTakesAtMost199CharactersAndOnlyWhileTheSwitchIsOn) {
   pc.user().fill(dialog, IDC_RUNBEFORE_EDIT1, "C:\\TOOLS\\NEW.EXE");
   pc.user().click(dialog, IDC_RUNBEFORE_ON);  // off: what was typed is dropped
   pc.user().press("OK");
-  pc.user().typeChar(app, 'N');
+  pc.user().typeChar(app, 'N');  // its accelerator letter opens it too
   dialog = pc.dialogs().find(DLG_RUNBEFORE);
   pc.user().click(dialog, IDC_RUNBEFORE_ON);
   EXPECT_EQ(pc.dialogs().text(dialog, IDC_RUNBEFORE_EDIT1), typed.substr(0, 199));
@@ -157,7 +158,7 @@ TEST(RunBeforeExitDialog, BrowsePutsTheChosenFileIntoTheEditOnly) {
   EXPECT_EQ(pc.dialogs().text(dialog, IDC_RUNBEFORE_EDIT4), "");
   EXPECT_TRUE(pc.files().starts().empty());  // nothing chosen is run by the dialog
   pc.user().press("Cancel");  // and the slots change only on OK
-  EXPECT_TRUE(ExitStarts(pc).empty());
+  EXPECT_TRUE(ExitStarts(pc, app).empty());
 
   // The file dialog got the record as Windows 95 defines it.
   std::vector<std::string> args;
@@ -229,7 +230,7 @@ TEST(RunBeforeExitDialog, AChosenFileIsTestedAndPutInWholeHoweverLongItsPath) {
     EXPECT_EQ(pc.dialogs().text(dialog, IDC_RUNBEFORE_EDIT1), c.shown);
     pc.user().press("OK");
     if (!c.shown.empty()) {
-      EXPECT_EQ(ExitStarts(pc), std::vector<std::string>{c.how + (" " + c.shown)});
+      EXPECT_EQ(ExitStarts(pc, app), std::vector<std::string>{c.how + (" " + c.shown)});
       ASSERT_EQ(pc.files().starts().size(), 1u);
       EXPECT_TRUE(pc.files().starts()[0].started);
     }

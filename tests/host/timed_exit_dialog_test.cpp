@@ -15,11 +15,10 @@ namespace {
 
 constexpr UINT HotkeyModifiers = MOD_ALT | MOD_CONTROL;
 
-HWND MainWindowOf(Desktop& pc) { return pc.findWindow("Haltix95", "Haltix95"); }
-
-// The options dialog, opened by its menu command.
-HWND OpenOptions(Desktop& pc) {
-  pc.post(MainWindowOf(pc), WM_COMMAND, CMD_TIMEDEXIT);
+// The options dialog, opened from the tray icon's menu.
+HWND OpenOptions(Desktop& pc, const App& app) {
+  pc.tray().rightClick(app);
+  pc.user().pick("&Timed Exit...");
   return pc.dialogs().find(DLG_TIMEDEXIT);
 }
 
@@ -47,6 +46,24 @@ bool Ticked(Desktop& pc, HWND dialog, int id) {
   return pc.dialogs().control(dialog, id)->checked == BST_CHECKED;
 }
 
+// Saves the settings as the user does: "Change Settings...", "Save current settings", OK, and the
+// box that confirms it.
+void SaveSettingsAsUser(Desktop& pc, const App& app) {
+  pc.tray().rightClick(app);
+  pc.user().pick("C&hange Settings...");
+  HWND dialog = pc.dialogs().find(DLG_REGISTRY);
+  ASSERT_NE(dialog, nullptr);
+  pc.user().click(dialog, IDC_REGISTRY_SAVE);
+  pc.user().press("OK");
+  ASSERT_TRUE(pc.openBox());
+  pc.user().answer(IDOK);
+}
+
+std::string Stored(Desktop& pc, const std::string& name) {
+  auto value = pc.registry().get(HKEY_LOCAL_MACHINE, SettingsKey, name);
+  return value ? value->text() : "(none)";
+}
+
 // Replaces what an edit holds with `text`; an empty text deletes what was selected.
 void Fill(Desktop& pc, HWND dialog, int id, const std::string& text) {
   pc.user().fill(dialog, id, text);
@@ -68,8 +85,8 @@ void AcceptTimeout(Desktop& pc, HWND dialog, const char* timeout, const char* wa
 
 TEST(TimedExitDialog, EachChoiceEnablesWhatItNeeds) {
   Desktop pc;
-  pc.start("/z");
-  HWND dialog = OpenOptions(pc);
+  auto app = pc.start("/z");
+  HWND dialog = OpenOptions(pc, app);
   ASSERT_NE(dialog, nullptr);
   const std::vector<int> watched = {IDC_TIMED_TIMEOUT, IDC_TIMED_AT, IDC_TIMED_WARN_SECONDS,
                                     IDC_TIMED_WARN, IDC_TIMED_WARNING_TEXT};
@@ -104,8 +121,8 @@ TEST(TimedExitDialog, EachChoiceEnablesWhatItNeeds) {
 
 TEST(TimedExitDialog, ClickingTheChosenModeAgainShowsTheStoredTimeoutOverWhatWasTyped) {
   Desktop pc;
-  pc.start("/z /t:45");
-  HWND dialog = OpenOptions(pc);
+  auto app = pc.start("/z /t:45");
+  HWND dialog = OpenOptions(pc, app);
   EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_TIMEOUT), "45");
   pc.user().fill(dialog, IDC_TIMED_TIMEOUT, "60");
   pc.user().click(dialog, IDC_TIMED_TIMEOUT_MODE);
@@ -117,7 +134,7 @@ TEST(TimedExitDialog, TimeoutAndWarningValuesAcceptedOrRefused) {
     const char* timeout;
     const char* warning;  // null: no warning
     bool accepted;
-    std::vector<unsigned long> armed;  // the timers the hotkey then sets: exit, then warning
+    std::vector<unsigned long> armed;  // the timers the next tray click sets: exit, then warning
   } cases[] = {
       {"30", nullptr, true, {30000}},
       {"0", nullptr, false, {}},
@@ -141,7 +158,7 @@ TEST(TimedExitDialog, TimeoutAndWarningValuesAcceptedOrRefused) {
                  (c.warning ? c.warning : "(none)") + "'");
     Desktop pc;
     auto app = pc.start("/z /h /x:s");
-    HWND dialog = OpenOptions(pc);
+    HWND dialog = OpenOptions(pc, app);
     ASSERT_NE(dialog, nullptr);
     AcceptTimeout(pc, dialog, c.timeout, c.warning);
     if (c.accepted) {
@@ -149,7 +166,7 @@ TEST(TimedExitDialog, TimeoutAndWarningValuesAcceptedOrRefused) {
       EXPECT_EQ(pc.dialogs().find(DLG_TIMEDEXIT), nullptr);
       EXPECT_EQ(TipOf(pc, app), "Screensaver");  // timeout mode arms nothing by itself
       EXPECT_TRUE(TimerDelays(pc).empty());
-      PressHotkey(pc);
+      pc.tray().click(app);  // the next click arms the timeout
       EXPECT_EQ(TipOf(pc, app), "Timed Exit");
       EXPECT_EQ(TimerDelays(pc), c.armed);
     } else {
@@ -165,15 +182,15 @@ TEST(TimedExitDialog, TimeoutAndWarningValuesAcceptedOrRefused) {
   }
 }
 
-TEST(TimedExitDialog, ARefusedTimeoutStaysAfterCancelSoTheNextPressFiresAtOnce) {
+TEST(TimedExitDialog, ARefusedTimeoutStaysAfterCancelSoTheNextClickFiresAtOnce) {
   Desktop pc;
   auto app = pc.start("/z /h /x:s");
-  HWND dialog = OpenOptions(pc);
+  HWND dialog = OpenOptions(pc, app);
   AcceptTimeout(pc, dialog, "0", nullptr);
   pc.user().answer(IDOK);  // "Invalid time"
   pc.user().press("Cancel");
   EXPECT_EQ(pc.dialogs().find(DLG_TIMEDEXIT), nullptr);
-  PressHotkey(pc);
+  pc.tray().click(app);
   EXPECT_EQ(TimerDelays(pc), std::vector<unsigned long>{0});
   pc.clock().advance(0ms);
   EXPECT_EQ(pc.session().screensaverStarts(), 1);
@@ -184,7 +201,7 @@ TEST(TimedExitDialog, AClockTimeArmsAtOnceAndShowsNormalisedNextTime) {
   Desktop pc;
   pc.clock().setLocalTime(23, 0, 0);
   auto app = pc.start("/z /x:s");
-  HWND dialog = OpenOptions(pc);
+  HWND dialog = OpenOptions(pc, app);
   pc.user().click(dialog, IDC_TIMED_AT_MODE);
   EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_AT), "230000");
   pc.user().fill(dialog, IDC_TIMED_AT, "1500");
@@ -195,7 +212,7 @@ TEST(TimedExitDialog, AClockTimeArmsAtOnceAndShowsNormalisedNextTime) {
   pc.clock().advance(4500000ms);
   EXPECT_EQ(pc.session().screensaverStarts(), 1);
 
-  dialog = OpenOptions(pc);
+  dialog = OpenOptions(pc, app);
   EXPECT_TRUE(Ticked(pc, dialog, IDC_TIMED_AT_MODE));
   EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_AT), "001500");
   EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_TIMEOUT), "");
@@ -209,8 +226,8 @@ TEST(TimedExitDialog, ClockTimesShowNormalisedAlsoWhenInvalid) {
   for (const auto& c : cases) {
     Desktop pc;
     Store(pc, "AtValue", c.stored);
-    pc.start("");
-    HWND dialog = OpenOptions(pc);
+    auto app = pc.start("");
+    HWND dialog = OpenOptions(pc, app);
     pc.user().click(dialog, IDC_TIMED_AT_MODE);
     EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_AT), c.shown) << c.stored;
   }
@@ -219,7 +236,7 @@ TEST(TimedExitDialog, ClockTimesShowNormalisedAlsoWhenInvalid) {
 TEST(TimedExitDialog, AnInvalidClockTimeIsRefused) {
   Desktop pc;
   auto app = pc.start("/z /x:s");
-  HWND dialog = OpenOptions(pc);
+  HWND dialog = OpenOptions(pc, app);
   pc.user().click(dialog, IDC_TIMED_AT_MODE);
   pc.user().fill(dialog, IDC_TIMED_AT, "236000");
   pc.user().press("OK");
@@ -235,7 +252,7 @@ TEST(TimedExitDialog, AWarningLongerThanTheTimeLeftGivesBothBoxesAndArmsNothing)
   Desktop pc;
   pc.clock().setLocalTime(12, 0, 0);
   auto app = pc.start("/z /x:s");
-  HWND dialog = OpenOptions(pc);
+  HWND dialog = OpenOptions(pc, app);
   pc.user().click(dialog, IDC_TIMED_AT_MODE);
   pc.user().fill(dialog, IDC_TIMED_AT, "120030");
   pc.user().click(dialog, IDC_TIMED_WARN);
@@ -266,7 +283,7 @@ TEST(TimedExitDialog, OkWhileTheHotkeyArmedATimedExitReadsNothing) {
     SCOPED_TRACE(c.choice);
     Desktop pc;
     auto app = pc.start("/z /h /x:s /t:30");
-    HWND dialog = OpenOptions(pc);
+    HWND dialog = OpenOptions(pc, app);
     PressHotkey(pc);  // the dialog's loop serves the hotkey
     EXPECT_EQ(TipOf(pc, app), "Timed Exit");
     pc.user().click(dialog, c.choice);
@@ -284,7 +301,7 @@ TEST(TimedExitDialog, OkWhileTheHotkeyArmedATimedExitReadsNothing) {
 TEST(TimedExitDialog, AnArmedExitFiresWhileTheDialogIsOpen) {
   Desktop pc;
   auto app = pc.start("/z /h /x:s /t:5 /w:3");
-  HWND dialog = OpenOptions(pc);
+  HWND dialog = OpenOptions(pc, app);
   ASSERT_NE(dialog, nullptr);
   PressHotkey(pc);  // armed while the dialog is up: its loop serves the hotkey and the timers
   pc.clock().advance(2s);
@@ -307,7 +324,7 @@ TEST(TimedExitDialog, StoredNegativeValuesAreShownSignedWithinTheirField) {
   Store(pc, "WarnValue", "-1");
   auto app = pc.start("");
   const HINSTANCE instance = RecordOf(app).AppInstance;  // the field right after ScratchText
-  HWND dialog = OpenOptions(pc);
+  HWND dialog = OpenOptions(pc, app);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_TIMEOUT), "-99999");
   EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_WARN_SECONDS), "-1");
@@ -328,8 +345,8 @@ HWND OpenTextDialog(Desktop& pc, HWND options) {
 }
 
 // Options with a 10 s timeout and a 5 s warning, opened for the text.
-HWND OptionsWithWarning(Desktop& pc) {
-  HWND options = OpenOptions(pc);
+HWND OptionsWithWarning(Desktop& pc, const App& app) {
+  HWND options = OpenOptions(pc, app);
   pc.user().click(options, IDC_TIMED_TIMEOUT_MODE);
   pc.user().fill(options, IDC_TIMED_TIMEOUT, "10");
   pc.user().click(options, IDC_TIMED_WARN);
@@ -337,9 +354,9 @@ HWND OptionsWithWarning(Desktop& pc) {
   return options;
 }
 
-// The text the countdown shows once the hotkey armed the exit and the warning came.
-std::string CountdownText(Desktop& pc) {
-  PressHotkey(pc);
+// The text the countdown shows once a tray click armed the exit and the warning came.
+std::string CountdownText(Desktop& pc, const App& app) {
+  pc.tray().click(app);
   pc.clock().advance(5s);
   HWND countdown = pc.dialogs().find("Countdown");
   if (countdown == nullptr) return "(no countdown)";
@@ -353,35 +370,38 @@ std::string CountdownText(Desktop& pc) {
 TEST(WarningTextDialog, GeneratedForTheExitTypeAndKeptByCancel) {
   Desktop pc;
   auto app = pc.start("/z /h /e:b");
-  HWND options = OptionsWithWarning(pc);
+  HWND options = OptionsWithWarning(pc, app);
   HWND text = OpenTextDialog(pc, options);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(pc.window(text)->owner, options);
   EXPECT_EQ(pc.dialogs().text(text, IDC_WARNINGTEXT_EDIT), "Counting down to reboot");
   pc.user().press("Cancel");
   pc.user().press("OK");
-  EXPECT_EQ(CountdownText(pc), "Counting down to reboot");
+  EXPECT_EQ(CountdownText(pc, app), "Counting down to reboot");
   EXPECT_EQ(RecordOf(app).WarningTextChanged, 0);
 }
 
 TEST(WarningTextDialog, AGeneratedTextFollowsTheExitTypeTheUsersOwnDoesNot) {
   Desktop pc;
   auto app = pc.start("/z /h /e:b");
-  HWND options = OptionsWithWarning(pc);
+  HWND options = OptionsWithWarning(pc, app);
   OpenTextDialog(pc, options);
   pc.user().press("OK");  // unchanged: still generated
   EXPECT_EQ(RecordOf(app).WarningTextChanged, 0);
   pc.user().press("OK");
+  SaveSettingsAsUser(pc, app);  // a generated text is not saved
+  EXPECT_EQ(Stored(pc, "WarningText"), "(none)");
   pc.user().typeChar(app, 'U');  // Shutdown
-  options = OpenOptions(pc);
+  options = OpenOptions(pc, app);
   HWND text = OpenTextDialog(pc, options);
   EXPECT_EQ(pc.dialogs().text(text, IDC_WARNINGTEXT_EDIT), "Counting down to shutdown");
   pc.user().fill(text, IDC_WARNINGTEXT_EDIT, "Save your work");
   pc.user().press("OK");
-  EXPECT_EQ(RecordOf(app).WarningTextChanged, 1);
   pc.user().press("OK");
+  SaveSettingsAsUser(pc, app);  // a changed text is saved with the settings
+  EXPECT_EQ(Stored(pc, "WarningText"), "Save your work");
   pc.user().typeChar(app, 'B');  // Reboot
-  options = OpenOptions(pc);
+  options = OpenOptions(pc, app);
   text = OpenTextDialog(pc, options);
   EXPECT_EQ(pc.dialogs().text(text, IDC_WARNINGTEXT_EDIT), "Save your work");
   pc.user().press("OK");  // the same again: no change this time
@@ -390,8 +410,8 @@ TEST(WarningTextDialog, AGeneratedTextFollowsTheExitTypeTheUsersOwnDoesNot) {
 
 TEST(WarningTextDialog, EnterPressesOkCtrlEnterStartsALineAndLongTextIsCut) {
   Desktop pc;
-  pc.start("/z /h /x:s");
-  HWND options = OptionsWithWarning(pc);
+  auto app = pc.start("/z /h /x:s");
+  HWND options = OptionsWithWarning(pc, app);
   HWND text = OpenTextDialog(pc, options);
   pc.user().fill(text, IDC_WARNINGTEXT_EDIT, "Lights out");
   pc.user().key("ctrl+enter");
@@ -399,9 +419,9 @@ TEST(WarningTextDialog, EnterPressesOkCtrlEnterStartsALineAndLongTextIsCut) {
   pc.user().key("enter");
   EXPECT_EQ(pc.dialogs().find(DLG_WARNINGTEXT), nullptr);
   pc.user().press("OK");
-  EXPECT_EQ(CountdownText(pc), "Lights out\r\nin a moment");
+  EXPECT_EQ(CountdownText(pc, app), "Lights out\r\nin a moment");
 
-  options = OpenOptions(pc);
+  options = OpenOptions(pc, app);
   text = OpenTextDialog(pc, options);
   const std::string typed(150, 'w');
   pc.user().fill(text, IDC_WARNINGTEXT_EDIT, typed);

@@ -32,8 +32,11 @@ mkdir -p "$WINEPREFIX/drive_c/$long_folder"
 cp "$testapp" "$WINEPREFIX/drive_c/$long_folder/testapp.exe"
 win_long_testapp="C:\\${long_folder//\//\\}\\testapp.exe"
 
-# The user's action that performs the exit, or arms it in timeout mode: the hotkey Ctrl+Alt+X of "/h".
-exit_action() { drive keys ctrl+alt+x >/dev/null; }
+# Where the one icon sits: the right end of the taskbar.
+icon_x=790 icon_y=590
+
+# The user's action that performs the exit, or arms it in timeout mode: a click on the tray icon.
+exit_action() { drive click "$icon_x" "$icon_y" >/dev/null; }
 
 # --- driving the program ---
 
@@ -56,10 +59,13 @@ stop_program() {
     fi
 }
 
-# open_dialog COMMAND TITLE: the command reaches the main window as the menu sends it; prints the
-# handle of the dialog that opens.
+# open_dialog ITEM TITLE: a right click on the icon, then "&Options" and ITEM picked from its menu;
+# prints the handle of the dialog that opens.
 open_dialog() {
-    drive post "$main" 0x111 "$1" 0 >/dev/null
+    drive click "$icon_x" "$icon_y" 1 right >/dev/null
+    drive wait-menu 5000 >/dev/null
+    drive pick-menu "&Options" >/dev/null
+    drive pick-menu "$1" >/dev/null
     field hwnd "$(drive wait-dialog "$2" 5000)"
 }
 
@@ -123,12 +129,12 @@ timer_delays() {
 # screensaver_starts TRACE: how often the program posted SC_SCREENSAVE, that is, performed the exit.
 screensaver_starts() { program_calls "$1" PostMessageA | call_args | grep -c ',00000112,0000f140,00000000$'; }
 
-# --- 1. Timeout mode: 3 s with a 2 s countdown, armed by the next hotkey press ---
+# --- 1. Timeout mode: 3 s with a 2 s countdown, armed by the next tray click ---
 
 trace=$work/timeout.trace
 name="timeout 3 s, warning 2 s"
-start_program "$trace" /z /h /x:s
-dialog=$(open_dialog 170 "Timed Exit Options")
+start_program "$trace" /z /x:s
+dialog=$(open_dialog "&Timed Exit..." "Timed Exit Options")
 expect "$name: opened with no timed exit: warning and Countdown Text disabled, No timed exit selected" \
     "0/0 0/0 1/1" "$(state "$dialog" 105 215 106)"
 click "$dialog" 102
@@ -160,8 +166,8 @@ stop_program "$name"
 
 trace=$work/invalid.trace
 name="timeout 0"
-start_program "$trace" /z /h /x:s
-dialog=$(open_dialog 170 "Timed Exit Options")
+start_program "$trace" /z /x:s
+dialog=$(open_dialog "&Timed Exit..." "Timed Exit Options")
 click "$dialog" 102
 replace_text "$dialog" 107 0
 click "$dialog" 1
@@ -171,7 +177,7 @@ click "$dialog" 2
 expect "$name: Cancel closes it" gone "$(dialog_gone "Timed Exit Options")"
 exit_action
 sleep 1.5
-expect "$name: the next hotkey arms an exit timer of 0 ms" 0 "$(timer_delays "$trace")"
+expect "$name: the next click arms an exit timer of 0 ms" 0 "$(timer_delays "$trace")"
 expect "$name: which performs the exit at once" 1 "$(screensaver_starts "$trace")"
 stop_program "$name"
 
@@ -183,8 +189,8 @@ if [ "$(date +%H)" = 00 ]; then
     # In the first hour after midnight hhmmss 00xxxx means the coming midnight's hour: not a few seconds.
     wine_note "skipping the clock-time case in the first hour of the day"
 else
-    start_program "$trace" /z /h /x:s
-    dialog=$(open_dialog 170 "Timed Exit Options")
+    start_program "$trace" /z /x:s
+    dialog=$(open_dialog "&Timed Exit..." "Timed Exit Options")
     click "$dialog" 103
     expect "$name: clock mode shows the stored 230000, the timeout edit empty and disabled" \
         "230000||0/0" "$(text_of "$dialog" 108)|$(text_of "$dialog" 107)|$(state "$dialog" 107)"
@@ -201,8 +207,8 @@ fi
 
 trace=$work/warning-text.trace
 name="warning text"
-start_program "$trace" /z /h
-dialog=$(open_dialog 170 "Timed Exit Options")
+start_program "$trace" /z
+dialog=$(open_dialog "&Timed Exit..." "Timed Exit Options")
 click "$dialog" 102
 replace_text "$dialog" 107 6
 click "$dialog" 105
@@ -233,8 +239,8 @@ stop_program "$name"
 
 trace=$work/run-before.trace
 name="run before exit"
-start_program "$trace" /z /h /x:s
-dialog=$(open_dialog 180 "Run before exit")
+start_program "$trace" /z /x:s
+dialog=$(open_dialog "Ru&n before Exit..." "Run before exit")
 expect "$name: opened with the switch off: edits and Browse buttons disabled" \
     "1/0 0/0 0/0 0/0 0/0" "$(state "$dialog" 214 204 199 213 203)"
 click "$dialog" 214
@@ -255,7 +261,7 @@ expect "$name: with the command line as typed" "\"${win_testapp//\\/\\\\} sleep 
 # --- 6. Browse: Wine's file dialog names a file; a path longer than OpenFile's record stays whole ---
 
 name="Browse"
-dialog=$(open_dialog 180 "Run before exit")
+dialog=$(open_dialog "Ru&n before Exit..." "Run before exit")
 expect "$name: the slot typed before is shown again" "$win_testapp sleep 2" "$(text_of "$dialog" 204)"
 # browse DIALOG BUTTON PATH: Browse, then the path typed into the file dialog's name field and Enter.
 browse() {
