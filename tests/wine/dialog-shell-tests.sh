@@ -361,6 +361,11 @@ expect_soon "$name: OK closes it" 5 0 dialog_shown About
 open_dialog About "&About..."
 drive keys enter >/dev/null
 expect_soon "$name: Enter closes it" 5 0 dialog_shown About
+open_dialog About "&About..."
+# The caption's close box: the right end of the caption bar, a real click of the driver's.
+IFS=, read -r left top right bottom <<<"$(field rect "$(drive wait-dialog About 1000)")"
+drive click "$((right - 12))" "$((top + 12))" >/dev/null
+expect_soon "$name: the close box closes it" 5 0 dialog_shown About
 expect "$name: no box" "" "$(last_report "$trace")"
 stop_program "About box"
 
