@@ -603,6 +603,10 @@ TEST_F(User, BadHandlesAndSmallBuffersFailWithTheirErrors) {
     note("EnableMenuItem", EnableMenuItem(noMenu, 1, MF_GRAYED));
     note("GetMenuState", static_cast<LONG>(GetMenuState(noMenu, 1, MF_BYCOMMAND)));
     note("TrackPopupMenuEx", TrackPopupMenuEx(noMenu, 0, 0, 0, nullptr, nullptr));
+    TPMPARAMS wrongSize{};
+    wrongSize.cbSize = 24;
+    note("TrackPopupMenuEx with a wrong record size",
+         TrackPopupMenuEx(CreatePopupMenu(), 0, 0, 0, GetDesktopWindow(), &wrongSize));
     note("DialogBoxParamA", DialogBoxParamA(Module(), MAKEINTRESOURCEA(MainTemplate), gone, MainProc, 0));
     HWND label = CreateWindowExA(0, "Static", "a long text", WS_POPUP, 0, 0, 9, 9, nullptr, nullptr,
                                  Module(), nullptr);
@@ -621,6 +625,7 @@ TEST_F(User, BadHandlesAndSmallBuffersFailWithTheirErrors) {
       {"EnableMenuItem", -1, 0},
       {"GetMenuState", -1, 0},
       {"TrackPopupMenuEx", FALSE, ERROR_INVALID_MENU_HANDLE},
+      {"TrackPopupMenuEx with a wrong record size", FALSE, ERROR_INVALID_PARAMETER},
       {"DialogBoxParamA", 0, ERROR_INVALID_WINDOW_HANDLE},  // an owner that does not exist
   };
   ASSERT_EQ(outcomes.size(), std::size(expected));

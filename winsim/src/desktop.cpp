@@ -253,16 +253,9 @@ App Desktop::startProbe(std::function<int()> body, const std::string& fullComman
 
 void Desktop::settle() { SettleAll(); }
 
-// The frontmost box on screen.
 std::optional<Box> Desktop::openBox() const {
-  for (HWND window : P().zOrder) {
-    for (auto& process : P().processes) {
-      for (const OpenBox* box : process->openBoxes) {
-        if (box->window == window && IsWindow(window)) return box->box;
-      }
-    }
-  }
-  return std::nullopt;
+  const OpenBox* box = FrontBox();
+  return box != nullptr ? std::optional<Box>(box->box) : std::nullopt;
 }
 
 int Desktop::failures() const { return P().failures; }

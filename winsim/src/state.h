@@ -362,6 +362,12 @@ std::optional<std::vector<std::uint8_t>> FindModuleResource(HINSTANCE instance, 
 res::ResName ResourceName(LPCSTR name);
 std::string DescribeResourceName(LPCSTR name);
 
+// ---- Message boxes (user_boxes.cpp) ----
+// The open box whose window is `window`, or null.
+const OpenBox* BoxOf(HWND window);
+// The frontmost open box on screen, or null.
+const OpenBox* FrontBox();
+
 // ---- Menus (user_menus.cpp) ----
 const MenuObject* MenuContents(HMENU handle);
 OpenMenuState* TopOpenMenu();

@@ -96,6 +96,27 @@ void ClickScriptedAnswer(HWND window) {
 
 }  // namespace
 
+namespace winsim {
+
+const OpenBox* BoxOf(HWND window) {
+  if (!IsWindow(window)) return nullptr;
+  for (auto& process : P().processes) {
+    for (const OpenBox* box : process->openBoxes) {
+      if (box->window == window) return box;
+    }
+  }
+  return nullptr;
+}
+
+const OpenBox* FrontBox() {
+  for (HWND window : P().zOrder) {
+    if (const OpenBox* box = BoxOf(window)) return box;
+  }
+  return nullptr;
+}
+
+}  // namespace winsim
+
 extern "C" {
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {

@@ -215,26 +215,19 @@ std::string DescribeScreen() {
 // ---- User ----
 
 void User::answer(int button) {
-  std::optional<Box> box;
-  for (HWND window : P().zOrder) {
-    for (auto& process : P().processes) {
-      for (const OpenBox* open : process->openBoxes) {
-        if (!box && open->window == window && IsWindow(window)) box = open->box;
-      }
-    }
-  }
-  if (!box) {
+  const OpenBox* box = FrontBox();
+  if (box == nullptr) {
     Fail("the user answers a box with " + std::to_string(button) + ", but no box is open");
     return;
   }
   HWND control = GetDlgItem(box->window, button);
   if (control == nullptr || button == 0xFFFF) {
-    Fail("the box " + Quoted(box->text) + " has no button " + std::to_string(button));
+    Fail("the box " + Quoted(box->box.text) + " has no button " + std::to_string(button));
     return;
   }
   std::string why = Unreachable(control);
   if (!why.empty()) {
-    Fail("the user cannot answer the box " + Quoted(box->text) + ": " + why);
+    Fail("the user cannot answer the box " + Quoted(box->box.text) + ": " + why);
     return;
   }
   QueueClick(control);
@@ -468,12 +461,9 @@ void Dialogs::addProbeMenu(WORD id, std::vector<std::uint8_t> menuBytes) {
 std::vector<HWND> Dialogs::open() const {
   std::vector<HWND> list;
   for (const auto& [handle, info] : P().dialogs) {
-    if (IsDialog(handle) && info.proc != nullptr && !P().windows[handle]->owner->ended) {
-      bool isBox = false;
-      for (auto& process : P().processes) {
-        for (const OpenBox* box : process->openBoxes) isBox = isBox || box->window == handle;
-      }
-      if (!isBox) list.push_back(handle);
+    if (IsDialog(handle) && info.proc != nullptr && !P().windows[handle]->owner->ended &&
+        BoxOf(handle) == nullptr) {
+      list.push_back(handle);
     }
   }
   return list;

@@ -309,7 +309,6 @@ BOOL WINAPI DestroyMenu(HMENU handle) {
 // instead with TPM_RETURNCMD; nothing is posted with TPM_NONOTIFY).
 BOOL WINAPI TrackPopupMenuEx(HMENU handle, UINT flags, int x, int y, HWND owner,
                              TPMPARAMS* params) {
-  (void)params;
   Log("TrackPopupMenuEx", {HandleText(handle), Hex(flags), std::to_string(x), std::to_string(y),
                            HandleText(owner)});
   DWORD error = 0;
@@ -318,6 +317,11 @@ BOOL WINAPI TrackPopupMenuEx(HMENU handle, UINT flags, int x, int y, HWND owner,
   Window* ownerWindow = FindWindowObject(owner);
   if (FindMenu(handle) == nullptr) {
     SetError(ERROR_INVALID_MENU_HANDLE);
+    return FALSE;
+  }
+  // The exclusion record, when there is one, must say its own size (20 bytes).
+  if (params != nullptr && params->cbSize != sizeof(TPMPARAMS)) {
+    SetError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   if (process == nullptr || ownerWindow == nullptr || ownerWindow->owner != process) {
