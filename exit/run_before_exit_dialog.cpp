@@ -3,9 +3,9 @@
 #include "run_before_exit_dialog.h"
 
 #include "app/settings_record.h"
-#include "resource.h"
 #include "app/text.h"
 #include "exit/program_list.h"
+#include "resource.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "timed_exit_dialog.h"
 
 #include "app/settings_record.h"
-#include "resource.h"
 #include "app/text.h"
 #include "timer/timed_exit.h"
 #include "timer/warning_text_dialog.h"
+#include "resource.h"
 
 namespace {
 

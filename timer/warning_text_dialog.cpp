@@ -3,9 +3,9 @@
 #include "warning_text_dialog.h"
 
 #include "app/settings_record.h"
-#include "resource.h"
 #include "app/text.h"
 #include "timer/countdown.h"
+#include "resource.h"
 
 namespace {
 

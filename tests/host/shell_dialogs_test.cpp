@@ -293,6 +293,19 @@ TEST(RegistryDialog, WithoutThePoliciesKeyTheChangeFailsAndNoKeyIsMade) {
   EXPECT_FALSE(pc.registry().keyExists(HKEY_CURRENT_USER, PoliciesKey));
 }
 
+// The Run key is opened, never created: without it autorun cannot be turned on.
+TEST(RegistryDialog, WithoutTheRunKeyAutorunFailsAndNoKeyIsMade) {
+  Desktop pc;
+  pc.registry().createKey(HKEY_CURRENT_USER, PoliciesKey);
+  auto app = StartInstalled(pc, "/z");
+  Open(pc, app, CMD_SETTINGS, "Registry");
+  pc.user().press("Enable auto-run from registry at startup");
+  pc.user().press("OK");
+  ExpectFailed(pc, "Could not change registry settings");
+  EXPECT_FALSE(pc.registry().keyExists(HKEY_LOCAL_MACHINE, RunKey));
+  EXPECT_EQ(pc.registry().openHandles(), 0);
+}
+
 // Both changes are attempted: the second succeeds although the first failed, and the one message
 // reports the failure.
 TEST(RegistryDialog, OnlyTheFirstOfTwoChangesFailing) {

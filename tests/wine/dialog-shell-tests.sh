@@ -31,11 +31,10 @@ installed=$WINEPREFIX/drive_c/Program\ Files/Haltix\ 95/Haltix95.exe
 mkdir -p "$(dirname "$installed")"
 cp "$exe" "$installed"
 
-# A new prefix links its Desktop to the home folder: the shortcut must land in the prefix. Wine's menu
-# builder would copy every saved link into the home's menus and desktop: it is switched off.
-if [ -L "$user_folder/Desktop" ]; then rm "$user_folder/Desktop"; fi
-mkdir -p "$user_folder/Desktop"
-export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+# The prefix's Desktop is a folder of its own and Wine's menu builder is off (wine_prefix_create):
+# the links saved here stay in the prefix.
+expect "the prefix's Desktop is a folder of the prefix" "folder" \
+    "$( [ -d "$user_folder/Desktop" ] && [ ! -L "$user_folder/Desktop" ] && echo folder)"
 
 # --- helpers ---
 
@@ -362,6 +361,11 @@ expect_soon "$name: OK closes it" 5 0 dialog_shown About
 open_dialog About "&About..."
 drive keys enter >/dev/null
 expect_soon "$name: Enter closes it" 5 0 dialog_shown About
+open_dialog About "&About..."
+# The caption's close box: the right end of the caption bar, a real click of the driver's.
+IFS=, read -r left top right bottom <<<"$(field rect "$(drive wait-dialog About 1000)")"
+drive click "$((right - 12))" "$((top + 12))" >/dev/null
+expect_soon "$name: the close box closes it" 5 0 dialog_shown About
 expect "$name: no box" "" "$(last_report "$trace")"
 stop_program "About box"
 

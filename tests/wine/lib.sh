@@ -85,11 +85,24 @@ wine_prefix_create() {
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         mkdir -p "$(dirname "$WINEPREFIX")"
         wine_note "creating the Wine prefix $WINEPREFIX"
-        WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all wine_bounded 180 wineboot -i </dev/null >/dev/null 2>&1 || return 1
+        WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d" WINEDEBUG=-all wine_bounded 180 wineboot -i </dev/null >/dev/null 2>&1 || return 1
         wine_bounded 60 wineserver -w
     fi
     [ -f "$WINEPREFIX/system.reg" ] || return 1
     wine_fonts_install
+    wine_home_untouched
+}
+
+# A new prefix links the user's Desktop, Documents and the like to the Unix home, and Wine's menu
+# builder copies every shortcut saved in the prefix into the home's menus and desktop. Here the
+# links become folders of the prefix and the menu builder is switched off, so that what programs
+# save (Haltix.lnk, say) stays in the prefix.
+wine_home_untouched() {
+    local link
+    for link in "$WINEPREFIX"/drive_c/users/*/*; do
+        if [ -L "$link" ]; then rm -f "$link" && mkdir -p "$link"; fi
+    done
+    wine_reg_set 'HKCU\Software\Wine\DllOverrides' winemenubuilder.exe ""
 }
 
 # Copies Wine's own fonts into the current prefix's Fonts folder (once; later copies change nothing).
