@@ -95,14 +95,18 @@ wine_prefix_create() {
 
 # A new prefix links the user's Desktop, Documents and the like to the Unix home, and Wine's menu
 # builder copies every shortcut saved in the prefix into the home's menus and desktop. Here the
-# links become folders of the prefix and the menu builder is switched off, so that what programs
+# links become folders of the prefix and the menu builder is switched off for every program started
+# from now on (by the environment: no Wine call before the display is up), so that what programs
 # save (Haltix.lnk, say) stays in the prefix.
 wine_home_untouched() {
     local link
     for link in "$WINEPREFIX"/drive_c/users/*/*; do
         if [ -L "$link" ]; then rm -f "$link" && mkdir -p "$link"; fi
     done
-    wine_reg_set 'HKCU\Software\Wine\DllOverrides' winemenubuilder.exe ""
+    case ",${WINEDLLOVERRIDES:-}," in
+        *,winemenubuilder.exe=d,*) ;;
+        *) export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES,}winemenubuilder.exe=d" ;;
+    esac
 }
 
 # Copies Wine's own fonts into the current prefix's Fonts folder (once; later copies change nothing).
