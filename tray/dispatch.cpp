@@ -17,11 +17,31 @@ namespace {
 
 constexpr UINT ConfirmStyle = MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL;
 
+// The templates of the menu's dialogs that are open now (0: a free place). A dialog keeps what it
+// works with in the program's globals (the About box its logo and font, the Registry dialog what it
+// found in the registry), so a second copy of a dialog that is still open would take over the
+// first one's state; while the menu or a letter key can reach the command again, that second copy
+// is not opened. There are six such dialogs, so six places are enough.
+constinit int OpenTemplates[6] = {};
+
+int* FreePlaceFor(int templateId) {
+  int* free = nullptr;
+  for (int& open : OpenTemplates) {
+    if (open == templateId) return nullptr;
+    if (open == 0 && free == nullptr) free = &open;
+  }
+  return free;
+}
+
 // Every dialog of the menu is modal, owned by the main window, and works on the settings record
 // directly; its result is not used.
 void OpenModalDialog(int templateId, DLGPROC procedure) {
+  int* place = FreePlaceFor(templateId);
+  if (place == nullptr) return;
+  *place = templateId;
   DialogBoxParamA(SettingsRecord.AppInstance, MAKEINTRESOURCEA(templateId),
                   SettingsRecord.MainWindow, procedure, 0);
+  *place = 0;
 }
 
 void SelectExitType(const ExitTypeRow& row) {

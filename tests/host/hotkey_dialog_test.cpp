@@ -219,16 +219,14 @@ TEST(HotkeyDialog, ATimedExitArmedAndFiredWhileTheDialogIsOpen) {
   EXPECT_FALSE(app.ended());
 }
 
-TEST(HotkeyDialog, TwoDialogsOpenAtOnceEachReadsItsOwnField) {
+// The tray still answers while the dialog is open; choosing it again leaves the one that is open,
+// and that one still sets the letter.
+TEST(HotkeyDialog, ChosenAgainWhileOpenTheOneDialogStaysAndWorks) {
   Desktop pc;
   auto app = pc.start("/h /x:s");
   HWND first = OpenHotkeyDialog(pc, app);
-  HWND second = OpenHotkeyDialog(pc, app);  // the tray still answers while the first is open
-  ASSERT_NE(second, nullptr);
-  ASSERT_NE(first, second);
-  FillLetter(pc, second, "q");
-  pc.dialogs().press(second, IDOK);
-  EXPECT_EQ(HotkeyLetters(pc), "Q");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(OpenHotkeyDialog(pc, app), first);
   EXPECT_EQ(pc.dialogs().open(), std::vector<HWND>{first});
   FillLetter(pc, first, "w");
   pc.dialogs().press(first, IDOK);

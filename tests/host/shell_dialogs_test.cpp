@@ -533,6 +533,28 @@ TEST(AboutBox, UncoveredItDrawsTheLogoAgainWithTheSameObjectsAndLeavesNoneWhenCl
   EXPECT_EQ(pc.display().gdiObjects(app), before);
 }
 
+// The menu still reaches the program while one of its dialogs is up. Choosing the same dialog
+// again leaves the one that is open: a second copy would take over the first one's logo and font
+// (or, for the Registry dialog, what it found in the registry).
+TEST(AboutBox, ChosenAgainWhileOpenTheDialogStaysOneWithItsOwnObjects) {
+  for (auto [command, title] : {std::pair{CMD_ABOUT, "About"}, std::pair{CMD_SETTINGS, "Registry"}}) {
+    SCOPED_TRACE(title);
+    Desktop pc;
+    auto app = StartInstalled(pc, "/z");
+    int before = pc.display().gdiObjects(app);
+    HWND dialog = Open(pc, app, command, title);
+    int open = pc.display().gdiObjects(app);
+    Open(pc, app, command, title);
+    EXPECT_EQ(pc.dialogs().open(), std::vector<HWND>{dialog});
+    EXPECT_EQ(pc.display().gdiObjects(app), open);
+    pc.user().click(dialog, IDOK);  // the menu put the main window in front: OK is clicked
+    EXPECT_EQ(pc.dialogs().find(title), nullptr);
+    EXPECT_EQ(pc.display().gdiObjects(app), before);
+    // Once it is closed, the next choice opens it again.
+    EXPECT_NE(Open(pc, app, command, title), nullptr);
+  }
+}
+
 TEST(AboutBox, TheLinksGoToTheShellAndTheBoxStays) {
   Desktop pc;
   auto app = StartInstalled(pc, "/z");

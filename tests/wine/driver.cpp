@@ -89,9 +89,24 @@ HWND resolveTarget(const char* target) {
     return FindWindowA(target, nullptr);
 }
 
-// The message box is a top-level dialog of class #32770 that is visible; Wine's are no different.
+// A message box holds only statics (its text and icon) and push buttons with the ids that boxes
+// answer with (IDOK to IDCONTINUE). The program's dialogs share the box's class, but each has some
+// other control (an edit, a check box, a radio button, a group box), so a dialog still on screen
+// while its box is opening is never taken for the box.
+bool onlyBoxControls(HWND window) {
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const std::string kind = className(child);
+        if (kind == "Static") continue;
+        const LONG type = GetWindowLongA(child, GWL_STYLE) & BS_TYPEMASK;
+        const int id = GetDlgCtrlID(child);
+        if (kind != "Button" || (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) || id < IDOK || id > 11) return false;
+    }
+    return true;
+}
+
+// The message box is a visible top-level dialog of class #32770 with a box's controls only.
 BOOL CALLBACK rememberMessageBox(HWND window, LPARAM found) {
-    if (!IsWindowVisible(window) || className(window) != "#32770") return TRUE;
+    if (!IsWindowVisible(window) || className(window) != "#32770" || !onlyBoxControls(window)) return TRUE;
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
 }
