@@ -141,12 +141,12 @@ click "$dialog" 102
 expect "$name: timeout mode shows the stored 30 s" 30 "$(text_of "$dialog" 107)"
 expect "$name: timeout mode enables its edit, disables the clock time's, enables the warning" \
     "1/1 1/0 0/0 1/0 1/0 1/0" "$(state "$dialog" 102 107 108 111 105 106)"
-replace_text "$dialog" 107 3
 click "$dialog" 105
 expect "$name: ticking the warning shows the stored 10 s and enables Countdown Text" \
     "10 1/0 1/0" "$(text_of "$dialog" 111) $(state "$dialog" 111 215)"
-replace_text "$dialog" 111 2
 screenshot "Timed Exit Options" timed-exit.png
+replace_text "$dialog" 107 3
+replace_text "$dialog" 111 2
 click "$dialog" 1
 expect "$name: OK closes the dialog" gone "$(dialog_gone "Timed Exit Options")"
 expect "$name: OK arms nothing in timeout mode" "" "$(timer_delays "$trace")"
