@@ -2,14 +2,74 @@
 #include <cstring>
 
 #include "haltix_test.h"
+#include "resource.h"
 
 using namespace haltix_test;
+using winsim::App;
 using winsim::Desktop;
 
 namespace {
 
-int Save(winsim::App& app) { return static_cast<int>(app.call("_Z12SaveSettingsv")); }
-int Delete(winsim::App& app) { return static_cast<int>(app.call("_Z14DeleteSettingsv")); }
+// The dialog that the tray menu's item opens, as a user opens it.
+HWND OpenFromMenu(Desktop& pc, const App& app, const std::string& item, int templateId) {
+  pc.tray().rightClick(app);
+  pc.user().pick(item);
+  HWND dialog = pc.dialogs().find(templateId);
+  EXPECT_NE(dialog, nullptr) << "no dialog after " << item << "\n" << pc.screen();
+  return dialog;
+}
+
+// The Registry dialog's settings choice (Save or Delete) and OK, as a user does: 1 when the box
+// that follows reports the change made, 0 when it reports the failure (the dialog then stays open
+// and is cancelled), -1 when neither came.
+int ChangeInRegistryDialog(Desktop& pc, const App& app, int choice) {
+  HWND dialog = OpenFromMenu(pc, app, "C&hange Settings...", DLG_REGISTRY);
+  if (dialog == nullptr) return -1;
+  pc.user().click(dialog, choice);
+  pc.user().press("OK");
+  auto box = pc.openBox();
+  EXPECT_TRUE(box) << "no box after OK\n" << pc.screen();
+  if (!box) return -1;
+  const int result = box->text == "Registry settings changed"             ? 1
+                     : box->text == "Could not change registry settings" ? 0
+                                                                          : -1;
+  EXPECT_NE(result, -1) << box->text;
+  pc.user().answer(IDOK);
+  const bool stillOpen = pc.dialogs().find(DLG_REGISTRY) != nullptr;
+  EXPECT_EQ(stillOpen, result == 0) << "the dialog stays open exactly when the change failed";
+  if (stillOpen) pc.user().press("Cancel");
+  return result;
+}
+
+std::string TipOf(Desktop& pc, const App& app) {
+  auto icon = pc.tray().iconOf(app);
+  return icon ? icon->tip : "(no icon)";
+}
+
+int Save(Desktop& pc, const App& app) { return ChangeInRegistryDialog(pc, app, IDC_REGISTRY_SAVE); }
+int Delete(Desktop& pc, const App& app) {
+  return ChangeInRegistryDialog(pc, app, IDC_REGISTRY_DELETE);
+}
+
+// Types `text` into the countdown text dialog, reached as the user reaches it: Timed Exit Options,
+// timeout mode and the warning ticked (which enables "Countdown Text"); then OK there and Cancel in
+// the options dialog, which keeps the text. Returns what the text dialog showed on opening.
+std::string EnterWarningText(Desktop& pc, const App& app, const std::string& text) {
+  HWND options = OpenFromMenu(pc, app, "&Timed Exit...", DLG_TIMEDEXIT);
+  if (options == nullptr) return "(no options dialog)";
+  pc.user().click(options, IDC_TIMED_TIMEOUT_MODE);
+  pc.user().click(options, IDC_TIMED_WARN);
+  pc.user().click(options, IDC_TIMED_WARNING_TEXT);
+  HWND dialog = pc.dialogs().find(DLG_WARNINGTEXT);
+  EXPECT_NE(dialog, nullptr) << pc.screen();
+  if (dialog == nullptr) return "(no text dialog)";
+  std::string shown = pc.dialogs().text(dialog, IDC_WARNINGTEXT_EDIT);
+  pc.user().fill(dialog, IDC_WARNINGTEXT_EDIT, text);
+  pc.user().press("OK");
+  pc.user().press("Cancel");
+  EXPECT_TRUE(pc.dialogs().open().empty()) << pc.screen();
+  return shown;
+}
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
   return std::vector<std::uint8_t>(text.begin(), text.end());
@@ -39,7 +99,7 @@ const StoredField Fields[] = {
 TEST(SettingsStore, SaveWritesEveryValueAsTextOfItsFieldLength) {
   Desktop pc;
   auto app = pc.start("/z");
-  EXPECT_EQ(Save(app), 1);
+  EXPECT_EQ(Save(pc, app), 1);
   for (const StoredField& field : Fields) {
     auto value = Stored(pc, field.name);
     ASSERT_TRUE(value) << field.name;
@@ -55,7 +115,7 @@ TEST(SettingsStore, SaveWritesEveryValueAsTextOfItsFieldLength) {
 TEST(SettingsStore, SaveOrderAndKeyCreation) {
   Desktop pc;
   auto app = pc.start("/z");
-  Save(app);
+  Save(pc, app);
   std::vector<std::string> written;
   for (const auto& call : pc.log()) {
     if (call.function == "RegSetValueExA") written.push_back(call.args[1]);
@@ -74,17 +134,46 @@ TEST(SettingsStore, SaveOrderAndKeyCreation) {
 TEST(SettingsStore, RoundTripThroughAFreshStart) {
   Desktop pc;
   auto first = pc.start("/z /e:d /f:f /f:e /f:b /f:c /f:d /h:m");
-  Settings& s = RecordOf(first);
-  s.TimerFlag = 1;
-  std::strcpy(s.TimerValue, "600");
-  std::strcpy(s.AtValue, "071500");
-  std::strcpy(s.WarnValue, "45");
-  s.RunBeforeExit = 1;
-  std::strcpy(s.ProgramSlots[0], "C:\\TOOLS\\BACKUP.EXE /q");
-  std::strcpy(s.ProgramSlots[2], "C:\\MY DOCUMENTS\\NOTES.TXT");
-  std::strcpy(s.WarningText, "Going home");
-  s.WarningTextChanged = 1;
-  ASSERT_EQ(Save(first), 1);
+  // Timed Exit Options: a clock time that the zero warning makes OK refuse (what OK read stays),
+  // then timeout mode with a warning and its countdown text.
+  HWND options = OpenFromMenu(pc, first, "&Timed Exit...", DLG_TIMEDEXIT);
+  ASSERT_NE(options, nullptr);
+  pc.user().click(options, IDC_TIMED_AT_MODE);
+  pc.user().fill(options, IDC_TIMED_AT, "071500");
+  pc.user().click(options, IDC_TIMED_WARN);
+  pc.user().fill(options, IDC_TIMED_WARN_SECONDS, "0");
+  pc.user().press("OK");
+  ASSERT_TRUE(pc.openBox());
+  EXPECT_EQ(pc.openBox()->text, "Invalid time");
+  pc.user().answer(IDOK);
+  pc.user().click(options, IDC_TIMED_TIMEOUT_MODE);
+  pc.user().fill(options, IDC_TIMED_TIMEOUT, "600");
+  pc.user().fill(options, IDC_TIMED_WARN_SECONDS, "45");
+  pc.user().click(options, IDC_TIMED_WARNING_TEXT);
+  HWND text = pc.dialogs().find(DLG_WARNINGTEXT);
+  ASSERT_NE(text, nullptr);
+  pc.user().fill(text, IDC_WARNINGTEXT_EDIT, "Going home");
+  pc.user().press("OK");
+  pc.user().press("OK");
+  EXPECT_FALSE(pc.openBox());
+  EXPECT_EQ(pc.dialogs().find(DLG_TIMEDEXIT), nullptr);
+  // Opened again, the warning switched off: its seconds stay as they were last accepted.
+  options = OpenFromMenu(pc, first, "&Timed Exit...", DLG_TIMEDEXIT);
+  ASSERT_NE(options, nullptr);
+  pc.user().click(options, IDC_TIMED_WARN);
+  pc.user().press("OK");
+  EXPECT_EQ(pc.dialogs().find(DLG_TIMEDEXIT), nullptr);
+  // Run before exit: the switch on, the first and the third entry.
+  HWND programs = OpenFromMenu(pc, first, "Ru&n before Exit...", DLG_RUNBEFORE);
+  ASSERT_NE(programs, nullptr);
+  pc.user().click(programs, IDC_RUNBEFORE_ON);
+  pc.user().fill(programs, IDC_RUNBEFORE_EDIT1, "C:\\TOOLS\\BACKUP.EXE /q");
+  pc.user().fill(programs, IDC_RUNBEFORE_EDIT3, "C:\\MY DOCUMENTS\\NOTES.TXT");
+  pc.user().press("OK");
+  ASSERT_EQ(Save(pc, first), 1);
+  EXPECT_EQ(Stored(pc, "TimerFlag")->text(), "1");
+  EXPECT_EQ(Stored(pc, "AtFlag")->text(), "0");
+  EXPECT_EQ(Stored(pc, "WarnFlag")->text(), "0");
   EXPECT_EQ(Stored(pc, "ProgramsToRun")->text(),
             "C:\\TOOLS\\BACKUP.EXE /q;C:\\MY DOCUMENTS\\NOTES.TXT;");
   EXPECT_EQ(Stored(pc, "WarningText")->data.size(), 100u);
@@ -130,7 +219,7 @@ TEST(SettingsStore, AFlagOfTwoCountsAsOnAndIsStoredAsIs) {
   Store(pc, "ConfirmFlag", "2");
   auto app = pc.start("");
   EXPECT_EQ(RecordOf(app).ConfirmFlag, 2);
-  Save(app);
+  Save(pc, app);
   EXPECT_EQ(Stored(pc, "ConfirmFlag")->text(), "2");
 }
 
@@ -190,35 +279,56 @@ TEST(SettingsStore, AMissingKeyChangesNothing) {
   EXPECT_EQ(pc.registry().openHandles(), 0);
 }
 
+// After the user aborted a timed exit with a tray click, and until one is armed again, a save
+// stores the clock mode and the warning as off; the timeout mode is stored as it is. (Both modes
+// on at once is a state that no user reaches: the command line and the options dialog refuse it.)
 TEST(SettingsStore, AnAbortedTimedExitIsNotStoredAsArmed) {
-  Desktop pc;
-  auto app = pc.start("/z");
-  Settings& s = RecordOf(app);
-  s.AtFlag = 1;
-  s.WarnFlag = 1;
-  s.TimerFlag = 1;
-  s.TimerAborted = 1;
-  Save(app);
-  EXPECT_EQ(Stored(pc, "AtFlag")->text(), "0");
-  EXPECT_EQ(Stored(pc, "WarnFlag")->text(), "0");
-  EXPECT_EQ(Stored(pc, "TimerFlag")->text(), "1");
-  EXPECT_EQ(s.AtFlag, 1);  // the record itself is unchanged
-  s.TimerAborted = 0;
-  Save(app);
-  EXPECT_EQ(Stored(pc, "AtFlag")->text(), "1");
+  const struct {
+    const char* line;
+    bool armedAtStart;  // a clock time is armed at start, a timeout by a tray click
+    const char* timerFlag;
+    const char* atFlag;
+  } cases[] = {
+      {"/z /a:110000 /w:10 /h:k", true, "0", "1"},
+      {"/z /t:600 /w:10 /h:k", false, "1", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Desktop pc;
+    pc.clock().setLocalTime(10, 0, 0);
+    auto app = pc.start(c.line);
+    if (!c.armedAtStart) pc.tray().click(app);
+    ASSERT_EQ(TipOf(pc, app), "Timed Exit");
+    pc.tray().click(app);  // the user aborts it
+    ASSERT_EQ(TipOf(pc, app), "Shutdown");
+    ASSERT_EQ(Save(pc, app), 1);
+    EXPECT_EQ(Stored(pc, "AtFlag")->text(), "0");
+    EXPECT_EQ(Stored(pc, "WarnFlag")->text(), "0");
+    EXPECT_EQ(Stored(pc, "TimerFlag")->text(), c.timerFlag);
+    EXPECT_EQ(RecordOf(app).AtFlag, std::string(c.atFlag) == "1");  // the record is unchanged
+    EXPECT_EQ(RecordOf(app).WarnFlag, 1);
+    pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');  // armed again: no longer aborted
+    ASSERT_EQ(TipOf(pc, app), "Timed Exit");
+    ASSERT_EQ(Save(pc, app), 1);
+    EXPECT_EQ(Stored(pc, "AtFlag")->text(), c.atFlag);
+    EXPECT_EQ(Stored(pc, "WarnFlag")->text(), "1");
+    EXPECT_EQ(Stored(pc, "TimerFlag")->text(), c.timerFlag);
+  }
 }
 
 TEST(SettingsStore, WarningTextIsWrittenOnlyWhenChanged) {
   Desktop pc;
   Store(pc, "WarningText", "stored earlier");
   auto app = pc.start("");
-  Settings& s = RecordOf(app);
-  std::strcpy(s.WarningText, "generated");
-  Save(app);
+  EXPECT_EQ(EnterWarningText(pc, app, "changed once"), "stored earlier");
+  // OK again without a change: the text in memory differs from the stored one, but this last OK
+  // changed nothing, so a save leaves the stored text.
+  EXPECT_EQ(EnterWarningText(pc, app, "changed once"), "changed once");
+  ASSERT_EQ(Save(pc, app), 1);
   EXPECT_EQ(Stored(pc, "WarningText")->text(), "stored earlier");
-  s.WarningTextChanged = 1;
-  Save(app);
-  EXPECT_EQ(Stored(pc, "WarningText")->text(), "generated");
+  EnterWarningText(pc, app, "Going home");
+  ASSERT_EQ(Save(pc, app), 1);
+  EXPECT_EQ(Stored(pc, "WarningText")->text(), "Going home");
 }
 
 TEST(SettingsStore, ProgramListWithoutRunBeforeExitIsLoadedButNotSplit) {
@@ -229,7 +339,7 @@ TEST(SettingsStore, ProgramListWithoutRunBeforeExitIsLoadedButNotSplit) {
   Settings& s = RecordOf(app);
   EXPECT_STREQ(s.ProgramsToRun, "A.EXE;B.EXE;");
   EXPECT_STREQ(s.ProgramSlots[0], "");
-  Save(app);
+  Save(pc, app);
   auto stored = Stored(pc, "ProgramsToRun");
   EXPECT_EQ(stored->text(), "");
   EXPECT_EQ(stored->data.size(), 1024u);
@@ -259,30 +369,32 @@ TEST(SettingsStore, FailuresMakeTheResultZeroWithoutStoppingTheSave) {
   Desktop pc;
   auto app = pc.start("/z");
   pc.faults().fail("RegCreateKeyExA").times(1);
-  EXPECT_EQ(Save(app), 0);
+  EXPECT_EQ(Save(pc, app), 0);
   EXPECT_FALSE(pc.registry().keyExists(HKEY_LOCAL_MACHINE, SettingsKey));
 
   pc.faults().fail("RegSetValueExA").times(1).onlyFor("BlockFlag");  // the last write
-  EXPECT_EQ(Save(app), 0);
+  EXPECT_EQ(Save(pc, app), 0);
   EXPECT_TRUE(Stored(pc, "ForceFlag"));
   EXPECT_FALSE(Stored(pc, "BlockFlag"));
   pc.faults().fail("RegSetValueExA").times(1).onlyFor("ClickFlag");  // the first
-  EXPECT_EQ(Save(app), 0);
+  EXPECT_EQ(Save(pc, app), 0);
   EXPECT_TRUE(Stored(pc, "BlockFlag"));
-  EXPECT_EQ(Save(app), 1);
+  EXPECT_EQ(Save(pc, app), 1);
   EXPECT_EQ(pc.registry().openHandles(), 0);
 }
 
 TEST(SettingsStore, DeleteRemovesOnlyTheKeyAndAFreshStartHasTheDefaults) {
   Desktop pc;
   auto app = pc.start("/e:b /f:c");
-  EXPECT_EQ(Delete(app), 0);  // nothing stored yet
-  Save(app);
-  EXPECT_EQ(Delete(app), 1);
+  EXPECT_EQ(Delete(pc, app), 0);  // nothing stored yet
+  ASSERT_EQ(Save(pc, app), 1);
+  EXPECT_EQ(Delete(pc, app), 1);
   EXPECT_FALSE(pc.registry().keyExists(HKEY_LOCAL_MACHINE, SettingsKey));
   EXPECT_TRUE(pc.registry().keyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Velmora"));
-  EXPECT_EQ(RecordOf(app).ExitType, 20);  // memory is untouched
+  EXPECT_EQ(TipOf(pc, app), "Reboot");  // memory is untouched
+  EXPECT_EQ(RecordOf(app).ExitType, 20);
   auto fresh = pc.start("");
+  EXPECT_EQ(TipOf(pc, fresh), "Shutdown");
   EXPECT_EQ(RecordOf(fresh).ExitType, 10);
   EXPECT_EQ(RecordOf(fresh).ConfirmFlag, 0);
   EXPECT_EQ(pc.registry().openHandles(), 0);
