@@ -1,11 +1,25 @@
 // The timed exit: clock times and delays, arming, the warning path, and what a user sees meanwhile.
 #include "haltix_test.h"
+#include "resource.h"
 #include "winsim/machine.h"
 
 using namespace haltix_test;
 using winsim::Desktop;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+
+namespace {
+
+// The delays of the timers the program set, in milliseconds as the log shows them, in order.
+std::vector<std::string> TimerDelays(const Desktop& pc) {
+  std::vector<std::string> delays;
+  for (const auto& call : pc.log()) {
+    if (call.function == "SetTimer") delays.push_back(call.args[2]);
+  }
+  return delays;
+}
+
+}  // namespace
 
 TEST(TimedExit, ClockTimeDelays) {
   const struct {
@@ -27,9 +41,9 @@ TEST(TimedExit, ClockTimeDelays) {
     pc.clock().setLocalTime(c.hour, c.minute, c.second, 700);  // the milliseconds are ignored
     auto app = pc.start(std::string("/a:") + c.at);
     EXPECT_FALSE(pc.openBox()) << c.at;
-    Settings& s = RecordOf(app);
-    EXPECT_NE(s.TimerRunning, 0u) << c.at;
-    EXPECT_EQ(s.ExitDelayMs, c.delayMs) << c.at;
+    EXPECT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit") << c.at;
+    EXPECT_EQ(TimerDelays(pc), std::vector<std::string>{std::to_string(c.delayMs)}) << c.at;
+    EXPECT_EQ(RecordOf(app).ExitDelayMs, c.delayMs) << c.at;
   }
 }
 
@@ -265,14 +279,18 @@ TEST(TimedExit, TheHotkeyArmsTheTimeoutAndIsReleasedWhileArmed) {
   EXPECT_FALSE(app.ended());
   EXPECT_EQ(pc.tray().iconOf(app)->tip, "Power-off");  // the type's icon is back
   EXPECT_EQ(pc.hotkeys().size(), 1u);
-  EXPECT_EQ(RecordOf(app).TimerFlag, 1);  // timeout mode stays for the next time
+  pc.tray().click(app);  // timeout mode stays for the next time: the click arms it again
+  EXPECT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
+  EXPECT_EQ(pc.session().exitRequests().size(), 1u);
 }
 
 TEST(TimedExit, ArmingAgainReplacesTheEarlierTimers) {
   Desktop pc;
   auto app = pc.start("/t:30 /w:10");
-  app.call("_Z12ArmTimedExitv");
+  pc.tray().click(app);  // armed
   pc.clock().advance(seconds(10));
+  // No user action arms an armed timed exit again (a click aborts it, the hotkey is released and
+  // the options are greyed), so the program's own arming is called here.
   app.call("_Z12ArmTimedExitv");  // re-armed while the first is 20 s from firing
   pc.clock().advance(seconds(25));
   EXPECT_FALSE(pc.session().end());  // the first exit timer was killed
@@ -313,11 +331,29 @@ TEST(TimedExit, TheDefaultWarningTextNamesTheExitType) {
       {"90", "Counting down to restart shell"}, {"55", "Counting down to "},
   };
   for (auto [type, text] : cases) {
+    SCOPED_TRACE(type);
     Desktop pc;
     Store(pc, "ExitType", type);
     auto app = pc.start("");
-    app.call("_Z15MakeWarningTextv");
-    EXPECT_STREQ(RecordOf(app).WarningText, text) << type;
+    // The options dialog from the tray menu; a type outside the nine has no icon, and there another
+    // program posts the menu's command.
+    if (pc.tray().iconOf(app)) {
+      pc.tray().rightClick(app);
+      pc.user().pick("&Timed Exit...");
+    } else {
+      pc.post(app.windows()[0], WM_COMMAND, CMD_TIMEDEXIT);
+    }
+    HWND options = pc.dialogs().find(DLG_TIMEDEXIT);
+    ASSERT_NE(options, nullptr) << pc.screen();
+    pc.user().click(options, IDC_TIMED_TIMEOUT_MODE);  // a mode and the warning enable the text
+    pc.user().click(options, IDC_TIMED_WARN);
+    pc.user().click(options, IDC_TIMED_WARNING_TEXT);
+    HWND dialog = pc.dialogs().find(DLG_WARNINGTEXT);
+    ASSERT_NE(dialog, nullptr) << pc.screen();
+    EXPECT_EQ(pc.dialogs().text(dialog, IDC_WARNINGTEXT_EDIT), text);
+    pc.user().press("Cancel");
+    pc.user().press("Cancel");
+    EXPECT_STREQ(RecordOf(app).WarningText, text);  // the generated text stays
     EXPECT_EQ(RecordOf(app).WarningTextAuto, 1);
   }
 }
