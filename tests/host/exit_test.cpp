@@ -297,16 +297,25 @@ TEST(Exit, AnExitTypeOutsideTheNineRunsThePreStepsOnly) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "EnumWindows"), 0);  // no walk for such a type
 }
 
+// The exit that the short menu's choice performs does nothing when a timed exit was armed while
+// the menu was open (by the hotkey, which the menu's loop still serves).
 TEST(Exit, NothingHappensWhileATimedExitIsArmed) {
   Desktop pc;
-  pc.clock().setLocalTime(10, 0, 0);
-  auto app = pc.start("/a:110000 /f:c /f:b");
-  ASSERT_NE(RecordOf(app).TimerRunning, 0u);
-  std::size_t before = pc.log().size();
-  app.call("_Z11PerformExitv");
-  auto calls = pc.log();
-  EXPECT_EQ(calls.size(), before);  // no question, no pre-step, no call at all
+  auto app = pc.start("/t:600 /f:c /f:b /h:k");
+  pc.user().holdShift(true);
+  pc.tray().click(app);
+  pc.user().holdShift(false);
+  ASSERT_TRUE(pc.openMenu());
+  pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
+  ASSERT_TRUE(pc.openMenu());
+  ASSERT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
+  const std::vector<std::string> before = ExitCalls(pc);
+  pc.user().pick("Sh&utdown");
+  EXPECT_FALSE(pc.openBox());
+  EXPECT_EQ(ExitCalls(pc), before);  // no question, no pre-step, no exit
+  EXPECT_TRUE(pc.session().exitRequests().empty());
   EXPECT_EQ(RecordOf(app).BlockFlag, 1);
+  EXPECT_EQ(pc.send(app.windows()[0], WM_QUERYENDSESSION), FALSE);  // still blocking
 }
 
 // ---- The forced close of other applications ----
