@@ -67,9 +67,14 @@ TEST(Tray, ModifyWithoutAnIconIsHarmless) {
   Desktop pc;
   pc.clock().setLocalTime(10, 0, 0);
   auto app = pc.start("/f:h /a:110000");  // arming modifies an icon that was never added
-  EXPECT_NE(RecordOf(app).TimerRunning, 0u);
+  EXPECT_FALSE(app.ended());
   EXPECT_TRUE(pc.tray().icons().empty());
   EXPECT_FALSE(pc.openBox());
+  pc.clock().advance(std::chrono::milliseconds(3599999));
+  EXPECT_FALSE(pc.session().end());
+  pc.clock().advance(std::chrono::milliseconds(1));  // armed all the same: the exit comes at 11:00
+  EXPECT_EQ(pc.session().end(), winsim::EndKind::ShutDown);
+  EXPECT_TRUE(pc.tray().icons().empty());
 }
 
 TEST(Tray, TheIconBelongsToItsOwnCopy) {
@@ -101,6 +106,6 @@ TEST(Tray, HotkeyIsNotRegisteredWhileATimedExitIsArmedFromTheStart) {
   Desktop pc;
   pc.clock().setLocalTime(10, 0, 0);
   auto app = pc.start("/h:k /a:120000");
-  EXPECT_NE(RecordOf(app).TimerRunning, 0u);
+  EXPECT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
   EXPECT_TRUE(pc.hotkeys().empty());
 }
