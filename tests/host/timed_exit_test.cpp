@@ -43,7 +43,6 @@ TEST(TimedExit, ClockTimeDelays) {
     EXPECT_FALSE(pc.openBox()) << c.at;
     EXPECT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit") << c.at;
     EXPECT_EQ(TimerDelays(pc), std::vector<std::string>{std::to_string(c.delayMs)}) << c.at;
-    EXPECT_EQ(RecordOf(app).ExitDelayMs, c.delayMs) << c.at;
   }
 }
 
@@ -52,7 +51,8 @@ TEST(TimedExit, StoredClockTimeIsReadByTheDecimalRule) {
   pc.clock().setLocalTime(9, 30, 15);
   Store(pc, "AtValue", "+93016");
   auto app = pc.start("/a");
-  EXPECT_EQ(RecordOf(app).ExitDelayMs, 1000);
+  EXPECT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
+  EXPECT_EQ(TimerDelays(pc), std::vector<std::string>{"1000"});
 }
 
 TEST(TimedExit, InvalidClockTimesArmNothingAndKeepTheirParts) {
