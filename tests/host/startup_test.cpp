@@ -1,5 +1,6 @@
 // Start-up, the hidden main window and the end of the program, as a user and other programs see them.
 #include "haltix_test.h"
+#include "resource.h"
 
 using namespace haltix_test;
 using winsim::Desktop;
@@ -86,9 +87,24 @@ TEST(Startup, CapitalsBehaveLikeLowerCase) {
   auto upper = pc.start("/E:L /F:C /H:Q");
   EXPECT_EQ(pc.tray().iconOf(lower)->tip, "Logoff");
   EXPECT_EQ(pc.tray().iconOf(upper)->tip, "Logoff");
-  EXPECT_EQ(RecordOf(upper).ConfirmFlag, 1);
-  EXPECT_STREQ(RecordOf(upper).HotKey, "Q");
   EXPECT_EQ(pc.hotkeys().size(), 1u);  // the second copy cannot take Ctrl+Alt+Q as well
+  // What the second copy took from its options, as its menu and its Set Hotkey dialog show it.
+  pc.tray().rightClick(upper);
+  auto menu = pc.openMenu();
+  ASSERT_TRUE(menu);
+  bool confirmTicked = false;
+  for (const auto& popup : menu->items) {
+    for (const auto& item : popup.items) {
+      if (item.text == "&Confirm Exit") confirmTicked = item.checked;
+    }
+  }
+  EXPECT_TRUE(confirmTicked);
+  pc.user().pick("Use &Hotkey...");
+  HWND hotkey = pc.dialogs().find("Set Hotkey");
+  ASSERT_NE(hotkey, nullptr) << pc.screen();
+  EXPECT_EQ(pc.dialogs().text(hotkey, IDC_HOTKEY_LETTER), "Q");
+  EXPECT_EQ(pc.dialogs().control(hotkey, IDC_HOTKEY_USE)->checked, static_cast<UINT>(BST_CHECKED));
+  pc.user().press("Cancel");
 }
 
 TEST(Startup, AnswersTheEndOfTheSessionByBlockShutdown) {
