@@ -2,6 +2,7 @@
 // the slots only while it is on. Browse only names a file: nothing chosen is run here.
 #include "run_before_exit_dialog.h"
 
+#include "app/dialog_controls.h"
 #include "app/settings_record.h"
 #include "app/text.h"
 #include "exit/program_list.h"
@@ -23,12 +24,12 @@ constexpr unsigned OpenFilePathLimit = 127;  // the longest path the OpenFile re
 // One pair, "All Files" and its pattern list, then the double terminator.
 constexpr char BrowseFilter[] = "All Files\0;*.*\0";
 
-HWND ProgramsDialog;
-unsigned BrowseSlot;  // 1 to 4: the slot of the Browse button pressed last
+constinit HWND ProgramsDialog = nullptr;
+constinit unsigned BrowseSlot = 0;  // 1 to 4: the slot of the Browse button pressed last
 
 // Alive for the whole run: the file dialog opens where the last choice was made.
-OPENFILENAMEA BrowseRecord;
-char BrowseFileName[BrowseFileNameSize] = "*.*";
+constinit OPENFILENAMEA BrowseRecord = {};
+constinit char BrowseFileName[BrowseFileNameSize] = "*.*";
 
 void InitProgramsDialog(HWND dialog) {
   Settings& s = SettingsRecord;
@@ -38,7 +39,7 @@ void InitProgramsDialog(HWND dialog) {
   for (unsigned k = 0; k < ProgramSlotCount; ++k) {
     if (s.ProgramSlots[k][0] != '\0') SetDlgItemTextA(dialog, SlotEdits[k], s.ProgramSlots[k]);
   }
-  CheckDlgButton(dialog, IDC_RUNBEFORE_ON, s.RunBeforeExit ? BST_CHECKED : BST_UNCHECKED);
+  Tick(dialog, IDC_RUNBEFORE_ON, s.RunBeforeExit != 0);
   EnableProgramControls();
 }
 
@@ -102,8 +103,8 @@ void OnProgramsCommand(HWND dialog, int id) {
 
 void EnableProgramControls() {
   bool on = SettingsRecord.RunBeforeExit != 0;
-  for (int id : SlotEdits) EnableWindow(GetDlgItem(ProgramsDialog, id), on);
-  for (int id : BrowseButtons) EnableWindow(GetDlgItem(ProgramsDialog, id), on);
+  for (int id : SlotEdits) EnableControl(ProgramsDialog, id, on);
+  for (int id : BrowseButtons) EnableControl(ProgramsDialog, id, on);
 }
 
 void BrowseForProgram() {

@@ -1,6 +1,7 @@
 // The Registry dialog and the autorun entry and Start-menu policies behind it.
 #include "registry_dialog.h"
 
+#include "app/dialog_controls.h"
 #include "app/settings_record.h"
 #include "app/text.h"
 #include "resource.h"
@@ -99,14 +100,6 @@ int DeleteAutorunEntry() {
   return result;
 }
 
-int Ticked(HWND dialog, int control) {
-  return IsDlgButtonChecked(dialog, control) == BST_CHECKED ? 1 : 0;
-}
-
-void Tick(HWND dialog, int control, int on) {
-  CheckDlgButton(dialog, control, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
 }  // namespace
 
 int IsAutorunEnabled() {
@@ -137,19 +130,19 @@ void InitRegistryDialog(HWND dialog) {
   AutorunInitial = IsAutorunEnabled();
   NoLogOffInitial = IsNoLogOffSet();
   NoCloseInitial = IsNoCloseSet();
-  Tick(dialog, IDC_REGISTRY_AUTORUN, AutorunInitial);
-  Tick(dialog, IDC_REGISTRY_NOLOGOFF, NoLogOffInitial);
-  Tick(dialog, IDC_REGISTRY_NOCLOSE, NoCloseInitial);
-  Tick(dialog, IDC_REGISTRY_NOCHANGE, 1);
+  Tick(dialog, IDC_REGISTRY_AUTORUN, AutorunInitial != 0);
+  Tick(dialog, IDC_REGISTRY_NOLOGOFF, NoLogOffInitial != 0);
+  Tick(dialog, IDC_REGISTRY_NOCLOSE, NoCloseInitial != 0);
+  Tick(dialog, IDC_REGISTRY_NOCHANGE, true);
 }
 
 int ApplyRegistryDialog(HWND dialog) {
-  int autorun = Ticked(dialog, IDC_REGISTRY_AUTORUN);
-  int noLogOff = Ticked(dialog, IDC_REGISTRY_NOLOGOFF);
-  int noClose = Ticked(dialog, IDC_REGISTRY_NOCLOSE);
-  int save = Ticked(dialog, IDC_REGISTRY_SAVE);
-  int remove = Ticked(dialog, IDC_REGISTRY_DELETE);
-  int noChange = Ticked(dialog, IDC_REGISTRY_NOCHANGE);
+  int autorun = IsTicked(dialog, IDC_REGISTRY_AUTORUN) ? 1 : 0;
+  int noLogOff = IsTicked(dialog, IDC_REGISTRY_NOLOGOFF) ? 1 : 0;
+  int noClose = IsTicked(dialog, IDC_REGISTRY_NOCLOSE) ? 1 : 0;
+  bool save = IsTicked(dialog, IDC_REGISTRY_SAVE);
+  bool remove = IsTicked(dialog, IDC_REGISTRY_DELETE);
+  bool noChange = IsTicked(dialog, IDC_REGISTRY_NOCHANGE);
   if (autorun == AutorunInitial && noLogOff == NoLogOffInitial && noClose == NoCloseInitial &&
       noChange) {
     return 1;

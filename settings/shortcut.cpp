@@ -1,6 +1,7 @@
 // The shell link to the running executable with "/n", its first icon and the program's hotkey.
 #include "shortcut.h"
 
+#include "app/dialog_controls.h"
 #include "app/settings_record.h"
 #include "app/text.h"
 #include "resource.h"
@@ -98,11 +99,11 @@ int CreateShortcut(int desktop) {
 INT_PTR CALLBACK ShortcutDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
-      CheckDlgButton(dialog, IDC_SHORTCUT_DESKTOP, BST_CHECKED);
+      Tick(dialog, IDC_SHORTCUT_DESKTOP, true);
       break;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
-        if (CreateShortcut(IsDlgButtonChecked(dialog, IDC_SHORTCUT_DESKTOP) == BST_CHECKED)) {
+        if (CreateShortcut(IsTicked(dialog, IDC_SHORTCUT_DESKTOP))) {
           ShowChangeDone("Shortcut created");
           EndDialog(dialog, 0);
         } else {

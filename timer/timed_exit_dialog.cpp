@@ -2,6 +2,7 @@
 // closing the dialog restores nothing: the record holds the state, the controls only show it.
 #include "timed_exit_dialog.h"
 
+#include "app/dialog_controls.h"
 #include "app/settings_record.h"
 #include "app/text.h"
 #include "timer/timed_exit.h"
@@ -15,14 +16,6 @@ constexpr int TimeFields[] = {IDC_TIMED_TIMEOUT, IDC_TIMED_AT, IDC_TIMED_WARN_SE
 // What "No timed exit" disables: the three edits, the warning check box and "Countdown Text".
 constexpr int TimedExitControls[] = {IDC_TIMED_TIMEOUT, IDC_TIMED_AT, IDC_TIMED_WARN_SECONDS,
                                      IDC_TIMED_WARN, IDC_TIMED_WARNING_TEXT};
-
-bool IsTicked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-
-void Tick(HWND dialog, int id, bool ticked) {
-  CheckDlgButton(dialog, id, ticked ? BST_CHECKED : BST_UNCHECKED);
-}
-
-void Enable(HWND dialog, int id, bool enabled) { EnableWindow(GetDlgItem(dialog, id), enabled); }
 
 // A number of seconds as the user can read and correct it. The values come from texts of at most
 // six characters, so even a negative one ("-99999") fits ScratchText; shown unsigned, a negative
@@ -47,8 +40,8 @@ void InitTimedExitDialog(HWND dialog) {
     Tick(dialog, IDC_TIMED_NONE, true);
     s.WarnFlag = 0;  // at once: also a Cancel leaves the warning off
     Tick(dialog, IDC_TIMED_WARN, false);
-    Enable(dialog, IDC_TIMED_WARN, false);
-    Enable(dialog, IDC_TIMED_WARNING_TEXT, false);
+    EnableControl(dialog, IDC_TIMED_WARN, false);
+    EnableControl(dialog, IDC_TIMED_WARNING_TEXT, false);
   }
   if (s.TimerFlag) FillTimeoutField(dialog);
   if (s.AtFlag) FillAtTimeField(dialog);
@@ -58,18 +51,18 @@ void InitTimedExitDialog(HWND dialog) {
 
 void ChooseTimeoutMode(HWND dialog) {
   FillTimeoutField(dialog);
-  Enable(dialog, IDC_TIMED_TIMEOUT, true);
-  Enable(dialog, IDC_TIMED_AT, false);
-  Enable(dialog, IDC_TIMED_WARN_SECONDS, true);
-  Enable(dialog, IDC_TIMED_WARN, true);
+  EnableControl(dialog, IDC_TIMED_TIMEOUT, true);
+  EnableControl(dialog, IDC_TIMED_AT, false);
+  EnableControl(dialog, IDC_TIMED_WARN_SECONDS, true);
+  EnableControl(dialog, IDC_TIMED_WARN, true);
 }
 
 void ChooseClockMode(HWND dialog) {
   FillAtTimeField(dialog);
-  Enable(dialog, IDC_TIMED_TIMEOUT, false);
-  Enable(dialog, IDC_TIMED_AT, true);
-  Enable(dialog, IDC_TIMED_WARN_SECONDS, true);
-  Enable(dialog, IDC_TIMED_WARN, true);
+  EnableControl(dialog, IDC_TIMED_TIMEOUT, false);
+  EnableControl(dialog, IDC_TIMED_AT, true);
+  EnableControl(dialog, IDC_TIMED_WARN_SECONDS, true);
+  EnableControl(dialog, IDC_TIMED_WARN, true);
 }
 
 void ToggleWarning(HWND dialog) {
@@ -79,14 +72,14 @@ void ToggleWarning(HWND dialog) {
   } else {
     SetDlgItemTextA(dialog, IDC_TIMED_WARN_SECONDS, "");
   }
-  Enable(dialog, IDC_TIMED_WARN_SECONDS, ticked);
-  Enable(dialog, IDC_TIMED_WARNING_TEXT, ticked);
+  EnableControl(dialog, IDC_TIMED_WARN_SECONDS, ticked);
+  EnableControl(dialog, IDC_TIMED_WARNING_TEXT, ticked);
 }
 
 void ChooseNoTimedExit(HWND dialog) {
   Tick(dialog, IDC_TIMED_WARN, false);
   ClearTimeFields(dialog);
-  for (int id : TimedExitControls) Enable(dialog, id, false);
+  for (int id : TimedExitControls) EnableControl(dialog, id, false);
 }
 
 void OpenWarningTextDialog(HWND dialog) {

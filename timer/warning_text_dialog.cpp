@@ -9,7 +9,7 @@
 
 namespace {
 
-char TextOnEntry[WarningTextSize];  // the text as the dialog showed it when it opened
+constinit char TextOnEntry[WarningTextSize] = {};  // the text as the dialog showed it when it opened
 
 void InitWarningTextDialog(HWND dialog) {
   Settings& s = SettingsRecord;

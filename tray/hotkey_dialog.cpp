@@ -2,6 +2,7 @@
 // it reads, so Cancel undoes neither; only OK registers or releases the hotkey.
 #include "hotkey_dialog.h"
 
+#include "app/dialog_controls.h"
 #include "app/settings_record.h"
 #include "resource.h"
 #include "tray/hotkey.h"
@@ -9,12 +10,12 @@
 namespace {
 
 void EnableLetterField(HWND dialog) {
-  EnableWindow(GetDlgItem(dialog, IDC_HOTKEY_LETTER), SettingsRecord.HotkeyFlag != 0);
+  EnableControl(dialog, IDC_HOTKEY_LETTER, SettingsRecord.HotkeyFlag != 0);
 }
 
 void InitHotkeyDialog(HWND dialog) {
   SetDlgItemTextA(dialog, IDC_HOTKEY_LETTER, SettingsRecord.HotKey);
-  CheckDlgButton(dialog, IDC_HOTKEY_USE, SettingsRecord.HotkeyFlag ? BST_CHECKED : BST_UNCHECKED);
+  Tick(dialog, IDC_HOTKEY_USE, SettingsRecord.HotkeyFlag != 0);
   EnableLetterField(dialog);
 }
 

@@ -39,6 +39,27 @@ expect_soon() {
     expect "$1" "$3" "$("${@:4}")"
 }
 
+# --- the program ---
+
+# program_start TRACE EXE ARGS...: starts the program traced and leaves its main window in $main_window.
+program_start() {
+    local trace=$1 exe=$2
+    shift 2
+    wine_start "$trace" "$exe" "$@"
+    main_window=$(field hwnd "$(drive wait-window Haltix95 Haltix95 15000)")
+    sleep 0.5
+}
+
+# program_stop NAME: closes the main window and expects the program to end with code 0.
+program_stop() {
+    drive post "$main_window" 0x10 0 0 >/dev/null
+    if wine_wait_exit 10; then
+        expect "$1: exit code after WM_CLOSE" 0 "$WINE_EXIT_CODE"
+    else
+        fail "$1: exit code after WM_CLOSE" "still running 10 s after WM_CLOSE"
+    fi
+}
+
 # Prints the count and exits 1 on any failure.
 finish() {
     echo "$passed passed, $failed failed"

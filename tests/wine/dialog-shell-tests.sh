@@ -38,23 +38,6 @@ expect "the prefix's Desktop is a folder of the prefix" "folder" \
 
 # --- helpers ---
 
-main_window=
-start_program() { # TRACE ARGS...
-    local trace=$1
-    shift
-    wine_start "$trace" "$installed_dos" "$@"
-    main_window=$(field hwnd "$(drive wait-window Haltix95 Haltix95 15000)")
-}
-
-stop_program() { # NAME
-    drive post "$main_window" 0x10 0 0 >/dev/null
-    if wine_wait_exit 10; then
-        expect "$1: the program ends with code 0" 0 "$WINE_EXIT_CODE"
-    else
-        fail "$1: the program ends" "still running 10 s after WM_CLOSE"
-    fi
-}
-
 # open_dialog TITLE ITEM...: the dialog opened from the tray icon's menu, its items picked one level
 # after the other as a user does ("&Options" "Create &Shortcut..."); its handle is left in $dialog.
 icon_x=790 icon_y=590
@@ -157,7 +140,7 @@ trace=$work/registry.trace
 wine_reg_delete_key "$settings_key"
 wine_reg_delete_key "$policies_key"
 wine_quiet reg delete "$run_key" /v "Haltix 95/98" /f </dev/null >/dev/null 2>&1
-start_program "$trace" /z /h:q
+program_start "$trace" "$installed_dos" /z /h:q
 
 name="Registry, OK at once"
 open_dialog Registry "C&hange Settings..."
@@ -240,7 +223,7 @@ wine_reg_set_dword "$policies_key" NoLogOff 1
 open_dialog Registry "C&hange Settings..."
 expect "$name: a REG_DWORD 1 written by another tool reads as set" "271=1,272=1" "$(states_of 271 272)"
 click 2
-stop_program "Registry"
+program_stop "Registry"
 wine_reg_delete_key "$policies_key"
 
 # --- the Shortcut dialog ---
@@ -268,7 +251,7 @@ trace=$work/shortcut.trace
 desktop_link=$user_folder/Desktop/Haltix.lnk
 rm -f "$desktop_link"
 find "$WINEPREFIX/drive_c" -iname Haltix.lnk -delete
-start_program "$trace" /z
+program_start "$trace" "$installed_dos" /z
 
 name="Shortcut on the desktop, no hotkey"
 open_dialog Shortcut "&Options" "Create &Shortcut..."
@@ -287,10 +270,10 @@ check_box "$name" "$trace" "Could not create shortcut" failed
 expect "$name: the dialog stays open" 1 "$(stays_open Shortcut)"
 click 2
 rm "$user_folder/Desktop" && mkdir "$user_folder/Desktop"
-stop_program "Shortcut"
+program_stop "Shortcut"
 
 trace=$work/shortcut-hotkey.trace
-start_program "$trace" /z /h:q
+program_start "$trace" "$installed_dos" /z /h:q
 name="Shortcut in the Start menu, hotkey Ctrl+Alt+Q"
 open_dialog Shortcut "&Options" "Create &Shortcut..."
 click 268
@@ -305,7 +288,7 @@ expect "$name: the dialog reopens on the desktop choice" "267=1,268=0" "$(states
 click 1
 check_box "$name, then on the desktop" "$trace" "Shortcut created" success
 check_link "$name, then on the desktop" "$desktop_link" "51 06"
-stop_program "Shortcut with hotkey"
+program_stop "Shortcut with hotkey"
 
 # --- the About box ---
 
@@ -325,7 +308,7 @@ done
 opened_has() { grep -q "$1" "$opened" 2>/dev/null; }
 
 trace=$work/about.trace
-start_program "$trace" /z
+program_start "$trace" "$installed_dos" /z
 name="About box"
 open_dialog About "&About..."
 save_screenshot about About
@@ -367,6 +350,6 @@ IFS=, read -r left top right bottom <<<"$(field rect "$(drive wait-dialog About 
 drive click "$((right - 12))" "$((top + 12))" >/dev/null
 expect_soon "$name: the close box closes it" 5 0 dialog_shown About
 expect "$name: no box" "" "$(last_report "$trace")"
-stop_program "About box"
+program_stop "About box"
 
 finish

@@ -40,25 +40,6 @@ exit_action() { drive click "$icon_x" "$icon_y" >/dev/null; }
 
 # --- driving the program ---
 
-# start_program TRACE ARGS...: starts Haltix95.exe traced and sets main to its main window.
-start_program() {
-    local trace=$1
-    shift
-    wine_start "$trace" "$exe" "$@"
-    main=$(field hwnd "$(drive wait-window Haltix95 Haltix95 15000)")
-    sleep 0.5
-}
-
-# stop_program NAME: closes the main window and expects the program to end with 0.
-stop_program() {
-    drive post "$main" 0x10 0 0 >/dev/null
-    if wine_wait_exit 10; then
-        expect "$1: exit code after WM_CLOSE" 0 "$WINE_EXIT_CODE"
-    else
-        fail "$1: exit code after WM_CLOSE" "still running 10 s after WM_CLOSE"
-    fi
-}
-
 # open_dialog ITEM TITLE: a right click on the icon, then "&Options" and ITEM picked from its menu;
 # prints the handle of the dialog that opens.
 open_dialog() {
@@ -133,7 +114,7 @@ screensaver_starts() { program_calls "$1" PostMessageA | call_args | grep -c ',0
 
 trace=$work/timeout.trace
 name="timeout 3 s, warning 2 s"
-start_program "$trace" /z /x:s
+program_start "$trace" "$exe" /z /x:s
 dialog=$(open_dialog "&Timed Exit..." "Timed Exit Options")
 expect "$name: opened with no timed exit: warning and Countdown Text disabled, No timed exit selected" \
     "0/0 0/0 1/1" "$(state "$dialog" 105 215 106)"
@@ -160,13 +141,13 @@ expect "$name: exit timer 3000 ms, warning 1000 ms before it, then the 1 s tick"
 expect "$name: the exit is performed once" 1 "$(screensaver_starts "$trace")"
 expect "$name: the tray shows the timed exit, then the exit type again" \
     "add Screensaver,modify Timed Exit,modify Screensaver" "$(tray_told "$trace")"
-stop_program "$name"
+program_stop "$name"
 
 # --- 2. "Invalid time" for 0; the refused value stays, so the next click fires at once ---
 
 trace=$work/invalid.trace
 name="timeout 0"
-start_program "$trace" /z /x:s
+program_start "$trace" "$exe" /z /x:s
 dialog=$(open_dialog "&Timed Exit..." "Timed Exit Options")
 click "$dialog" 102
 replace_text "$dialog" 107 0
@@ -179,7 +160,7 @@ exit_action
 sleep 1.5
 expect "$name: the next click arms an exit timer of 0 ms" 0 "$(timer_delays "$trace")"
 expect "$name: which performs the exit at once" 1 "$(screensaver_starts "$trace")"
-stop_program "$name"
+program_stop "$name"
 
 # --- 3. Clock mode a few seconds ahead: armed by OK at once ---
 
@@ -189,7 +170,7 @@ if [ "$(date +%H)" = 00 ]; then
     # In the first hour after midnight hhmmss 00xxxx means the coming midnight's hour: not a few seconds.
     wine_note "skipping the clock-time case in the first hour of the day"
 else
-    start_program "$trace" /z /x:s
+    program_start "$trace" "$exe" /z /x:s
     dialog=$(open_dialog "&Timed Exit..." "Timed Exit Options")
     click "$dialog" 103
     expect "$name: clock mode shows the stored 230000, the timeout edit empty and disabled" \
@@ -200,14 +181,14 @@ else
     expect "$name: OK arms at once: the tray shows Timed Exit" "add Screensaver,modify Timed Exit" "$(tray_told "$trace")"
     sleep 8
     expect "$name: the exit is performed at the time" 1 "$(screensaver_starts "$trace")"
-    stop_program "$name"
+    program_stop "$name"
 fi
 
 # --- 4. The warning text: generated for the exit type, changed to two lines, shown by the countdown ---
 
 trace=$work/warning-text.trace
 name="warning text"
-start_program "$trace" /z
+program_start "$trace" "$exe" /z
 dialog=$(open_dialog "&Timed Exit..." "Timed Exit Options")
 click "$dialog" 102
 replace_text "$dialog" 107 6
@@ -233,13 +214,13 @@ click "$countdown" 113
 expect "$name: Abort closes the countdown" gone "$(dialog_gone Countdown)"
 sleep 5
 expect "$name: after Abort nothing shuts down" 0 "$(program_calls "$trace" ExitWindowsEx | wc -l)"
-stop_program "$name"
+program_stop "$name"
 
 # --- 5. Run before exit: a typed command line is run, and waited for, before the exit ---
 
 trace=$work/run-before.trace
 name="run before exit"
-start_program "$trace" /z /x:s
+program_start "$trace" "$exe" /z /x:s
 dialog=$(open_dialog "Ru&n before Exit..." "Run before exit")
 expect "$name: opened with the switch off: edits and Browse buttons disabled" \
     "1/0 0/0 0/0 0/0 0/0" "$(state "$dialog" 214 204 199 213 203)"
@@ -291,6 +272,6 @@ expect "$name: OpenFile tests the paths its record can hold, and only those" \
 click "$dialog" 2
 expect "$name: Cancel closes the dialog" gone "$(dialog_gone "Run before exit")"
 expect "$name: nothing chosen is run by the dialog" 1 "$(program_calls "$trace" CreateProcessA | wc -l)"
-stop_program "$name"
+program_stop "$name"
 
 finish

@@ -28,23 +28,11 @@ icon_x=790 icon_y=590
 
 # --- the program's session and what its trace shows ---
 
-# start_app NAME ARGS...: starts the program with a trace of its own ($trace) and waits for its window ($hwnd).
+# start_app NAME ARGS...: starts the program with a trace of its own ($trace) and waits for its window.
 start_app() {
     trace=$work/$1.trace
     shift
-    wine_start "$trace" "$exe" "$@"
-    hwnd=$(field hwnd "$(drive wait-window Haltix95 Haltix95 15000)")
-    sleep 0.5
-}
-
-# end_app NAME: "E&xit Program" is not needed for this; WM_CLOSE ends the program as that command does.
-end_app() {
-    drive post "$hwnd" 0x10 0 0 >/dev/null
-    if wine_wait_exit 10; then
-        expect "$1: exit code after WM_CLOSE" 0 "$WINE_EXIT_CODE"
-    else
-        fail "$1: exit code after WM_CLOSE" "still running 10 s after WM_CLOSE"
-    fi
+    program_start "$trace" "$exe" "$@"
 }
 
 # How often the program posted SC_SCREENSAVE to the desktop window: the screensaver exit performed.
@@ -157,7 +145,7 @@ for case in "${tray_clicks[@]}"; do
     expect "$name: Confirm questions" "$boxes" "$(answer_confirms)"
     expect "$name: screensaver starts" "$boxes" "$(screensaver_starts)"
     expect "$name: what the tray is told" "$told" "$(tray_told "$trace")"
-    end_app "$name"
+    program_stop "$name"
 done
 
 # --- 2. the right-click menu: its marks and greying, opened and dismissed ---
@@ -192,7 +180,7 @@ for case in "${menu_cases[@]}"; do
     expect "$name: Esc closes it" "dismissed=1" "$(drive dismiss-menu)"
     expect "$name: its marks and greying" "$state" "$(menu_state 1)"
     expect "$name: nothing performed" 0 "$(screensaver_starts)"
-    end_app "$name"
+    program_stop "$name"
 done
 
 # While armed, every item of the Shift+click menu is grey: its letter chooses nothing.
@@ -205,7 +193,7 @@ drive pick-menu "Re&boot" >/dev/null
 sleep 1
 expect "$name: every item grey" "marked 80; greyed 0,1,2,3,4,5,6,7,8,9" "$(menu_state 1)"
 expect "$name: Re&boot chooses nothing" "add Screensaver,modify Timed Exit" "$(tray_told "$trace")"
-end_app "$name"
+program_stop "$name"
 
 # --- 3. the Shift+click menu closed without a choice performs nothing later ---
 
@@ -221,7 +209,7 @@ expect "$name: nothing performed" 0 "$(screensaver_starts)"
 right_click
 drive dismiss-menu >/dev/null
 expect "$name: Block Shutdown is marked next time" "marked 80,100,190; greyed none" "$(menu_state 3)"
-end_app "$name"
+program_stop "$name"
 
 # --- 4. Hide Tray Icon, answered Yes: the icon goes, the hotkey stays ---
 
@@ -238,7 +226,7 @@ wine_screenshot "$work/tray-hidden.png" "$tray_area"
 expect "$name: the notification area is empty again" 1 "$(identify -format %k "$work/tray-hidden.png")"
 drive keys ctrl+alt+k >/dev/null
 expect_soon "$name: Ctrl+Alt+K still performs the exit" 5 1 screensaver_starts
-end_app "$name"
+program_stop "$name"
 
 # --- 4b. the end of a timed exit puts back only an exit type: a stored 130 is not "E&xit Program" ---
 
@@ -250,7 +238,7 @@ sleep 4
 expect "$name: the program runs on" "Haltix95" "$(field title "$(drive wait-window Haltix95 Haltix95 0)")"
 expect "$name: Ctrl+Alt+K registered at the start and again at the end" "00001001,00000003,0000004b 00001001,00000003,0000004b" \
     "$(program_calls "$trace" RegisterHotKey | call_args | cut -d, -f2- | paste -sd' ')"
-end_app "$name"
+program_stop "$name"
 wine_reg_delete_key "$settings_key"
 
 # --- 5. the Set Hotkey dialog, with real input ---
@@ -317,7 +305,7 @@ expect "$name: Cancel closes it" "gone=#32770" "$(drive wait-gone '#32770' 3000)
 expect "$name: Cancel registers nothing" "$registrations" "$(program_calls "$trace" RegisterHotKey | wc -l)"
 drive keys ctrl+alt+q >/dev/null
 expect_soon "$name: Ctrl+Alt+Q still works until the next registration" 5 2 screensaver_starts
-end_app "$name"
+program_stop "$name"
 
 # --- 6. Shift+click, then Re&boot: chosen, shown and performed (this ends Wine's session) ---
 
