@@ -1,10 +1,10 @@
 // The command-line options: presence anywhere in the text, values from the first words.
 #include "command_line.h"
 
-#include "exit_types.h"
-#include "settings_record.h"
+#include "core/exit_types.h"
+#include "core/settings_record.h"
+#include "core/text.h"
 #include "settings/settings_store.h"
-#include "text.h"
 #include "timer/timed_exit.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // Start-up, the hidden main window and the message loop.
 #include "startup.h"
 
+#include "app/dispatch.h"
+#include "app/tray_menu.h"
 #include "command_line.h"
-#include "exit_types.h"
+#include "core/exit_types.h"
+#include "core/settings_record.h"
 #include "exit/perform_exit.h"
-#include "settings_record.h"
 #include "timer/timed_exit.h"
-#include "tray/dispatch.h"
 #include "tray/hotkey.h"
 #include "tray/tray_icon.h"
-#include "tray/tray_menu.h"
 
 namespace {
 

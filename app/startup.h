@@ -1,7 +1,7 @@
 // The program's entry, its hidden main window and the message loop.
 #pragma once
 
-#include "main_window.h"
+#include "core/main_window.h"
 #include "platform.h"
 
 // Runs the program over the command-line text that follows its own name; returns the exit code.

@@ -1,9 +1,9 @@
 // Ejection of removable media: MS-DOS block-device IOCTLs through VWIN32 for each such drive.
 #include "eject.h"
 
-#include "app/exit_types.h"
-#include "app/settings_record.h"
-#include "app/text.h"
+#include "core/exit_types.h"
+#include "core/settings_record.h"
+#include "core/text.h"
 
 namespace {
 

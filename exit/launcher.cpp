@@ -1,8 +1,8 @@
 // The launcher command line for restart and exit to MS-DOS, with full paths on both sides.
 #include "launcher.h"
 
-#include "app/settings_record.h"
-#include "app/text.h"
+#include "core/settings_record.h"
+#include "core/text.h"
 
 namespace {
 

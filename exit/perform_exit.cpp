@@ -1,12 +1,12 @@
 // The exit executor: the pre-steps in their fixed order, then the one action of the exit type.
 #include "perform_exit.h"
 
-#include "app/exit_types.h"
-#include "app/settings_record.h"
+#include "core/exit_types.h"
+#include "core/settings_record.h"
 #include "exit/eject.h"
 #include "exit/force_close.h"
-#include "exit/run_programs.h"
 #include "exit/launcher.h"
+#include "exit/run_programs.h"
 
 namespace {
 

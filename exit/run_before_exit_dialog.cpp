@@ -2,10 +2,10 @@
 // the slots only while it is on. Browse only names a file: nothing chosen is run here.
 #include "run_before_exit_dialog.h"
 
-#include "app/dialog_controls.h"
-#include "app/settings_record.h"
-#include "app/text.h"
-#include "exit/program_list.h"
+#include "core/dialog_controls.h"
+#include "core/program_list.h"
+#include "core/settings_record.h"
+#include "core/text.h"
 #include "resource.h"
 
 namespace {

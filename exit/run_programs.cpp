@@ -2,8 +2,8 @@
 // shell; each is waited for before the next.
 #include "run_programs.h"
 
-#include "app/settings_record.h"
-#include "app/text.h"
+#include "core/settings_record.h"
+#include "core/text.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // paints, the plain lines in black, the two links in blue in an underlined font.
 #include "about_box.h"
 
-#include "app/settings_record.h"
-#include "app/text.h"
+#include "core/settings_record.h"
+#include "core/text.h"
 #include "resource.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // from their icons, as users of the earlier versions know them.
 #include "outcome_box.h"
 
-#include "app/settings_record.h"
+#include "core/settings_record.h"
 
 void ShowChangeDone(const char* text) {
   MessageBeep(MB_ICONEXCLAMATION);

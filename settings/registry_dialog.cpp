@@ -1,9 +1,9 @@
 // The Registry dialog and the autorun entry and Start-menu policies behind it.
 #include "registry_dialog.h"
 
-#include "app/dialog_controls.h"
-#include "app/settings_record.h"
-#include "app/text.h"
+#include "core/dialog_controls.h"
+#include "core/settings_record.h"
+#include "core/text.h"
 #include "resource.h"
 #include "settings/outcome_box.h"
 #include "settings/settings_store.h"

@@ -1,9 +1,9 @@
 // The stored settings: short decimal or text values of fixed data length, read back field by field.
 #include "settings_store.h"
 
-#include "app/settings_record.h"
-#include "app/text.h"
-#include "exit/program_list.h"
+#include "core/program_list.h"
+#include "core/settings_record.h"
+#include "core/text.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The shell link to the running executable with "/n", its first icon and the program's hotkey.
 #include "shortcut.h"
 
-#include "app/dialog_controls.h"
-#include "app/settings_record.h"
-#include "app/text.h"
+#include "core/dialog_controls.h"
+#include "core/settings_record.h"
+#include "core/text.h"
 #include "resource.h"
 #include "settings/outcome_box.h"
 

@@ -1,9 +1,9 @@
 // The countdown window: minutes and seconds left, the warning text, Close and Abort.
 #include "countdown.h"
 
-#include "app/exit_types.h"
-#include "app/settings_record.h"
-#include "app/text.h"
+#include "core/exit_types.h"
+#include "core/settings_record.h"
+#include "core/text.h"
 #include "timer/timed_exit.h"
 
 namespace {

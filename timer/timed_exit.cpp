@@ -1,10 +1,10 @@
 // The timed exit: after a timeout or at a clock time, optionally after a countdown warning.
 #include "timed_exit.h"
 
-#include "app/exit_types.h"
-#include "app/settings_record.h"
-#include "app/main_window.h"
-#include "app/text.h"
+#include "core/exit_types.h"
+#include "core/main_window.h"
+#include "core/settings_record.h"
+#include "core/text.h"
 #include "exit/perform_exit.h"
 #include "timer/countdown.h"
 #include "tray/hotkey.h"

@@ -2,12 +2,12 @@
 // closing the dialog restores nothing: the record holds the state, the controls only show it.
 #include "timed_exit_dialog.h"
 
-#include "app/dialog_controls.h"
-#include "app/settings_record.h"
-#include "app/text.h"
+#include "core/dialog_controls.h"
+#include "core/settings_record.h"
+#include "core/text.h"
+#include "resource.h"
 #include "timer/timed_exit.h"
 #include "timer/warning_text_dialog.h"
-#include "resource.h"
 
 namespace {
 

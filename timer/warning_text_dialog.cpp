@@ -2,10 +2,10 @@
 // changes it. Cancel keeps a text generated on opening.
 #include "warning_text_dialog.h"
 
-#include "app/settings_record.h"
-#include "app/text.h"
-#include "timer/countdown.h"
+#include "core/settings_record.h"
+#include "core/text.h"
 #include "resource.h"
+#include "timer/countdown.h"
 
 namespace {
 

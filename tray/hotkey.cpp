@@ -1,8 +1,8 @@
 // The global hotkey: the first character of HotKey, used as the virtual-key code, with Ctrl+Alt.
 #include "hotkey.h"
 
-#include "app/settings_record.h"
-#include "app/main_window.h"
+#include "core/main_window.h"
+#include "core/settings_record.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // it reads, so Cancel undoes neither; only OK registers or releases the hotkey.
 #include "hotkey_dialog.h"
 
-#include "app/dialog_controls.h"
-#include "app/settings_record.h"
+#include "core/dialog_controls.h"
+#include "core/settings_record.h"
 #include "resource.h"
 #include "tray/hotkey.h"
 

@@ -1,9 +1,9 @@
 // The one notification-area icon: each operation fills the record it needs and calls the shell.
 #include "tray_icon.h"
 
-#include "app/settings_record.h"
-#include "app/main_window.h"
-#include "app/text.h"
+#include "core/main_window.h"
+#include "core/settings_record.h"
+#include "core/text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/settings_record.h"
+#include "core/settings_record.h"
 #include "winsim/desktop.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/settings_record.h"
+#include "core/settings_record.h"
 #include "settings/settings_store.h"
 #include "winsim/desktop.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_record.h"
+#include "core/settings_record.h"
 #include "winsim/desktop.h"
 
 namespace haltix_test {

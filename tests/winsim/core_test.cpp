@@ -1,7 +1,7 @@
 // winsim's own behaviour in the areas the program's spine uses, each pinned as Windows 98 has it.
 #include <cstring>
 
-#include "app/settings_record.h"
+#include "core/settings_record.h"
 #include "machine_test.h"
 
 using winsim::Desktop;

@@ -1,8 +1,8 @@
 // The four program slots and their joined form: "entry;entry;..." in slot order.
 #include "program_list.h"
 
-#include "app/settings_record.h"
-#include "app/text.h"
+#include "core/settings_record.h"
+#include "core/text.h"
 
 void JoinProgramSlots() {
   Settings& s = SettingsRecord;

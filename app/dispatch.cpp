@@ -2,8 +2,8 @@
 // accelerator keys and the end of a timed exit.
 #include "dispatch.h"
 
-#include "app/exit_types.h"
-#include "app/settings_record.h"
+#include "core/exit_types.h"
+#include "core/settings_record.h"
 #include "exit/perform_exit.h"
 #include "exit/run_before_exit_dialog.h"
 #include "settings/about_box.h"

@@ -2,7 +2,8 @@
 // exit types (Shift+click), whose choice is selected and performed in one step.
 #include "tray_menu.h"
 
-#include "app/settings_record.h"
+#include "core/main_window.h"
+#include "core/settings_record.h"
 #include "exit/perform_exit.h"
 #include "resource.h"
 #include "timer/timed_exit.h"

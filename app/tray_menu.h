@@ -3,10 +3,6 @@
 
 #include "platform.h"
 
-// Posted to the main window after the Shift+click menu has closed. It arrives after the command the
-// menu posted, if any, and ends the quick-menu mode that lets only that command perform the exit.
-constexpr UINT WM_QUICKMENUDONE = WM_USER + 501;
-
 // The mouse message of a tray notification: press, double click or right press (the identifier is
 // not looked at).
 void OnTrayNotify(WPARAM identifier, LPARAM mouseMessage);
