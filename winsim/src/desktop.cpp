@@ -1,10 +1,13 @@
 // The session and the baton between the test thread and the program copies it starts.
 #include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
 #include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -23,6 +26,16 @@ std::string g_resourceFile;
 int g_copies = 0;
 std::function<void(const std::string&)> g_reporter;
 std::vector<Platform*> g_outer;  // sessions left alone while a newer one runs
+
+// A program module kept loaded between copies (KeepProgramModules): the bytes of its globals as
+// they were right after loading, and whether a copy runs on it now.
+struct KeptModule {
+  void* handle = nullptr;
+  std::vector<std::pair<std::uint8_t*, std::vector<std::uint8_t>>> pristine;
+  bool inUse = false;
+};
+bool g_keepModules = false;
+std::vector<std::unique_ptr<KeptModule>> g_kept;
 
 // The module handle of every program on Windows 95/98: an .exe always loads at this address.
 constexpr std::uintptr_t ModuleBase = 0x00400000;
@@ -117,6 +130,78 @@ void* LoadFreshCopy(const std::string& path) {
   return module;
 }
 
+// The module's globals: its sections of initialised and zeroed data (".data", ".data.*" but the
+// read-only-after-relocation part, ".bss"), found by the file's section headers and placed where
+// the loader put the module. Other writable sections (coverage counters, the offset table) stay.
+std::vector<std::pair<std::uint8_t*, std::size_t>> GlobalsOf(void* module, const std::string& path) {
+  std::vector<std::pair<std::uint8_t*, std::size_t>> ranges;
+  link_map* map = nullptr;
+  if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return ranges;
+  std::ifstream file(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (bytes.size() < sizeof(Elf64_Ehdr)) return ranges;
+  Elf64_Ehdr header;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  auto section = [&](std::size_t index) {
+    Elf64_Shdr entry{};
+    std::size_t at = header.e_shoff + index * sizeof(Elf64_Shdr);
+    if (at + sizeof entry <= bytes.size()) std::memcpy(&entry, bytes.data() + at, sizeof entry);
+    return entry;
+  };
+  Elf64_Shdr names = section(header.e_shstrndx);
+  for (std::size_t index = 0; index < header.e_shnum; ++index) {
+    Elf64_Shdr entry = section(index);
+    if (names.sh_offset + entry.sh_name >= bytes.size()) continue;
+    std::string name(bytes.data() + names.sh_offset + entry.sh_name);
+    bool data = name == ".data" || (name.rfind(".data.", 0) == 0 && name.rfind(".data.rel.ro", 0) != 0);
+    if (!data && name != ".bss") continue;
+    if ((entry.sh_flags & SHF_WRITE) == 0 || entry.sh_size == 0) continue;
+    ranges.emplace_back(reinterpret_cast<std::uint8_t*>(map->l_addr + entry.sh_addr), entry.sh_size);
+  }
+  return ranges;
+}
+
+// Copies the bytes of a module's globals together with the gaps between them, which the address
+// sanitizer keeps as red zones and would report; volatile, so that no library copy is called.
+__attribute__((no_sanitize("address"))) void CopyGlobals(std::uint8_t* to, const std::uint8_t* from,
+                                                          std::size_t size) {
+  volatile std::uint8_t* target = to;
+  const volatile std::uint8_t* source = from;
+  for (std::size_t at = 0; at < size; ++at) target[at] = source[at];
+}
+
+// A kept module that no copy uses, its globals put back; a new one when all are in use.
+void* TakeKeptModule(const std::string& path) {
+  for (auto& kept : g_kept) {
+    if (kept->inUse) continue;
+    for (auto& [at, bytes] : kept->pristine) CopyGlobals(at, bytes.data(), bytes.size());
+    kept->inUse = true;
+    return kept->handle;
+  }
+  void* module = LoadFreshCopy(path);
+  if (module == nullptr) return nullptr;
+  auto kept = std::make_unique<KeptModule>();
+  kept->handle = module;
+  for (auto [at, size] : GlobalsOf(module, path)) {
+    std::vector<std::uint8_t> bytes(size);
+    CopyGlobals(bytes.data(), at, size);
+    kept->pristine.emplace_back(at, std::move(bytes));
+  }
+  kept->inUse = true;
+  g_kept.push_back(std::move(kept));
+  return module;
+}
+
+// Gives a kept module back for the next copy; false when the module is not a kept one.
+bool ReturnKeptModule(void* module) {
+  for (auto& kept : g_kept) {
+    if (kept->handle != module) continue;
+    kept->inUse = false;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Platform& P() {
@@ -147,6 +232,8 @@ void SetProgram(const std::string& modulePath, const std::string& resourcePath) 
   g_programModule = modulePath;
   g_resourceFile = resourcePath;
 }
+
+void KeepProgramModules(bool keep) { g_keepModules = keep; }
 
 void Park() {
   ProcessState* self = t_process;
@@ -190,7 +277,7 @@ Desktop::~Desktop() {
     if (process->thread.joinable()) process->thread.join();
   }
   for (auto& process : p.processes) {
-    if (process->module != nullptr) dlclose(process->module);
+    if (process->module != nullptr && !ReturnKeptModule(process->module)) dlclose(process->module);
   }
   delete g_platform;
   g_platform = nullptr;
@@ -232,7 +319,10 @@ App Launch(std::unique_ptr<ProcessState> process) {
 
 App Desktop::startWithFullLine(const std::string& fullCommandLine) {
   auto process = NewProcess(fullCommandLine);
-  if (!g_programModule.empty()) process->module = LoadFreshCopy(g_programModule);
+  if (!g_programModule.empty()) {
+    process->module =
+        g_keepModules ? TakeKeptModule(g_programModule) : LoadFreshCopy(g_programModule);
+  }
   if (process->module != nullptr) {
     process->entry = reinterpret_cast<int (*)(HINSTANCE)>(dlsym(process->module, "HaltixEntry"));
   }
@@ -318,6 +408,15 @@ std::vector<Desktop::Hotkey> Desktop::hotkeys() const {
 void Desktop::holdHotkey(UINT modifiers, UINT key) { P().heldHotkeys.emplace_back(modifiers, key); }
 
 int Desktop::comInitialisations(const App& app) const { return app.process->comCount; }
+
+std::vector<TimerInfo> Desktop::timers(const App& app) const {
+  std::vector<TimerInfo> list;
+  if (app.process->ended) return list;
+  for (const Timer& timer : app.process->timers) {
+    list.push_back({timer.window, timer.id, timer.elapseMs, timer.callback, timer.due});
+  }
+  return list;
+}
 
 
 // ---- Clock ----

@@ -124,6 +124,15 @@ struct RegistryValue {
   std::string text() const;  // the data up to its first NUL
 };
 
+// A timer a program has set and not killed, as the system keeps it.
+struct TimerInfo {
+  HWND window = nullptr;  // null for a thread timer
+  UINT_PTR id = 0;
+  UINT elapseMs = 0;
+  TIMERPROC callback = nullptr;
+  std::uint64_t dueMs = 0;  // virtual time of its next firing
+};
+
 struct CallRecord {
   std::string function;
   std::vector<std::string> args;
@@ -427,6 +436,8 @@ class Desktop {
   void holdHotkey(UINT modifiers, UINT key);
 
   int comInitialisations(const App& app) const;  // CoInitialize minus CoUninitialize
+  // The timers of a copy that are set now, in the order they were set.
+  std::vector<TimerInfo> timers(const App& app) const;
 
  private:
   Registry registry_;
