@@ -123,6 +123,7 @@ tray_clicks=(
     "/z /x:s /f:c|2|add Screensaver|1"
     "/z /x:s /f:c /f:d|1|add Screensaver|0"
     "/z /x:s /f:c /f:d|2|add Screensaver|1"
+    "/z /x:s /f:c|1 1|add Screensaver|1"
     "/z /x:s /f:c /t:600|1|add Screensaver,modify Timed Exit|0"
     "/z /x:s /f:c /t:600|1 1|add Screensaver,modify Timed Exit,modify Screensaver|0"
 )
@@ -147,6 +148,17 @@ for case in "${tray_clicks[@]}"; do
     expect "$name: what the tray is told" "$told" "$(tray_told "$trace")"
     program_stop "$name"
 done
+
+# The hotkey while the question of a click is up starts no second question and no second exit.
+name="'/z /x:s /f:c /h:k', Ctrl+Alt+K while the question is up"
+start_app question-hotkey /z /x:s /f:c /h:k
+drive click "$icon_x" "$icon_y" >/dev/null
+drive wait-box 5000 >/dev/null
+drive keys ctrl+alt+k >/dev/null
+sleep 1
+expect "$name: one question, answered Yes" 1 "$(answer_confirms)"
+expect "$name: the exit is performed once" 1 "$(screensaver_starts)"
+program_stop "$name"
 
 # --- 2. the right-click menu: its marks and greying, opened and dismissed ---
 
