@@ -9,6 +9,12 @@
 
 namespace {
 
+// The letters the dialog promises, "(A-Z)": a letter of the code page beyond them (an accented
+// one) would become a virtual key that no keyboard sends.
+bool IsHotkeyLetter(char letter) {
+  return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+}
+
 void EnableLetterField(HWND dialog) {
   EnableControl(dialog, IDC_HOTKEY_LETTER, SettingsRecord.HotkeyFlag != 0);
 }
@@ -42,7 +48,7 @@ bool ValidateHotkeyLetter(HWND dialog) {
   Settings& s = SettingsRecord;
   if (!s.HotkeyFlag) return true;
   GetDlgItemTextA(dialog, IDC_HOTKEY_LETTER, s.HotKey, HotKeySize);
-  if (s.HotKey[0] == '\0' || !IsCharAlphaA(s.HotKey[0])) {
+  if (!IsHotkeyLetter(s.HotKey[0])) {
     ShowError("Please enter a letter (A-Z)");
     return false;
   }

@@ -82,9 +82,17 @@ TEST(HotkeyDialog, ALowerCaseLetterIsShownAndRegisteredInUpperCase) {
 }
 
 TEST(HotkeyDialog, ANoLetterIsRefusedByOkCancelAndEnterAndTheDialogStays) {
-  const char* fields[] = {"", "5", " "};
+  const struct {
+    const char* typed;
+    const char* shown;  // the field forces upper case
+  } fields[] = {
+      {"", ""},
+      {"5", "5"},
+      {" ", " "},
+      {"\xE9", "\xC9"},  // an accented letter of the code page is none of A to Z
+  };
   const char* actions[] = {"OK", "Cancel", "enter"};
-  for (const char* field : fields) {
+  for (const auto& [field, shown] : fields) {
     for (const char* action : actions) {
       SCOPED_TRACE(std::string("'") + field + "' then " + action);
       Desktop pc;
@@ -103,7 +111,7 @@ TEST(HotkeyDialog, ANoLetterIsRefusedByOkCancelAndEnterAndTheDialogStays) {
       EXPECT_EQ(pc.beeps(), std::vector<UINT>{MB_ICONEXCLAMATION});
       pc.user().answer(IDOK);
       EXPECT_EQ(pc.dialogs().find("Set Hotkey"), dialog);
-      EXPECT_EQ(pc.dialogs().text(dialog, LetterField), field);  // as typed
+      EXPECT_EQ(pc.dialogs().text(dialog, LetterField), shown);  // as typed
       EXPECT_EQ(HotkeyLetters(pc), "X");
       FillLetter(pc, dialog, "k");
       pc.user().press("OK");

@@ -310,7 +310,20 @@ expect "$name: an empty letter is refused" "Please enter a letter (A-Z)|exclamat
 drive press-box OK >/dev/null
 sleep 0.5
 expect "$name: the dialog stays" "$dialog" "$(field hwnd "$(drive wait-dialog "Set Hotkey" 2000)")"
+# An accented letter of the code page is none of A to Z: refused too.
 drive click-control "$dialog" 241 >/dev/null
+drive type "$(printf '\xe9' | iconv -f CP1252 -t UTF-8)" >/dev/null
+sleep 0.3
+accented=$(field text "$(drive get-text "$dialog" 241)")
+drive click-control "$dialog" 1 >/dev/null
+box=$(drive wait-box 5000)
+expect "$name: an accented letter is refused" "Please enter a letter (A-Z)|exclamation" "$(field text "$box")|$(field icon "$box")"
+expect "$name: the accented letter was typed" "$(printf '\xc9' | iconv -f CP1252 -t UTF-8)" "$accented"
+drive press-box OK >/dev/null
+sleep 0.5
+drive click-control "$dialog" 241 >/dev/null
+drive keys end >/dev/null
+drive keys backspace >/dev/null
 drive type w >/dev/null
 drive click-control "$dialog" 2 >/dev/null
 expect "$name: Cancel closes it" "gone=#32770" "$(drive wait-gone '#32770' 3000)"
