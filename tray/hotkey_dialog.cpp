@@ -4,6 +4,7 @@
 
 #include "core/dialog_controls.h"
 #include "core/settings_record.h"
+#include "core/text.h"
 #include "resource.h"
 #include "tray/hotkey.h"
 
@@ -31,10 +32,30 @@ void ToggleHotkey(HWND dialog) {
   if (SettingsRecord.HotkeyFlag) SetDlgItemTextA(dialog, IDC_HOTKEY_LETTER, SettingsRecord.HotKey);
 }
 
-// Registering the letter releases the one registered before (SetHotkeyActive), so OK leaves one hotkey.
+// "Ctrl+Alt+Q is in use by another program. Choose another letter."
+void TellHotkeyInUse(const char* letter) {
+  char text[80];
+  CopyText(text, sizeof text, "Ctrl+Alt+");
+  AppendText(text, sizeof text, letter);
+  AppendText(text, sizeof text, " is in use by another program. Choose another letter.");
+  ShowError(text);
+}
+
+// Registering the letter releases the one registered before (SetHotkeyActive), so OK leaves one
+// hotkey. A letter that another program holds is refused: the letter the user had stays, and so
+// does its registration, and the dialog stays open for another letter.
 void AcceptHotkey(HWND dialog) {
+  Settings& s = SettingsRecord;
+  char previous[HotKeySize];
+  CopyText(previous, sizeof previous, s.HotKey);
   if (!ValidateHotkeyLetter(dialog)) return;
-  SetHotkeyActive(SettingsRecord.HotkeyFlag != 0);
+  if (!SetHotkeyActive(s.HotkeyFlag != 0)) {
+    char refused[HotKeySize];
+    CopyText(refused, sizeof refused, s.HotKey);
+    CopyText(s.HotKey, HotKeySize, previous);
+    TellHotkeyInUse(refused);
+    return;
+  }
   EndDialog(dialog, 0);
 }
 

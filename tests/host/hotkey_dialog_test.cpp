@@ -242,3 +242,34 @@ TEST(HotkeyDialog, ChosenAgainWhileOpenTheOneDialogStaysAndWorks) {
   EXPECT_EQ(HotkeyLetters(pc), "W");
   EXPECT_TRUE(pc.window(app.windows()[0])->enabled);
 }
+
+// A letter that another program holds is refused in a box that names the combination; the letter
+// the user had stays registered, also at the next registration, and another letter is taken.
+TEST(HotkeyDialog, ALetterThatAnotherProgramHoldsIsRefusedAndTheOldOneStays) {
+  Desktop pc;
+  pc.holdHotkey(CtrlAlt, 'Q');
+  auto app = pc.start("/h /x:s /t:30");
+  HWND dialog = OpenHotkeyDialog(pc, app);
+  FillLetter(pc, dialog, "q");
+  pc.user().press("OK");
+  ASSERT_TRUE(pc.openBox());
+  EXPECT_EQ(pc.openBox()->text, "Ctrl+Alt+Q is in use by another program. Choose another letter.");
+  EXPECT_EQ(pc.openBox()->style, ErrorStyle);
+  EXPECT_EQ(pc.beeps(), std::vector<UINT>{MB_ICONEXCLAMATION});
+  EXPECT_EQ(HotkeyLetters(pc), "X");  // taken back before the box is shown
+  pc.user().answer(IDOK);
+  EXPECT_EQ(pc.dialogs().find("Set Hotkey"), dialog);
+  EXPECT_EQ(pc.dialogs().text(dialog, LetterField), "Q");  // as typed, for the user to change
+  pc.user().closeBox(dialog);
+  pc.tray().click(app);  // arms: released
+  pc.tray().click(app);  // aborts: registered again, with the letter the user had
+  EXPECT_EQ(HotkeyLetters(pc), "X");
+
+  dialog = OpenHotkeyDialog(pc, app);
+  EXPECT_EQ(pc.dialogs().text(dialog, LetterField), "X");
+  FillLetter(pc, dialog, "w");
+  pc.user().press("OK");
+  EXPECT_TRUE(pc.dialogs().open().empty());
+  EXPECT_EQ(HotkeyLetters(pc), "W");
+  EXPECT_EQ(pc.boxes().size(), 1u);
+}

@@ -332,6 +332,34 @@ drive keys ctrl+alt+q >/dev/null
 expect_soon "$name: Ctrl+Alt+Q still works until the next registration" 5 2 screensaver_starts
 program_stop "$name"
 
+# A letter that another program holds is refused in a box that names the combination; the letter
+# registered before is registered again and goes on working.
+name="'/z /x:s /h', Set Hotkey, a letter that another program holds"
+WINEDEBUG=-all wine_bounded "$WINE_CALL_SECONDS" wine "$driver" hold-hotkey j 40000 </dev/null >"$work/held.txt" 2>/dev/null &
+holder=$!
+wine_poll 10 grep -q held=1 "$work/held.txt"
+expect "$name: the other program holds Ctrl+Alt+J" 1 "$(grep -c held=1 "$work/held.txt")"
+start_app hotkey-held /z /x:s /h
+open_hotkey_dialog
+drive click-control "$dialog" 241 >/dev/null
+drive type j >/dev/null
+drive click-control "$dialog" 1 >/dev/null
+box=$(drive wait-box 5000)
+expect "$name: refused with a box that names it" \
+    "Ctrl+Alt+J is in use by another program. Choose another letter.|exclamation" "$(field text "$box")|$(field icon "$box")"
+drive press-box OK >/dev/null
+sleep 0.5
+expect "$name: the dialog stays" "$dialog" "$(field hwnd "$(drive wait-dialog "Set Hotkey" 2000)")"
+expect "$name: Ctrl+Alt+X is registered again" "00001001,00000003,00000058" \
+    "$(program_calls "$trace" RegisterHotKey | tail -n 1 | call_args | cut -d, -f2-)"
+drive keys escape >/dev/null
+expect "$name: Esc closes it" "gone=#32770" "$(drive wait-gone '#32770' 3000)"
+drive keys ctrl+alt+x >/dev/null
+expect_soon "$name: Ctrl+Alt+X still performs the exit" 5 1 screensaver_starts
+program_stop "$name"
+kill "$holder" 2>/dev/null
+wait "$holder" 2>/dev/null
+
 # --- 6. Shift+click, then Re&boot: chosen, shown and performed (this ends Wine's session) ---
 
 name="'/z /x:s /f:c', Shift+click then Re&boot"
