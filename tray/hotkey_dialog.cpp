@@ -65,14 +65,19 @@ void CancelHotkey(HWND dialog) {
 
 }  // namespace
 
+// The letter is read aside and taken into HotKey only once it is accepted, in upper case (the key's
+// code): a refused one leaves the letter the user had for every later registration and save.
 bool ValidateHotkeyLetter(HWND dialog) {
   Settings& s = SettingsRecord;
   if (!s.HotkeyFlag) return true;
-  GetDlgItemTextA(dialog, IDC_HOTKEY_LETTER, s.HotKey, HotKeySize);
-  if (!IsHotkeyLetter(s.HotKey[0])) {
+  char letter[HotKeySize];
+  GetDlgItemTextA(dialog, IDC_HOTKEY_LETTER, letter, sizeof letter);
+  if (!IsHotkeyLetter(letter[0])) {
     ShowError("Please enter a letter (A-Z)");
     return false;
   }
+  CharUpperA(letter);
+  CopyText(s.HotKey, HotKeySize, letter);
   return true;
 }
 

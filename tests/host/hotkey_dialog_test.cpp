@@ -1,5 +1,6 @@
 // The Set Hotkey dialog as the user drives it from the tray menu, and the hotkey it leaves behind.
 #include "haltix_test.h"
+#include "resource.h"
 #include "winsim/machine.h"
 
 using namespace haltix_test;
@@ -272,4 +273,39 @@ TEST(HotkeyDialog, ALetterThatAnotherProgramHoldsIsRefusedAndTheOldOneStays) {
   EXPECT_TRUE(pc.dialogs().open().empty());
   EXPECT_EQ(HotkeyLetters(pc), "W");
   EXPECT_EQ(pc.boxes().size(), 1u);
+}
+
+// A refused letter changes nothing: after the error box and the close box the letter the user had
+// is the one registered at the next registration (a timed exit aborted), shown, and saved.
+TEST(HotkeyDialog, ARefusedLetterLeavesTheLetterTheUserHad) {
+  for (const char* typed : {"", "5", "\xE9"}) {
+    SCOPED_TRACE(std::string("'") + typed + "'");
+    Desktop pc;
+    auto app = pc.start("/h:k /x:s /t:30");
+    HWND dialog = OpenHotkeyDialog(pc, app);
+    FillLetter(pc, dialog, typed);
+    pc.user().press("OK");
+    ASSERT_TRUE(pc.openBox());
+    pc.user().answer(IDOK);
+    pc.user().closeBox(dialog);
+    pc.tray().click(app);  // arms: released
+    pc.tray().click(app);  // aborts: registered again
+    EXPECT_EQ(HotkeyLetters(pc), "K");
+
+    dialog = OpenHotkeyDialog(pc, app);
+    EXPECT_EQ(pc.dialogs().text(dialog, LetterField), "K");
+    pc.user().closeBox(dialog);
+    pc.tray().rightClick(app);
+    pc.user().pick("C&hange Settings...");
+    HWND registry = pc.dialogs().find(DLG_REGISTRY);
+    ASSERT_NE(registry, nullptr);
+    pc.user().click(registry, IDC_REGISTRY_SAVE);
+    pc.user().press("OK");
+    ASSERT_TRUE(pc.openBox());
+    EXPECT_EQ(pc.openBox()->text, "Registry settings changed");
+    pc.user().answer(IDOK);
+    auto stored = pc.registry().get(HKEY_LOCAL_MACHINE, SettingsKey, "HotKey");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->text(), "K");
+  }
 }

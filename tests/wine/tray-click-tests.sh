@@ -332,6 +332,31 @@ drive keys ctrl+alt+q >/dev/null
 expect_soon "$name: Ctrl+Alt+Q still works until the next registration" 5 2 screensaver_starts
 program_stop "$name"
 
+# A refused letter leaves the letter the user had: after the error box and the close box, the next
+# registration (a timed exit armed and aborted by two clicks) registers Ctrl+Alt+K again.
+name="'/z /x:s /h:k /t:600', Set Hotkey, 5 refused, then the close box"
+start_app hotkey-refused /z /x:s /h:k /t:600
+open_hotkey_dialog
+drive click-control "$dialog" 241 >/dev/null
+drive keys end >/dev/null
+drive keys backspace >/dev/null
+drive type 5 >/dev/null
+drive click-control "$dialog" 1 >/dev/null
+box=$(drive wait-box 5000)
+expect "$name: 5 is refused" "Please enter a letter (A-Z)" "$(field text "$box")"
+drive press-box OK >/dev/null
+sleep 0.5
+drive post "$dialog" 0x10 0 0 >/dev/null  # WM_CLOSE: the close box
+expect "$name: the close box closes it" "gone=#32770" "$(drive wait-gone '#32770' 3000)"
+drive click "$icon_x" "$icon_y" >/dev/null
+sleep 1
+drive click "$icon_x" "$icon_y" >/dev/null
+sleep 1
+expect "$name: the next registration is Ctrl+Alt+K" "00001001,00000003,0000004b" \
+    "$(program_calls "$trace" RegisterHotKey | tail -n 1 | call_args | cut -d, -f2-)"
+expect "$name: registered at the start and after the abort" 2 "$(program_calls "$trace" RegisterHotKey | wc -l)"
+program_stop "$name"
+
 # A letter that another program holds is refused in a box that names the combination; the letter
 # registered before is registered again and goes on working.
 name="'/z /x:s /h', Set Hotkey, a letter that another program holds"
