@@ -124,6 +124,11 @@ void BrowseForProgram() {
     ShowError("Cannot find file");
     return;
   }
+  // OK takes at most 199 characters into a slot, and a cut path names another file or none.
+  if (TextLength(path) >= SlotEditCapacity) {
+    ShowError("The path of this file is longer than 199 characters. Choose a file with a shorter path.");
+    return;
+  }
   SetDlgItemTextA(ProgramsDialog, SlotEdits[BrowseSlot - 1], path);  // the slot changes only on OK
 }
 

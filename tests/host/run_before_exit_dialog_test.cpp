@@ -186,11 +186,16 @@ TEST(RunBeforeExitDialog, TheFirstBrowseStartsFromAllFiles) {
   pc.user().press("Cancel");
 }
 
-TEST(RunBeforeExitDialog, AChosenFileIsTestedAndPutInWholeHoweverLongItsPath) {
+TEST(RunBeforeExitDialog, AChosenFileGoesInWholeOrInItsShortFormOrIsRefused) {
   const std::string longFolder =
       "C:\\Tools\\A-folder-whose-name-is-long-enough-to-take-the-whole-path-of-the-file-"
       "inside-it-past-what-the-record-of-OpenFile-holds";
   const std::string longer = longFolder + "\\" + std::string(70, 'd') + "\\tool.exe";
+  std::string deep = "C:";
+  while (deep.size() < 210) deep += "\\FOLDER" + std::to_string(deep.size() % 10);
+  deep += "\\TOOL.EXE";
+  const char* const TooLong =
+      "The path of this file is longer than 199 characters. Choose a file with a shorter path.";
   const struct {
     std::string chosen;
     const char* box;     // null: none
@@ -204,16 +209,22 @@ TEST(RunBeforeExitDialog, AChosenFileIsTestedAndPutInWholeHoweverLongItsPath) {
       // Longer than OK takes into a slot (199): its short form, which names the same file.
       {longer, nullptr, "C:\\TOOLS\\A-FOLD~1\\DDDDDD~1\\TOOL.EXE", "ShellExecuteExA"},
       {longFolder + "\\gone.exe", "Cannot find file", "", ""},
+      // Longer than 199 with no shorter form (its folders' names are 8.3 already): refused, the
+      // edit as it was.
+      {deep, TooLong, "", ""},
   };
   ASSERT_GT(longFolder.size() + 9, 127u);
   ASSERT_LT(longFolder.size() + 9, 199u);
   ASSERT_GT(longer.size(), 199u);
+  ASSERT_GT(deep.size(), 199u);
+  ASSERT_LT(deep.size(), 260u);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.chosen);
     Desktop pc;
     pc.files().addProgram("C:\\TOOLS\\backup.exe", RunsASecond());
     pc.files().addProgram(longFolder + "\\tool.exe", RunsASecond());
     pc.files().addProgram(longer, RunsASecond());
+    pc.files().addProgram(deep, RunsASecond());
     auto app = pc.start("/z /h /x:s");
     HWND dialog = OpenPrograms(pc, app);
     pc.user().click(dialog, IDC_RUNBEFORE_ON);

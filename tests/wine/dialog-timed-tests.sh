@@ -31,6 +31,13 @@ long_folder=haltixtest/a-folder-with-a-name-long-enough-to-take-the-path-of-the-
 mkdir -p "$WINEPREFIX/drive_c/$long_folder"
 cp "$testapp" "$WINEPREFIX/drive_c/$long_folder/testapp.exe"
 win_long_testapp="C:\\${long_folder//\//\\}\\testapp.exe"
+# A copy whose path is longer than the 199 characters a slot takes, also in its short form: every
+# folder below C:\haltixtest has an 8.3 name already.
+deep_folder=haltixtest
+while [ ${#deep_folder} -lt 200 ]; do deep_folder+=/FOLDER$((${#deep_folder} % 10)); done
+mkdir -p "$WINEPREFIX/drive_c/$deep_folder"
+cp "$testapp" "$WINEPREFIX/drive_c/$deep_folder/TESTAPP.EXE"
+win_deep_testapp="C:\\${deep_folder//\//\\}\\TESTAPP.EXE"
 
 # Where the one icon sits: the right end of the taskbar.
 icon_x=790 icon_y=590
@@ -294,6 +301,10 @@ expect "$name: a file whose path has ${#win_long_testapp} characters goes in who
 browse "$dialog" 203 'C:\haltixtest\no-such-program.exe'
 expect "$name: a file that is not there is reported" "Cannot find file|exclamation" "$(error_box)"
 expect "$name: and its edit stays empty" "" "$(text_of "$dialog" 213)"
+browse "$dialog" 203 "$win_deep_testapp"
+expect "$name: a file whose path has ${#win_deep_testapp} characters and no shorter form is refused" \
+    "The path of this file is longer than 199 characters. Choose a file with a shorter path.|exclamation" "$(error_box)"
+expect "$name: and its edit stays as it was" "" "$(text_of "$dialog" 213)"
 expect "$name: OpenFile tests the paths its record can hold, and only those" \
     "\"${win_testapp//\\/\\\\}\" \"C:\\\\haltixtest\\\\no-such-program.exe\"" \
     "$(program_calls "$trace" OpenFile | call_args | cut -d, -f1 | sed -E 's/^[0-9a-f]{8} //' | paste -sd' ' -)"
