@@ -6,6 +6,7 @@
 #include "core/program_list.h"
 #include "core/settings_record.h"
 #include "core/text.h"
+#include "exit/run_programs.h"
 #include "resource.h"
 
 namespace {
@@ -80,6 +81,26 @@ bool FindChosenFile(char* path, unsigned size) {
   return true;
 }
 
+// A program's path with a blank is started as a command line, which the system splits at its first
+// blank (C:\Program.exe before C:\Program Files\...), so it goes in quotes. Where the quotes would
+// take it past what a slot holds, its short form, which has no blanks, is taken instead.
+void QuoteProgramPath(char* path, unsigned size) {
+  if (!HasProgramExtension(path) || !ContainsText(path, " ")) return;
+  if (TextLength(path) + 2 >= SlotEditCapacity) {
+    char shortPath[BrowseFileNameSize];
+    DWORD length = GetShortPathNameA(path, shortPath, sizeof shortPath);
+    if (length > 0 && length < SlotEditCapacity && !ContainsText(shortPath, " ")) {
+      CopyText(path, size, shortPath);
+      return;
+    }
+  }
+  char quoted[BrowseFileNameSize + 2];
+  CopyText(quoted, sizeof quoted, "\"");
+  AppendText(quoted, sizeof quoted, path);
+  AppendText(quoted, sizeof quoted, "\"");
+  CopyText(path, size, quoted);
+}
+
 void OnProgramsCommand(HWND dialog, int id) {
   for (unsigned k = 0; k < ProgramSlotCount; ++k) {
     if (id == BrowseButtons[k]) {
@@ -119,11 +140,12 @@ void BrowseForProgram() {
   BrowseRecord.Flags = BrowseFlags;
   if (!GetOpenFileNameA(&BrowseRecord)) return;
 
-  char path[BrowseFileNameSize];
+  char path[BrowseFileNameSize + 2];  // room for the quotes
   if (!FindChosenFile(path, sizeof path)) {
     ShowError("Cannot find file");
     return;
   }
+  QuoteProgramPath(path, sizeof path);
   // OK takes at most 199 characters into a slot, and a cut path names another file or none.
   if (TextLength(path) >= SlotEditCapacity) {
     ShowError("The path of this file is longer than 199 characters. Choose a file with a shorter path.");

@@ -247,3 +247,68 @@ TEST(RunBeforeExitDialog, AChosenFileGoesInWholeOrInItsShortFormOrIsRefused) {
     }
   }
 }
+
+// A program's path with a blank, chosen with Browse, goes in quotes: started as a command line it
+// would be split at the blank, and C:\PROGRAM.EXE would start in its place. What the shell opens
+// is named whole and needs none; what the user types is run as typed.
+TEST(RunBeforeExitDialog, AProgramPathWithABlankFromBrowseGoesInQuotes) {
+  const std::string tool = "C:\\Program Files\\Tool\\tool.exe";
+  // 198 characters: in quotes it would not fit a slot, so its short form, without blanks, is taken.
+  const std::string longTool = "C:\\Program Files\\" + std::string(172, 'x') + "\\tool.exe";
+  const struct {
+    std::string chosen;
+    std::string shown;    // in the edit
+    std::string started;  // how the next exit starts it, and the program file that then runs
+  } cases[] = {
+      {tool, "\"" + tool + "\"", "CreateProcessA \"" + tool + "\" " + tool},
+      {"C:\\TOOLS\\backup.exe", "C:\\TOOLS\\backup.exe", "CreateProcessA C:\\TOOLS\\backup.exe C:\\TOOLS\\backup.exe"},
+      // Capitals are no program for the launch rule: the shell opens it by its whole name.
+      {"C:\\Program Files\\Tool\\SETUP.EXE", "C:\\Program Files\\Tool\\SETUP.EXE",
+       "ShellExecuteExA C:\\Program Files\\Tool\\SETUP.EXE C:\\Program Files\\Tool\\SETUP.EXE"},
+      {"C:\\My Documents\\to do.txt", "C:\\My Documents\\to do.txt",
+       "ShellExecuteExA C:\\My Documents\\to do.txt C:\\WINDOWS\\NOTEPAD.EXE"},
+      {longTool, "C:\\PROGRA~1\\XXXXXX~1\\TOOL.EXE",
+       "ShellExecuteExA C:\\PROGRA~1\\XXXXXX~1\\TOOL.EXE " + longTool},
+  };
+  ASSERT_EQ(longTool.size(), 198u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    Desktop pc;
+    pc.files().addProgram("C:\\PROGRAM.EXE", RunsASecond());
+    pc.files().addProgram(tool, RunsASecond());
+    pc.files().addProgram("C:\\Program Files\\Tool\\SETUP.EXE", RunsASecond());
+    pc.files().addProgram("C:\\TOOLS\\backup.exe", RunsASecond());
+    pc.files().addProgram(longTool, RunsASecond());
+    pc.files().addProgram("C:\\WINDOWS\\NOTEPAD.EXE", RunsASecond());
+    pc.files().addDocument("C:\\My Documents\\to do.txt", "C:\\WINDOWS\\NOTEPAD.EXE");
+    auto app = pc.start("/z /h /x:s");
+    HWND dialog = OpenPrograms(pc, app);
+    pc.user().click(dialog, IDC_RUNBEFORE_ON);
+    BrowseAndChoose(pc, dialog, 1, c.chosen);
+    EXPECT_FALSE(pc.openBox());
+    EXPECT_EQ(pc.dialogs().text(dialog, IDC_RUNBEFORE_EDIT1), c.shown);
+    pc.user().press("OK");
+    pc.tray().click(app);
+    auto starts = pc.files().starts();
+    ASSERT_EQ(starts.size(), 1u);
+    const auto& start = starts[0];
+    EXPECT_EQ(start.how + " " + (start.how == "ShellExecuteExA" ? start.file : start.commandLine) +
+                  " " + start.program,
+              c.started);
+    EXPECT_TRUE(start.started);
+  }
+
+  // Typed, the same path is run as typed: split at its blank, as the system does.
+  Desktop pc;
+  pc.files().addProgram("C:\\PROGRAM.EXE", RunsASecond());
+  pc.files().addProgram(tool, RunsASecond());
+  auto app = pc.start("/z /h /x:s");
+  HWND dialog = OpenPrograms(pc, app);
+  pc.user().click(dialog, IDC_RUNBEFORE_ON);
+  pc.user().fill(dialog, IDC_RUNBEFORE_EDIT1, tool);
+  pc.user().press("OK");
+  pc.tray().click(app);
+  ASSERT_EQ(pc.files().starts().size(), 1u);
+  EXPECT_EQ(pc.files().starts()[0].commandLine, tool);
+  EXPECT_EQ(pc.files().starts()[0].program, "C:\\PROGRAM.EXE");
+}

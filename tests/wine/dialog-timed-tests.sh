@@ -31,6 +31,10 @@ long_folder=haltixtest/a-folder-with-a-name-long-enough-to-take-the-path-of-the-
 mkdir -p "$WINEPREFIX/drive_c/$long_folder"
 cp "$testapp" "$WINEPREFIX/drive_c/$long_folder/testapp.exe"
 win_long_testapp="C:\\${long_folder//\//\\}\\testapp.exe"
+# A copy in a folder whose name holds a blank.
+mkdir -p "$WINEPREFIX/drive_c/Program Files/Haltix Tool"
+cp "$testapp" "$WINEPREFIX/drive_c/Program Files/Haltix Tool/testapp.exe"
+win_blank_testapp='C:\Program Files\Haltix Tool\testapp.exe'
 # A copy whose path is longer than the 199 characters a slot takes, also in its short form: every
 # folder below C:\haltixtest has an 8.3 name already.
 deep_folder=haltixtest
@@ -312,5 +316,32 @@ click "$dialog" 2
 expect "$name: Cancel closes the dialog" gone "$(dialog_gone "Run before exit")"
 expect "$name: nothing chosen is run by the dialog" 1 "$(program_calls "$trace" CreateProcessA | wc -l)"
 program_stop "$name"
+
+# --- 7. Browse: a program whose path holds a blank goes in quotes, and the quoted entry starts ---
+
+# Unquoted, the command line would start C:\Program.exe, which is here: another copy of the test
+# application, which ends at once on the words it would be given.
+cp "$testapp" "$WINEPREFIX/drive_c/Program.exe"
+trace=$work/run-quoted.trace
+name="Browse, a program in a folder with a blank"
+program_start "$trace" "$exe" /z /x:s
+dialog=$(open_dialog "Ru&n before Exit..." "Run before exit")
+click "$dialog" 214
+browse "$dialog" 199 "$win_blank_testapp"
+expect "$name: the path goes into the edit in quotes" "\"$win_blank_testapp\"" "$(text_of "$dialog" 204)"
+click "$dialog" 204
+drive keys end >/dev/null
+drive type " sleep 2" >/dev/null  # the user adds the program's words after it
+click "$dialog" 1
+expect "$name: OK closes the dialog" gone "$(dialog_gone "Run before exit")"
+clicked_ms=$(date +%s%3N)
+exit_action
+wine_poll 10 output_is 1 screensaver_starts "$trace"
+waited_ms=$(($(date +%s%3N) - clicked_ms))
+expect "$name: the exit is performed" 1 "$(screensaver_starts "$trace")"
+expect "$name: CreateProcessA started it" 00000001 "$(program_returns "$trace" CreateProcessA | ret_value)"
+expect_range "$name: the exit waited for the 2 s of the chosen program, not for C:\\Program.exe" 2000 10000 "$waited_ms"
+program_stop "$name"
+rm -f "$WINEPREFIX/drive_c/Program.exe"
 
 finish
