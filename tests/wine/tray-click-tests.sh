@@ -318,7 +318,7 @@ accented=$(field text "$(drive get-text "$dialog" 241)")
 drive click-control "$dialog" 1 >/dev/null
 box=$(drive wait-box 5000)
 expect "$name: an accented letter is refused" "Please enter a letter (A-Z)|exclamation" "$(field text "$box")|$(field icon "$box")"
-expect "$name: the accented letter was typed" "$(printf '\xc9' | iconv -f CP1252 -t UTF-8)" "$accented"
+expect "$name: the accented letter was typed (code page 1252)" "$(printf '\xc9')" "$accented"
 drive press-box OK >/dev/null
 sleep 0.5
 drive click-control "$dialog" 241 >/dev/null
@@ -367,6 +367,8 @@ expect "$name: the other program holds Ctrl+Alt+J" 1 "$(grep -c held=1 "$work/he
 start_app hotkey-held /z /x:s /h
 open_hotkey_dialog
 drive click-control "$dialog" 241 >/dev/null
+drive keys end >/dev/null
+drive keys backspace >/dev/null
 drive type j >/dev/null
 drive click-control "$dialog" 1 >/dev/null
 box=$(drive wait-box 5000)
