@@ -1,6 +1,6 @@
 # The one Windows build, shared by run.sh, test.sh and release.sh (and the release checks): every
 # one of them configures build/win32 the same way, so what runs is what is tested and released.
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034  # WIN32_BUILD_TOOLS is read by the scripts that source this file
 #
 # Source this file, then call win32_build DIR [TARGET ...].
 

@@ -37,9 +37,11 @@ trap 'exit 130' INT TERM
 # Two small hard disks: one all zeros, and one whose first sector is tests/release/marker_disk.asm.
 truncate -s 1M "$scratch/blank.img"
 cp "$scratch/blank.img" "$scratch/marker.img"
-nasm -f bin -o "$scratch/marker.bin" "$here/marker_disk.asm" &&
-    dd if="$scratch/marker.bin" of="$scratch/marker.img" conv=notrunc status=none ||
-    { fail "the marker disk is made" "nasm or dd failed"; finish; }
+if ! nasm -f bin -o "$scratch/marker.bin" "$here/marker_disk.asm" ||
+    ! dd if="$scratch/marker.bin" of="$scratch/marker.img" conv=notrunc status=none; then
+    fail "the marker disk is made" "nasm or dd failed"
+    finish
+fi
 
 # pc_start [HARD_DISK_IMAGE]: starts a PC from the floppy, with that first hard disk or none. Its
 # monitor reads commands from a pipe (pc_command); -snapshot keeps the images unchanged.
