@@ -38,7 +38,7 @@ build_in() {
         umask "$5"
         export USER=$2 LOGNAME=$2 TZ=$3 LC_ALL=C SOURCE_DATE_EPOCH=$4
         cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-            -DCMAKE_BUILD_TYPE=MinSizeRel &&
+            -DCMAKE_BUILD_TYPE=MinSizeRel -DHALTIX_WERROR=ON &&
             cmake --build build/win32 -j"$(nproc)" --target Haltix95 HaltixDLL
     ) >"$log" 2>&1 || { tail -n 20 "$log" >&2; return 1; }
 }
