@@ -83,7 +83,7 @@ poll() {
 # without its trailing blanks, into $scratch/screen.txt.
 screen() {
     local dump=$scratch/screen.bin
-    rm -f "$dump"
+    rm -f "$dump" "$scratch/screen.txt"
     pc_command "pmemsave 0xb8000 4000 \"$dump\""
     poll 5 test "$(stat -c %s "$dump" 2>/dev/null || echo 0)" -eq 4000 || return 1
     od -An -v -tu1 -w160 "$dump" | awk '{
@@ -96,7 +96,16 @@ screen() {
 # rows LINE: how many rows of the screen read LINE, whole.
 rows() { grep -cxF -- "$1" "$scratch/screen.txt"; }
 shows() { screen && [ "$(rows "$1")" -ge "${2:-1}" ]; }
-screen_text() { grep -v '^$' "$scratch/screen.txt" | paste -sd'|' -; }
+# What a failed check saw: the screen's rows that are not blank, or why there was no screen.
+screen_text() {
+    if pc_ended; then
+        echo "QEMU ended: $(tail -n 3 "$scratch/qemu.log" | paste -sd' ' -)"
+    elif [ -f "$scratch/screen.txt" ]; then
+        grep -v '^$' "$scratch/screen.txt" | paste -sd'|' -
+    else
+        echo "no screen read from QEMU's monitor"
+    fi
+}
 
 # --- no startable hard disk: the floppy's line, once, until a key ---
 
