@@ -6,6 +6,7 @@
 #include <map>
 
 #include "machine_state.h"
+#include "winsim/machine.h"
 #include "winsim/file_dialog.h"
 
 namespace winsim {

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "machine_state.h"
+#include "winsim/desktop.h"
 #include "state.h"
 #include "winsim/program.h"
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "machine_state.h"
+#include "winsim/machine.h"
 
 namespace winsim {
 

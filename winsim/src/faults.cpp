@@ -1,6 +1,7 @@
 // Faults on demand: one table of the calls that fail (the function, from which call on, how many
 // times, the error), and the last error of each thread.
 #include "state.h"
+#include "winsim/desktop.h"
 
 namespace winsim {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "machine_state.h"
+#include "winsim/machine.h"
 
 namespace winsim {
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "machine_state.h"
+#include "winsim/desktop.h"
 #include "paint.h"
 #include "state.h"
 

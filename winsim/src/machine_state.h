@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "state.h"
-#include "winsim/machine.h"
+#include "winsim/records.h"
 
 namespace winsim {
 

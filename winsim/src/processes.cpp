@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "machine_state.h"
+#include "winsim/desktop.h"
 
 namespace winsim {
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "state.h"
+#include "winsim/desktop.h"
 
 using namespace winsim;
 

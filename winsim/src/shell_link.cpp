@@ -10,6 +10,7 @@
 #include <set>
 
 #include "machine_state.h"
+#include "winsim/desktop.h"
 #include "state.h"
 
 namespace winsim {

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "platform.h"
-#include "winsim/desktop.h"
+#include "winsim/records.h"
 #include "winsim/resources/resources.h"
 
 namespace winsim {
+
+struct ProcessState;
 
 struct Timer {
   HWND window;

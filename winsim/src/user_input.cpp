@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "state.h"
+#include "winsim/desktop.h"
 
 namespace winsim {
 
