@@ -773,6 +773,19 @@ int hold(char** args) {
     return 0;
 }
 
+// hold-hotkey LETTER MS: another program holding Ctrl+Alt+LETTER for MS milliseconds; prints "held=1"
+// once it holds it (the program's own registration of that combination then fails).
+int holdHotkey(char** args) {
+    const UINT key = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(args[0][0])));
+    if (!RegisterHotKey(nullptr, 1, MOD_ALT | MOD_CONTROL, key)) {
+        std::printf("error=RegisterHotKey failed (%lu)\n", GetLastError());
+        return 1;
+    }
+    std::printf("held=1\n");
+    Sleep(parseNumber(args[1]));
+    return 0;
+}
+
 struct Command {
     const char* name;
     int minArgs;
@@ -802,6 +815,7 @@ constexpr Command kCommands[] = {
     {"dismiss-menu", 0, ""},
     {"wait-idle", 2, "HWND|CLASS TIMEOUT_MS"},
     {"hold", 1, "MS"},
+    {"hold-hotkey", 2, "LETTER MS"},
 };
 
 int usage() {
@@ -842,5 +856,6 @@ int main(int argc, char** argv) {
     if (name == "dismiss-menu") return dismissMenu();
     if (name == "wait-idle") return waitIdle(args);
     if (name == "hold") return hold(args);
+    if (name == "hold-hotkey") return holdHotkey(args);
     return usage();
 }
