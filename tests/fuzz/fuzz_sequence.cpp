@@ -82,11 +82,15 @@ std::vector<std::string> g_failures;
 struct Copy {
   App app;
   std::set<UINT> allowedKeys;  // hotkey letters the copy may register
+  // OK in Set Hotkey registers the letter whatever the timer state; such a registration may stay
+  // while that timed exit is armed (everywhere else the hotkey is released while one is).
+  bool registeredByOkWhileArmed = false;
 };
 
 class Session {
  public:
-  explicit Session(FuzzedDataProvider& input) : in(input) {}
+  // At most three copies run: the first and two more, so that pointers to them stay valid.
+  explicit Session(FuzzedDataProvider& input) : in(input) { copies.reserve(3); }
 
   void Run();
 
@@ -98,6 +102,8 @@ class Session {
   int exitsInEpisode = 0;
   bool secondCopyResident = false;
   bool hotkeyOkPressed = false;  // this step pressed OK or Enter in the Set Hotkey dialog
+  std::set<HWND> refusalsSeen;   // boxes refusing a timed exit, once checked
+  std::set<HWND> exitBoxes;      // boxes that an exit's steps opened
 
   // ---- Set-up ----
   void SetUpMachine();
@@ -114,6 +120,8 @@ class Session {
   std::vector<winsim::TimerInfo> TimersOf(const App& app, const char* callbackName);
   bool Armed(const App& app) { return !TimersOf(app, "_Z11OnExitTimerP6HWND__jmj").empty(); }
   int ConfirmBoxes(const App& app);
+  std::set<HWND> BoxesOf(const App& app);
+  bool ExitUnderWay();
   HWND FrontDialog();
   int ExitsPerformed();
 
@@ -191,7 +199,7 @@ void Session::StartFirstCopy() {
   std::string line = in.ConsumeRandomLengthString(48);
   line = line.substr(0, line.find('\0'));
   int exitsBefore = ExitsPerformed();
-  copies.push_back(Copy{pc.start(line), {}});
+  copies.push_back(Copy{pc.start(line), {}, false});
   AllowStartupLetter(copies.back());
   // Start-up may perform one exit ("/n") and arm one timed exit; no more.
   if (ExitsPerformed() - exitsBefore > 1) Broken("start-up performed more than one exit", pc);
@@ -232,6 +240,15 @@ std::vector<winsim::TimerInfo> Session::TimersOf(const App& app, const char* cal
   return found;
 }
 
+// The boxes of the copy that are open now.
+std::set<HWND> Session::BoxesOf(const App& app) {
+  std::set<HWND> open;
+  for (const winsim::Box& box : pc.boxes()) {
+    if (box.window != nullptr && Owns(app, box.window)) open.insert(box.window);
+  }
+  return open;
+}
+
 int Session::ConfirmBoxes(const App& app) {
   int count = 0;
   for (HWND window : app.windows()) {
@@ -266,6 +283,15 @@ int Session::ExitsPerformed() {
     if (start.how == "WinExec") ++count;
   }
   return count;
+}
+
+// An exit is under way while one is armed or while a box that its steps opened is up.
+bool Session::ExitUnderWay() {
+  const Copy* first = First();
+  if (first == nullptr || !Running(first->app)) return false;
+  if (Armed(first->app)) return true;
+  std::set<HWND> open = BoxesOf(first->app);
+  return std::any_of(open.begin(), open.end(), [&](HWND box) { return exitBoxes.count(box) > 0; });
 }
 
 // ---- Steps ----
@@ -356,7 +382,7 @@ void Session::Hotkey() {
 void Session::BoxAnswer() {
   int choice = in.ConsumeIntegralInRange(0, 5);
   std::optional<winsim::Box> box = pc.openBox();
-  if (!box) return;
+  if (!box || pc.openMenu()) return;
   const int buttons[] = {IDYES, IDNO, IDOK, IDCANCEL};
   if (choice < 4) {
     auto control = pc.dialogs().control(box->window, buttons[choice]);
@@ -401,6 +427,15 @@ void Session::DialogType() {
   }
   if (edits.empty()) return;
   int id = PickControl(edits, wanted);
+  if (dialog == pc.dialogs().find(DLG_HOTKEY) && !copies.empty()) {
+    // Each letter typed shows in the letter field, and Enter among them presses OK.
+    for (char ch : text) {
+      if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) {
+        copies.front().allowedKeys.insert(static_cast<UINT>(ch & ~0x20));
+      }
+    }
+    hotkeyOkPressed = text.find('\r') != std::string::npos && text.find('\x1b') == std::string::npos;
+  }
   if (replace) {
     pc.user().fill(dialog, id, text);
   } else {
@@ -464,50 +499,60 @@ void Session::SecondCopy() {
   std::string line = in.ConsumeRandomLengthString(48);
   line = line.substr(0, line.find('\0'));
   if (copies.size() >= 3) return;
-  copies.push_back(Copy{pc.start(line), {}});
+  copies.push_back(Copy{pc.start(line), {}, false});
   AllowStartupLetter(copies.back());
   if (Running(copies.back().app)) secondCopyResident = true;
 }
 
 // Esc or the close box on everything that is open, front first; a question without either is
-// answered No, as the user who wants it all gone does.
+// answered No, as the user who wants it all gone does. A window that a later one lies over (a menu
+// under a dialog opened from its loop) ends only after that one: when an action changes nothing,
+// the next window is tried.
 void Session::CloseEverything() {
+  bool trace = std::getenv("SEQUENCE_TRACE") != nullptr;
   for (int round = 0; round < 64; ++round) {
+    std::string before = pc.screen();
+    if (trace) std::fprintf(stderr, "-- closing, round %d\n%s\n", round, before.c_str());
     if (pc.openMenu()) {
       pc.user().dismissMenu();
-      continue;
+      if (pc.screen() != before) continue;
     }
-    if (std::optional<winsim::Box> box = pc.openBox()) {
+    std::optional<winsim::Box> box = pc.openBox();
+    if (box && !pc.openMenu()) {
       if (pc.dialogs().control(box->window, IDNO)) {
         pc.user().answer(IDNO);
-      } else if (pc.foreground() == box->window) {
-        pc.user().key("escape");
       } else {
         pc.user().answer(pc.dialogs().control(box->window, IDCANCEL) ? IDCANCEL : IDOK);
       }
-      continue;
+      if (pc.screen() != before) continue;
     }
-    HWND open = nullptr;
+    std::vector<HWND> open;  // the program's visible dialogs, the foreground one first
     for (const Copy& copy : copies) {
       if (!Running(copy)) continue;
       for (HWND dialog : pc.dialogs().open()) {
         auto info = pc.window(dialog);
-        if (Owns(copy.app, dialog) && info && info->visible) open = dialog;
+        if (Owns(copy.app, dialog) && info && info->visible && info->enabled) {
+          open.insert(dialog == pc.foreground() ? open.begin() : open.end(), dialog);
+        }
       }
     }
-    if (open == nullptr) return;
-    HWND front = pc.foreground();
-    auto info = pc.window(open);
-    if (front != nullptr && front != open && pc.window(front) && pc.window(front)->className == "#32770") {
-      open = front;
-      info = pc.window(open);
+    if (!box && !pc.openMenu() && open.empty()) return;
+    bool changed = false;
+    for (HWND dialog : open) {
+      if (pc.openMenu()) break;  // it takes the clicks and keys meanwhile
+      auto info = pc.window(dialog);
+      if (info && (info->style & WS_SYSMENU)) {
+        pc.user().closeBox(dialog);
+      } else if (pc.foreground() == dialog) {
+        pc.user().key("escape");
+      }
+      if (pc.screen() != before) {
+        changed = true;
+        break;
+      }
     }
-    if (info && (info->style & WS_SYSMENU) && info->enabled) {
-      pc.user().closeBox(open);
-    } else if (pc.foreground() == open) {
-      pc.user().key("escape");
-    } else {
-      Broken("a window of the program is open that neither Esc nor its close box can reach", pc);
+    if (!changed && pc.screen() == before) {
+      Broken("neither Esc nor a close box can end what is open", pc);
     }
   }
   Broken("boxes, dialogs or menus are still open after Esc or the close box on each of them, "
@@ -544,8 +589,14 @@ void Session::AfterHotkeyDialog(bool wasOpen, const std::string& letter, bool ti
   std::string now;
   NoteHotkeyDialog(open, now, tickedNow);
   take(now);
-  if (!wasOpen || open || !Running(copy.app) || !ticked || !hotkeyOkPressed) return;
-  if (Armed(copy.app)) return;
+  if (!Running(copy.app)) return;
+  bool armed = Armed(copy.app);
+  if (!armed) copy.registeredByOkWhileArmed = false;
+  if (!wasOpen || open || !ticked || !hotkeyOkPressed) return;
+  if (armed) {
+    copy.registeredByOkWhileArmed = true;
+    return;
+  }
   HWND main = MainWindowOf(copy.app);
   for (const Desktop::Hotkey& hotkey : pc.hotkeys()) {
     if (hotkey.owner == main) return;
@@ -589,7 +640,9 @@ void Session::CheckCopy(const Copy& copy) {
   for (const Desktop::Hotkey& hotkey : pc.hotkeys()) {
     if (hotkey.owner != main || main == nullptr) continue;
     ++registered;
-    if (armed) Broken("a hotkey is registered while a timed exit is armed", pc);
+    if (armed && !copy.registeredByOkWhileArmed) {
+      Broken("a hotkey is registered while a timed exit is armed", pc);
+    }
     if (hotkey.modifiers != (MOD_ALT | MOD_CONTROL)) Broken("the hotkey is not Ctrl+Alt", pc);
     if (!copy.allowedKeys.count(hotkey.key)) {
       Broken("the hotkey registered is key " + std::to_string(hotkey.key) +
@@ -608,11 +661,14 @@ void Session::CheckCopy(const Copy& copy) {
     }
   }
   if (ConfirmBoxes(app) > 1) Broken("two exit questions are up at once", pc);
-  if (armed) {
-    if (std::optional<winsim::Box> box = pc.openBox()) {
-      for (const char* text : RefusedTimedExit) {
-        if (box->text == text) Broken("a timed exit stays armed while its refusal is shown", pc);
-      }
+  // A refusal of a timed exit shows once the exit is stopped: the box runs a loop, which would
+  // let the exit timer fire while the user reads that it will not.
+  if (std::optional<winsim::Box> box = pc.openBox(); box && Owns(app, box->window)) {
+    bool refusal = std::any_of(std::begin(RefusedTimedExit), std::end(RefusedTimedExit),
+                               [&](const char* text) { return box->text == text; });
+    if (refusal && !refusalsSeen.count(box->window)) {
+      refusalsSeen.insert(box->window);
+      if (armed) Broken("a timed exit is still armed when its refusal is shown", pc);
     }
   }
   CheckRecord(app);
@@ -678,8 +734,9 @@ bool Session::Step() {
   if (in.remaining_bytes() == 0) return false;
   auto kind = static_cast<Kind>(in.ConsumeIntegralInRange<int>(0, KindCount - 1));
   const Copy* first = First();
-  bool liveBefore = first != nullptr && Running(first->app) &&
-                    (Armed(first->app) || ConfirmBoxes(first->app) > 0);
+  bool liveBefore = ExitUnderWay();
+  std::set<HWND> boxesBefore =
+      first != nullptr && Running(first->app) ? BoxesOf(first->app) : std::set<HWND>{};
   bool menuOpen = pc.openMenu().has_value();
   int exitsBefore = ExitsPerformed();
   bool hotkeyDialogOpen = false, ticked = false;
@@ -687,6 +744,12 @@ bool Session::Step() {
   NoteHotkeyDialog(hotkeyDialogOpen, letter, ticked);
   bool trigger = false;
   hotkeyOkPressed = false;
+  // An open menu takes every click and key: doing anything else means first clicking outside it,
+  // which closes it, and neither the clock nor another program runs its loop meanwhile.
+  bool menuStep = kind == TrayPressStep || kind == TrayDoubleClickStep || kind == TrayRightPressStep ||
+                  kind == TrayShiftPressStep || kind == MenuPickStep || kind == MenuDismissStep ||
+                  kind == AcceleratorStep;
+  if (menuOpen && !menuStep) pc.user().dismissMenu();
   switch (kind) {
     case TrayPressStep: TrayPress(false); trigger = true; break;
     case TrayDoubleClickStep: TrayDoubleClick(); trigger = true; break;
@@ -705,11 +768,24 @@ bool Session::Step() {
     case ClockStep: ClockAdvance(); break;
     case PostCommandStep: PostCommand(); break;
     case QueryEndStep: QueryEndSession(); break;
-    case SecondCopyStep: SecondCopy(); trigger = true; break;
+    case SecondCopyStep:
+      // What the new copy performs is its own ("/n"): it does not count for the first one.
+      SecondCopy();
+      exitsBefore = ExitsPerformed();
+      break;
     case CloseEverythingStep: CloseEverything(); break;
     case KindCount: break;
   }
   AfterHotkeyDialog(hotkeyDialogOpen, letter, ticked);
+  // A box that an exit's step opened (its question, or the shell's stop box about a program run
+  // before it, "Cannot find the file"; 0xF0 are the icon bits) keeps that exit under way while
+  // it is up.
+  if ((trigger || liveBefore) && first != nullptr && Running(first->app)) {
+    for (const winsim::Box& box : pc.boxes()) {
+      if (box.window == nullptr || boxesBefore.count(box.window) || !Owns(first->app, box.window)) continue;
+      if (box.text == ConfirmText || (box.style & 0xF0) == MB_ICONHAND) exitBoxes.insert(box.window);
+    }
+  }
   // SEQUENCE_TRACE=1 shows each step and the screen after it, for reading a found input.
   if (std::getenv("SEQUENCE_TRACE") != nullptr) {
     std::fprintf(stderr, "== %s\n%s\n", Names[kind], pc.screen().c_str());
