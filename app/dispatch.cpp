@@ -10,6 +10,7 @@
 #include "settings/registry_dialog.h"
 #include "settings/shortcut.h"
 #include "timer/timed_exit_dialog.h"
+#include "timer/watch_dialog.h"
 #include "tray/hotkey_dialog.h"
 #include "tray/tray_icon.h"
 
@@ -21,8 +22,8 @@ constexpr UINT ConfirmStyle = MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL;
 // works with in the program's globals (the About box its logo and font, the Registry dialog what it
 // found in the registry), so a second copy of a dialog that is still open would take over the
 // first one's state; while the menu or a letter key can reach the command again, that second copy
-// is not opened. There are six such dialogs, so six places are enough.
-constinit int OpenTemplates[6] = {};
+// is not opened. There are seven such dialogs, so seven places are enough.
+constinit int OpenTemplates[7] = {};
 
 int* FreePlaceFor(int templateId) {
   int* free = nullptr;
@@ -66,7 +67,6 @@ void HideTrayIcon() {
   }
 }
 
-
 void CarryOut(unsigned command) {
   Settings& s = SettingsRecord;
   if (const ExitTypeRow* row = FindExitType(static_cast<long>(command))) {
@@ -87,6 +87,7 @@ void CarryOut(unsigned command) {
     case CMD_CONFIRM: s.ConfirmFlag = Toggled(s.ConfirmFlag); break;
     case CMD_HIDEICON: HideTrayIcon(); break;
     case CMD_SETTINGS: OpenModalDialog(DLG_REGISTRY, RegistryDialog); break;
+    case CMD_WATCH: OpenModalDialog(DLG_WATCH, WatchDialog); break;
     default: break;
   }
 }

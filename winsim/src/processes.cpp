@@ -401,6 +401,8 @@ void Apps::hang(HWND handle) {
   target->hungSinceMs = P().nowMs;
 }
 
+void Apps::end(const SimApp& app, UINT exitCode) { EndSimulated(AppOf(app.process), exitCode, false); }
+
 DWORD Apps::pidOf(const App& app) const { return static_cast<DWORD>(app.process->pid); }
 
 int Apps::openHandles() const { return static_cast<int>(M().handles.size()); }
