@@ -195,35 +195,32 @@ bool StartWatch() {
 
 bool AsksForOptionList(const char* commandLine) { return ContainsText(commandLine, "/?"); }
 
-// One short line per option, as the README's table has them, kept narrow and short enough for a
-// box on a 640x480 screen.
+// One short line per option, as the README's table has them. Lines stay short enough that no box
+// wraps them, and the whole list fits a 640x480 screen.
 void ShowOptionList() {
   MessageBoxA(nullptr,
-              "Haltix95 [options]\n"
-              "\n"
-              "/e:s /e:b /e:r /e:l /e:d   shut down, reboot, restart Windows, log off,\n"
-              "          exit to MS-DOS\n"
-              "/x:h /e:p /x:s /x:r   standby, power off, screensaver, restart the shell\n"
+              "Haltix95 [options]\n\n"
+              "/e:s /e:b /e:r /e:l /e:d   shutdown, reboot,\n"
+              "      restart, logoff, exit to DOS\n"
+              "/x:h /e:p /x:s /x:r   standby, power-off,\n"
+              "      screensaver, restart shell\n"
               "/f:f   force: end the other applications too\n"
-              "/f:d   a double click on the icon performs the exit\n"
-              "/f:e   eject removable media before the exit\n"
-              "/f:b   block shutdowns that other programs ask for\n"
-              "/f:c   ask \"Are you sure you want to exit ?\" first\n"
-              "/f:h   show no tray icon\n"
+              "/f:d   a double click performs the exit\n"
+              "/f:e   eject removable media first\n"
+              "/f:b   block shutdowns by other programs\n"
+              "/f:c   ask before the exit\n"
+              "/f:h   no tray icon\n"
               "/h[:letter]   hotkey Ctrl+Alt+letter (X)\n"
-              "/t[:seconds]   a click or the hotkey arms an exit that many\n"
-              "          seconds ahead (30)\n"
-              "/a[:hhmmss]   exit at a clock time, armed at once (230000)\n"
-              "/w[:seconds]   countdown window that many seconds before (10)\n"
-              "/p:title   exit when the program whose window title\n"
-              "          contains this text ends\n"
-              "/n   act at once, without a tray icon, then end\n"
+              "/t[:seconds]   a click arms a timed exit (30)\n"
+              "/a[:hhmmss]   timed exit at a clock time\n"
+              "/w[:seconds]   countdown before it (10)\n"
+              "/p:title   exit when that program ends\n"
+              "/n   act at once without an icon, then end\n"
               "/z   ignore the stored settings\n"
-              "/?   show this list\n"
-              "\n"
-              "At most one exit type; /t, /a and /p exclude each other, and /w\n"
-              "needs one of them. Example: Haltix95 /n /t:600 /w:60 shuts down\n"
-              "after ten minutes, with a countdown for the last one.",
+              "/?   this list\n\n"
+              "Example: Haltix95 /n /t:600 /w:60 shuts\n"
+              "down in ten minutes, after a one-minute\n"
+              "countdown.",
               "Haltix95", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
 }
 

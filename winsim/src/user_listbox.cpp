@@ -4,7 +4,6 @@
 // at 96 dots per inch). The test-facing side: the entries and selection a user sees, and the
 // user's click or double click on an entry.
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 #include "paint.h"
@@ -68,20 +67,6 @@ int EntryAt(const ListBoxData& list, LPARAM point) {
   int y = static_cast<short>(HIWORD(static_cast<DWORD>(point)));
   int index = list.top + y / ItemHeight;
   return y >= 0 && index < static_cast<int>(list.entries.size()) ? index : -1;
-}
-
-// The next entry after the selection whose text begins with the typed character.
-int NextStartingWith(const ListBoxData& list, char typed) {
-  int count = static_cast<int>(list.entries.size());
-  for (int step = 1; step <= count; ++step) {
-    int index = (list.selected + step + count) % count;
-    const std::string& text = list.entries[static_cast<std::size_t>(index)].text;
-    if (!text.empty() && std::toupper(static_cast<unsigned char>(text[0])) ==
-                             std::toupper(static_cast<unsigned char>(typed))) {
-      return index;
-    }
-  }
-  return -1;
 }
 
 LRESULT InsertEntry(Window* self, ListBoxData& list, WPARAM at, LPARAM text) {
@@ -201,9 +186,6 @@ LRESULT ListBoxProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
-    case WM_CHAR:
-      Select(self, *list, NextStartingWith(*list, static_cast<char>(wParam)));
-      return 0;
     default:
       return ListMessage(self, *list, message, wParam, lParam);
   }
