@@ -171,16 +171,14 @@ bool MatchTitle(HWND window, const char* title, LPARAM matchValue) {
 
 bool StartWatch() {
   if (Watch.text[0] == '\0') {
-    ShowError("The '/p' option needs a part of a window title,\nas in /p:notepad");
+    ShowError("The '/p' option needs a title, as in /p:notepad");
     return false;
   }
   WatchMatch match;
   ForEachProgramWindow(MatchTitle, reinterpret_cast<LPARAM>(&match));
   if (match.window == nullptr) {
-    char message[WatchTextSize + 40];
-    CopyText(message, sizeof message, "No window title contains \"");
-    AppendText(message, sizeof message, Watch.text);
-    AppendText(message, sizeof message, "\"");
+    char message[WatchTextSize + 40];  // the text has at most 63 characters
+    wsprintfA(message, "No window title contains \"%s\"", Watch.text);
     ShowError(message);
     return false;
   }
@@ -200,24 +198,24 @@ bool AsksForOptionList(const char* commandLine) { return ContainsText(commandLin
 void ShowOptionList() {
   MessageBoxA(nullptr,
               "Haltix95 [options]\n\n"
-              "/e:s /e:b /e:r /e:l /e:d   shutdown, reboot,\n"
-              "      restart, logoff, exit to DOS\n"
-              "/x:h /e:p /x:s /x:r   standby, power-off,\n"
-              "      screensaver, restart shell\n"
-              "/f:f   force: end the other applications too\n"
-              "/f:d   a double click performs the exit\n"
-              "/f:e   eject removable media first\n"
-              "/f:b   block shutdowns by other programs\n"
-              "/f:c   ask before the exit\n"
-              "/f:h   no tray icon\n"
-              "/h[:letter]   hotkey Ctrl+Alt+letter (X)\n"
-              "/t[:seconds]   a click arms a timed exit (30)\n"
-              "/a[:hhmmss]   timed exit at a clock time\n"
-              "/w[:seconds]   countdown before it (10)\n"
-              "/p:title   exit when that program ends\n"
-              "/n   act at once without an icon, then end\n"
-              "/z   ignore the stored settings\n"
-              "/?   this list\n\n"
+              "/e:s /e:b /e:r /e:l /e:d  shutdown, reboot,\n"
+              "     restart, logoff, exit to DOS\n"
+              "/x:h /e:p /x:s /x:r  standby, power-off,\n"
+              "     screensaver, restart shell\n"
+              "/f:f  force: end the other applications too\n"
+              "/f:d  a double click performs the exit\n"
+              "/f:e  eject removable media first\n"
+              "/f:b  block shutdowns by other programs\n"
+              "/f:c  ask before the exit\n"
+              "/f:h  no tray icon\n"
+              "/h[:letter]  hotkey Ctrl+Alt+letter (X)\n"
+              "/t[:seconds]  a click arms a timed exit (30)\n"
+              "/a[:hhmmss]  timed exit at a clock time\n"
+              "/w[:seconds]  countdown before it (10)\n"
+              "/p:title  exit when that program ends\n"
+              "/n  act at once without an icon, then end\n"
+              "/z  ignore the stored settings\n"
+              "/?  this list\n\n"
               "Example: Haltix95 /n /t:600 /w:60 shuts\n"
               "down in ten minutes, after a one-minute\n"
               "countdown.",

@@ -430,7 +430,7 @@ TEST(WatchOption, RefusedStarts) {
     const char* text;
   } cases[] = {
       {"", "/z /p:missing", "No window title contains \"missing\""},
-      {"", "/z /p:", "The '/p' option needs a part of a window title,\nas in /p:notepad"},
+      {"", "/z /p:", "The '/p' option needs a title, as in /p:notepad"},
       {"", "/z /p:notepad /t:30", "Too many options specified"},
       {"", "/z /p:notepad /a:230000", "Too many options specified"},
       {"TimerFlag", "/p:notepad", "Too many options specified"},
