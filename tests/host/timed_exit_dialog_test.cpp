@@ -1,5 +1,8 @@
 // The Timed Exit Options dialog and the countdown text dialog, driven as a user does: what each
 // choice shows, what OK accepts or refuses, and what the timed exit then does.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,15 @@ void SaveSettingsAsUser(Desktop& pc, const App& app) {
 std::string Stored(Desktop& pc, const std::string& name) {
   auto value = pc.registry().get(HKEY_LOCAL_MACHINE, SettingsKey, name);
   return value ? value->text() : "(none)";
+}
+
+// How often a save has written the countdown text, as the registry was asked to.
+int WarningTextWrites(const Desktop& pc) {
+  int writes = 0;
+  for (const auto& call : pc.log()) {
+    if (call.function == "RegSetValueExA" && call.args[1] == "WarningText") ++writes;
+  }
+  return writes;
 }
 
 // Replaces what an edit holds with `text`; an empty text deletes what was selected.
@@ -323,15 +335,29 @@ TEST(TimedExitDialog, StoredNegativeValuesAreShownSignedWithinTheirField) {
   Store(pc, "WarnFlag", "1");
   Store(pc, "WarnValue", "-1");
   auto app = pc.start("");
-  const HINSTANCE instance = RecordOf(app).AppInstance;  // the field right after ScratchText
+  // No screen shows a write past the field: the bytes right after ScratchText (up to the next
+  // field, and that field itself) are preset to a sentinel and must keep it.
+  Settings& record = RecordOf(app);
+  unsigned char* after = reinterpret_cast<unsigned char*>(record.ScratchText) + ShortTextSize;
+  const std::size_t gap = offsetof(Settings, AppInstance) - offsetof(Settings, ScratchText) -
+                          ShortTextSize;
+  const HINSTANCE instance = record.AppInstance;
+  std::memset(after, 0xA5, gap);
   HWND dialog = OpenOptions(pc, app);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_TIMEOUT), "-99999");
   EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_WARN_SECONDS), "-1");
-  EXPECT_EQ(RecordOf(app).AppInstance, instance);  // nothing was written past ScratchText
+  EXPECT_EQ(std::count(after, after + gap, 0xA5), static_cast<std::ptrdiff_t>(gap));
+  EXPECT_EQ(record.AppInstance, instance);
   pc.user().press("OK");  // shown as it is stored, it is refused as it is
   ASSERT_TRUE(pc.openBox());
   EXPECT_EQ(pc.openBox()->text, "Invalid time");
+  pc.user().answer(IDOK);
+  pc.user().press("Cancel");
+  // Nothing was written past the shown text: the program still loads its own resources (the
+  // instance handle lies right after it) for the icon of the exit type chosen next.
+  pc.user().typeChar(app, 'B');
+  EXPECT_EQ(pc.tray().iconOf(app)->icon, "Icon_2");
 }
 
 // --- The countdown text ---
@@ -378,7 +404,8 @@ TEST(WarningTextDialog, GeneratedForTheExitTypeAndKeptByCancel) {
   pc.user().press("Cancel");
   pc.user().press("OK");
   EXPECT_EQ(CountdownText(pc, app), "Counting down to reboot");
-  EXPECT_EQ(RecordOf(app).WarningTextChanged, 0);
+  SaveSettingsAsUser(pc, app);  // a text the user did not change is not saved
+  EXPECT_EQ(Stored(pc, "WarningText"), "(none)");
 }
 
 TEST(WarningTextDialog, AGeneratedTextFollowsTheExitTypeTheUsersOwnDoesNot) {
@@ -387,7 +414,6 @@ TEST(WarningTextDialog, AGeneratedTextFollowsTheExitTypeTheUsersOwnDoesNot) {
   HWND options = OptionsWithWarning(pc, app);
   OpenTextDialog(pc, options);
   pc.user().press("OK");  // unchanged: still generated
-  EXPECT_EQ(RecordOf(app).WarningTextChanged, 0);
   pc.user().press("OK");
   SaveSettingsAsUser(pc, app);  // a generated text is not saved
   EXPECT_EQ(Stored(pc, "WarningText"), "(none)");
@@ -405,7 +431,11 @@ TEST(WarningTextDialog, AGeneratedTextFollowsTheExitTypeTheUsersOwnDoesNot) {
   text = OpenTextDialog(pc, options);
   EXPECT_EQ(pc.dialogs().text(text, IDC_WARNINGTEXT_EDIT), "Save your work");
   pc.user().press("OK");  // the same again: no change this time
-  EXPECT_EQ(RecordOf(app).WarningTextChanged, 0);
+  pc.user().press("OK");
+  const int writes = WarningTextWrites(pc);
+  SaveSettingsAsUser(pc, app);  // so the next save leaves the stored text alone
+  EXPECT_EQ(WarningTextWrites(pc), writes);
+  EXPECT_EQ(Stored(pc, "WarningText"), "Save your work");
 }
 
 TEST(WarningTextDialog, EnterPressesOkCtrlEnterStartsALineAndLongTextIsCut) {

@@ -184,6 +184,18 @@ expect "$name: the autorun command names the program" "$(realpath "$installed")"
 click 2
 expect_soon "$name: Cancel closes it" 5 0 dialog_shown Registry
 
+name="Registry, a stale autorun entry"
+wine_reg_set "$run_key" "Haltix 95/98" 'C:\Old Place\Haltix95.exe'
+open_dialog Registry "C&hange Settings..."
+expect "$name: the box shows the entry" 1 "$(checked_of 265)"
+click 1
+check_box "$name, OK with nothing changed" "$trace" "Registry settings changed" success
+expect "$name: the entry is written anew" "$autorun" "$(reg_data "$run_key" "Haltix 95/98")"
+open_dialog Registry "C&hange Settings..."
+click 1
+expect_soon "$name: the entry as written now: OK closes silently" 5 0 dialog_shown Registry
+expect "$name: and shows no box" "" "$(field hwnd "$(drive wait-box 1000)")"
+
 name="Registry, autorun off"
 open_dialog Registry "C&hange Settings..."
 expect "$name: the box shows the entry" 1 "$(checked_of 265)"
@@ -319,7 +331,7 @@ IFS=, read -r left top right bottom <<<"$rect"
 logo_area=80x140+$((left + 15))+$((top + 37))
 wine_screenshot "$work/logo-before.png" "$logo_area"
 # The Registry dialog over it, by the command the menu sends (the menu's owner is disabled now).
-drive post "$main_window" 0x111 230 0 >/dev/null
+drive post "$main_window" $WM_COMMAND 230 0 >/dev/null
 dialog=$(field hwnd "$(drive wait-dialog Registry 5000)")
 wine_screenshot "$work/logo-covered.png" "$logo_area"
 click 2
