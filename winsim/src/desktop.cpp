@@ -3,6 +3,7 @@
 
 #include "clock.h"
 #include "kernel.h"
+#include "machine_state.h"
 #include "programs.h"
 #include "screen.h"
 #include "sim.h"

@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <map>
 
+#include "kernel.h"
 #include "paint.h"
-#include "state.h"
+#include "programs.h"
+#include "user_queue.h"
+#include "user_windows.h"
+#include "winsim/desktop.h"
 
 namespace winsim {
 
@@ -222,11 +226,11 @@ void ClickEntry(HWND window, int id, const std::string& item, bool twice) {
   int index = static_cast<int>(found - data.entries.begin());
   ScrollTo(list, data, index);
   LPARAM point = MAKELPARAM(4, (index - data.top) * ItemHeight + ItemHeight / 2);
-  QueueInput(MSG{list->handle, WM_LBUTTONDOWN, MK_LBUTTON, point, 0, {0, 0}}, P().held);
-  QueueInput(MSG{list->handle, WM_LBUTTONUP, 0, point, 0, {0, 0}}, P().held);
+  QueueInput(MSG{list->handle, WM_LBUTTONDOWN, MK_LBUTTON, point, 0, {0, 0}}, HeldKeys());
+  QueueInput(MSG{list->handle, WM_LBUTTONUP, 0, point, 0, {0, 0}}, HeldKeys());
   if (twice) {
-    QueueInput(MSG{list->handle, WM_LBUTTONDBLCLK, MK_LBUTTON, point, 0, {0, 0}}, P().held);
-    QueueInput(MSG{list->handle, WM_LBUTTONUP, 0, point, 0, {0, 0}}, P().held);
+    QueueInput(MSG{list->handle, WM_LBUTTONDBLCLK, MK_LBUTTON, point, 0, {0, 0}}, HeldKeys());
+    QueueInput(MSG{list->handle, WM_LBUTTONUP, 0, point, 0, {0, 0}}, HeldKeys());
   }
   SettleAll();
 }
