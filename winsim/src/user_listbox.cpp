@@ -1,23 +1,19 @@
 // The system's single-selection list box (class ListBox) as Windows 98 shows it: entries with an
 // item value each, the selection by click, double click and arrow keys, LBN_SELCHANGE and
 // LBN_DBLCLK to the parent with LBS_NOTIFY. Entries are a fixed 13 pixels high (MS Sans Serif 8
-// at 96 dots per inch). The test-facing side: the entries and selection a user sees, and the
-// user's click or double click on an entry.
+// at 96 dots per inch).
 #include <algorithm>
 #include <map>
 
+#include "user_listbox.h"
+
 #include "kernel.h"
 #include "paint.h"
-#include "programs.h"
-#include "user_queue.h"
 #include "user_windows.h"
-#include "winsim/desktop.h"
 
 namespace winsim {
 
 namespace {
-
-constexpr int ItemHeight = 13;
 
 struct ListEntry {
   std::string text;
@@ -51,7 +47,7 @@ bool ValidIndex(const ListBoxData& list, WPARAM index) {
   return index < list.entries.size();
 }
 
-int VisibleRows(const Window* self) { return std::max(1, self->height / ItemHeight); }
+int VisibleRows(const Window* self) { return std::max(1, self->height / ListBoxItemHeight); }
 
 void ScrollTo(Window* self, ListBoxData& list, int index) {
   if (index < list.top) list.top = index;
@@ -69,7 +65,7 @@ void Select(Window* self, ListBoxData& list, int index) {
 
 int EntryAt(const ListBoxData& list, LPARAM point) {
   int y = static_cast<short>(HIWORD(static_cast<DWORD>(point)));
-  int index = list.top + y / ItemHeight;
+  int index = list.top + y / ListBoxItemHeight;
   return y >= 0 && index < static_cast<int>(list.entries.size()) ? index : -1;
 }
 
@@ -134,11 +130,11 @@ LRESULT ListMessage(Window* self, ListBoxData& list, UINT message, WPARAM wParam
       if (!ValidIndex(list, wParam)) return LB_ERR;
       list.top = static_cast<int>(wParam);
       return LB_OKAY;
-    case LB_GETITEMHEIGHT: return ItemHeight;
+    case LB_GETITEMHEIGHT: return ListBoxItemHeight;
     case LB_GETITEMRECT: {
       if (!ValidIndex(list, wParam) || lParam == 0) return LB_ERR;
       int row = static_cast<int>(wParam) - list.top;
-      *reinterpret_cast<RECT*>(lParam) = RECT{0, row * ItemHeight, self->width, (row + 1) * ItemHeight};
+      *reinterpret_cast<RECT*>(lParam) = RECT{0, row * ListBoxItemHeight, self->width, (row + 1) * ListBoxItemHeight};
       return LB_OKAY;
     }
     default: return DefWindowProcA(self->handle, message, wParam, lParam);
@@ -195,67 +191,20 @@ LRESULT ListBoxProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-namespace {
-
-// The list box `id` of `window`, or null after failing the test.
-Window* ListBoxIn(HWND window, int id, const char* what) {
-  HWND control = FindWindowObject(window) != nullptr ? GetDlgItem(window, id) : nullptr;
-  Window* list = FindWindowObject(control);
-  if (list == nullptr || ListOf(control) == nullptr) {
-    Fail(std::string(what) + ": the window has no list box " + std::to_string(id));
-    return nullptr;
-  }
-  return list;
+std::optional<ListBoxView> ListBoxOf(HWND handle) {
+  const ListBoxData* list = ListOf(handle);
+  if (list == nullptr) return std::nullopt;
+  ListBoxView view;
+  for (const ListEntry& entry : list->entries) view.entries.push_back(entry.text);
+  view.selected = list->selected;
+  view.top = list->top;
+  return view;
 }
 
-// The user clicks the entry with that text (scrolling it into view first); `twice`: a double click.
-void ClickEntry(HWND window, int id, const std::string& item, bool twice) {
-  Window* list = ListBoxIn(window, id, "the user chooses from a list");
-  if (list == nullptr) return;
-  if (!IsReachable(list->handle)) {
-    Fail("the user cannot reach the list box " + std::to_string(id) + " to choose \"" + item + "\"");
-    return;
-  }
-  ListBoxData& data = *ListOf(list->handle);
-  auto found = std::find_if(data.entries.begin(), data.entries.end(),
-                            [&](const ListEntry& entry) { return entry.text == item; });
-  if (found == data.entries.end()) {
-    Fail("the list box " + std::to_string(id) + " has no entry \"" + item + "\"");
-    return;
-  }
-  int index = static_cast<int>(found - data.entries.begin());
-  ScrollTo(list, data, index);
-  LPARAM point = MAKELPARAM(4, (index - data.top) * ItemHeight + ItemHeight / 2);
-  QueueInput(MSG{list->handle, WM_LBUTTONDOWN, MK_LBUTTON, point, 0, {0, 0}}, HeldKeys());
-  QueueInput(MSG{list->handle, WM_LBUTTONUP, 0, point, 0, {0, 0}}, HeldKeys());
-  if (twice) {
-    QueueInput(MSG{list->handle, WM_LBUTTONDBLCLK, MK_LBUTTON, point, 0, {0, 0}}, HeldKeys());
-    QueueInput(MSG{list->handle, WM_LBUTTONUP, 0, point, 0, {0, 0}}, HeldKeys());
-  }
-  SettleAll();
-}
-
-}  // namespace
-
-// ---- Test-facing ----
-
-void User::choose(HWND window, int id, const std::string& item) { ClickEntry(window, id, item, false); }
-
-void User::doubleChoose(HWND window, int id, const std::string& item) {
-  ClickEntry(window, id, item, true);
-}
-
-std::vector<std::string> Dialogs::items(HWND dialog, int id) const {
-  std::vector<std::string> texts;
-  if (Window* list = ListBoxIn(dialog, id, "the entries of a list")) {
-    for (const ListEntry& entry : ListOf(list->handle)->entries) texts.push_back(entry.text);
-  }
-  return texts;
-}
-
-int Dialogs::selection(HWND dialog, int id) const {
-  Window* list = ListBoxIn(dialog, id, "the selection of a list");
-  return list != nullptr ? ListOf(list->handle)->selected : -1;
+void ScrollListBoxTo(HWND handle, int index) {
+  Window* self = FindWindowObject(handle);
+  ListBoxData* list = ListOf(handle);
+  if (self != nullptr && list != nullptr) ScrollTo(self, *list, index);
 }
 
 }  // namespace winsim
