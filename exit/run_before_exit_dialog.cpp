@@ -6,6 +6,7 @@
 #include "core/program_list.h"
 #include "core/settings_record.h"
 #include "core/text.h"
+#include "file_dialog.h"
 #include "resource.h"
 
 namespace {
@@ -117,7 +118,7 @@ void BrowseForProgram() {
   BrowseRecord.lpstrFile = BrowseFileName;
   BrowseRecord.nMaxFile = BrowseFileNameSize;
   BrowseRecord.Flags = BrowseFlags;
-  if (!GetOpenFileNameA(&BrowseRecord)) return;
+  if (!RunOpenFileDialog(&BrowseRecord)) return;
 
   char path[BrowseFileNameSize];
   if (!FindChosenFile(path, sizeof path)) {
