@@ -17,31 +17,44 @@ namespace {
 
 constexpr UINT ConfirmStyle = MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL;
 
-// The templates of the menu's dialogs that are open now (0: a free place). A dialog keeps what it
-// works with in the program's globals (the About box its logo and font, the Registry dialog what it
-// found in the registry), so a second copy of a dialog that is still open would take over the
-// first one's state; while the menu or a letter key can reach the command again, that second copy
-// is not opened. There are six such dialogs, so six places are enough.
-constinit int OpenTemplates[6] = {};
+// The dialogs that the menu's commands open. Every one is modal, owned by the main window, and works
+// on the settings record directly; its result is not used.
+struct MenuDialog {
+  unsigned command;
+  int templateId;
+  DLGPROC procedure;
+};
 
-int* FreePlaceFor(int templateId) {
-  int* free = nullptr;
-  for (int& open : OpenTemplates) {
-    if (open == templateId) return nullptr;
-    if (open == 0 && free == nullptr) free = &open;
+constexpr MenuDialog MenuDialogs[] = {
+    {CMD_ABOUT, DLG_ABOUT, AboutDialog},
+    {CMD_HOTKEY, DLG_HOTKEY, HotkeyDialog},
+    {CMD_TIMEDEXIT, DLG_TIMEDEXIT, TimedExitDialog},
+    {CMD_RUNBEFORE, DLG_RUNBEFORE, RunBeforeExitDialogProc},
+    {CMD_SHORTCUT, DLG_SHORTCUT, ShortcutDialog},
+    {CMD_SETTINGS, DLG_REGISTRY, RegistryDialog},
+};
+constexpr unsigned MenuDialogCount = sizeof MenuDialogs / sizeof MenuDialogs[0];
+
+// Which of them are open now, by their place in the table. A dialog keeps some of what it works
+// with in the program's globals (the About box its logo and font, the Registry dialog what it found
+// in the registry), so a second copy of a dialog that is still open would take over the first one's
+// state; while the menu or a letter key can reach the command again, that second copy is not opened.
+constinit bool MenuDialogOpen[MenuDialogCount] = {};
+
+// Opens the dialog of `command`, unless it is open already; false when the command opens none.
+bool OpenMenuDialog(unsigned command) {
+  for (unsigned place = 0; place < MenuDialogCount; ++place) {
+    const MenuDialog& dialog = MenuDialogs[place];
+    if (dialog.command != command) continue;
+    if (!MenuDialogOpen[place]) {
+      MenuDialogOpen[place] = true;
+      DialogBoxParamA(SettingsRecord.AppInstance, MAKEINTRESOURCEA(dialog.templateId),
+                      SettingsRecord.MainWindow, dialog.procedure, 0);
+      MenuDialogOpen[place] = false;
+    }
+    return true;
   }
-  return free;
-}
-
-// Every dialog of the menu is modal, owned by the main window, and works on the settings record
-// directly; its result is not used.
-void OpenModalDialog(int templateId, DLGPROC procedure) {
-  int* place = FreePlaceFor(templateId);
-  if (place == nullptr) return;
-  *place = templateId;
-  DialogBoxParamA(SettingsRecord.AppInstance, MAKEINTRESOURCEA(templateId),
-                  SettingsRecord.MainWindow, procedure, 0);
-  *place = 0;
+  return false;
 }
 
 void SelectExitType(const ExitTypeRow& row) {
@@ -66,27 +79,21 @@ void HideTrayIcon() {
   }
 }
 
-
 void CarryOut(unsigned command) {
   Settings& s = SettingsRecord;
   if (const ExitTypeRow* row = FindExitType(static_cast<long>(command))) {
     SelectExitType(*row);
     return;
   }
+  if (OpenMenuDialog(command)) return;
   switch (command) {
     case CMD_SINGLECLICK: s.ClickFlag = Toggled(s.ClickFlag); break;
-    case CMD_ABOUT: OpenModalDialog(DLG_ABOUT, AboutDialog); break;
     case CMD_EXITPROGRAM: PostMessageA(s.MainWindow, WM_CLOSE, 0, 0); break;
     case CMD_FORCE: ToggleForce(); break;
     case CMD_EJECT: s.EjectFlag = Toggled(s.EjectFlag); break;
-    case CMD_HOTKEY: OpenModalDialog(DLG_HOTKEY, HotkeyDialog); break;
-    case CMD_TIMEDEXIT: OpenModalDialog(DLG_TIMEDEXIT, TimedExitDialog); break;
-    case CMD_RUNBEFORE: OpenModalDialog(DLG_RUNBEFORE, RunBeforeExitDialogProc); break;
     case CMD_BLOCK: s.BlockFlag = Toggled(s.BlockFlag); break;
-    case CMD_SHORTCUT: OpenModalDialog(DLG_SHORTCUT, ShortcutDialog); break;
     case CMD_CONFIRM: s.ConfirmFlag = Toggled(s.ConfirmFlag); break;
     case CMD_HIDEICON: HideTrayIcon(); break;
-    case CMD_SETTINGS: OpenModalDialog(DLG_REGISTRY, RegistryDialog); break;
     default: break;
   }
 }

@@ -15,6 +15,10 @@ constexpr DWORD KeepReserved = 0;
 constexpr DWORD LogoffReserved = 0xFFFFFFFF;
 constexpr unsigned ShellCommandSize = 260;
 
+// On while an exit is being performed. Its question runs a message loop and its pre-steps wait, so
+// a click, the hotkey or a timer can arrive meanwhile; none of them starts a second exit.
+constinit bool ExitUnderWay = false;
+
 bool ClosesApplicationsWhenForced(LONG type) {
   return type == TypeShutdown || type == TypeReboot || type == TypePowerOff || type == TypeLogoff;
 }
@@ -84,15 +88,15 @@ void PerformExitAction() {
   }
 }
 
-}  // namespace
-
-void PerformExit() {
+// The question, then the pre-steps in order, then the action. A timed exit armed while the
+// question was up (the hotkey in clock mode) performs the exit at its time instead of now.
+void PerformExitSteps() {
   Settings& s = SettingsRecord;
-  if (s.TimerRunning != 0) return;
   if (s.ConfirmFlag &&
       MessageBoxA(nullptr, "Are you sure you want to exit ?", "Confirm", ConfirmStyle) == IDNO) {
     return;
   }
+  if (s.TimerRunning != 0) return;
   if (s.RunBeforeExit) RunProgramsBeforeExit();
   if (s.ForceFlag && ClosesApplicationsWhenForced(s.ExitType)) {
     EnumWindows(ForceCloseWindowProc, 0);
@@ -100,4 +104,13 @@ void PerformExit() {
   if (s.EjectFlag) EjectRemovableMedia();
   if (s.BlockFlag) s.BlockFlag = 0;
   PerformExitAction();
+}
+
+}  // namespace
+
+void PerformExit() {
+  if (SettingsRecord.TimerRunning != 0 || ExitUnderWay) return;
+  ExitUnderWay = true;
+  PerformExitSteps();
+  ExitUnderWay = false;
 }

@@ -1,6 +1,7 @@
 // Carrying out the current exit type with its pre-steps.
 #pragma once
 
-// Does nothing while a timed exit is armed; otherwise asks (Confirm), runs the programs, closes
+// Does nothing while a timed exit is armed or while another exit is being performed (its question
+// is up, its programs run); otherwise asks (Confirm), runs the programs, closes
 // applications (Force), ejects media, drops Block Shutdown and performs the exit type's action.
 void PerformExit();

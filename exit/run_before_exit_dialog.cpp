@@ -6,6 +6,7 @@
 #include "core/program_list.h"
 #include "core/settings_record.h"
 #include "core/text.h"
+#include "exit/run_programs.h"
 #include "file_dialog.h"
 #include "resource.h"
 
@@ -25,28 +26,24 @@ constexpr unsigned OpenFilePathLimit = 127;  // the longest path the OpenFile re
 // One pair, "All Files" and its pattern list, then the double terminator.
 constexpr char BrowseFilter[] = "All Files\0;*.*\0";
 
-constinit HWND ProgramsDialog = nullptr;
-constinit unsigned BrowseSlot = 0;  // 1 to 4: the slot of the Browse button pressed last
-
 // Alive for the whole run: the file dialog opens where the last choice was made.
 constinit OPENFILENAMEA BrowseRecord = {};
 constinit char BrowseFileName[BrowseFileNameSize] = "*.*";
 
 void InitProgramsDialog(HWND dialog) {
   Settings& s = SettingsRecord;
-  ProgramsDialog = dialog;
   JoinProgramSlots();  // a join and a split move the entries up to the lowest slots
   SplitProgramsToRun();
   for (unsigned k = 0; k < ProgramSlotCount; ++k) {
     if (s.ProgramSlots[k][0] != '\0') SetDlgItemTextA(dialog, SlotEdits[k], s.ProgramSlots[k]);
   }
   Tick(dialog, IDC_RUNBEFORE_ON, s.RunBeforeExit != 0);
-  EnableProgramControls();
+  EnableProgramControls(dialog);
 }
 
-void ToggleRunBeforeExit() {
+void ToggleRunBeforeExit(HWND dialog) {
   SettingsRecord.RunBeforeExit = SettingsRecord.RunBeforeExit ? 0 : 1;
-  EnableProgramControls();
+  EnableProgramControls(dialog);
 }
 
 void ApplyProgramsDialog(HWND dialog) {
@@ -81,16 +78,35 @@ bool FindChosenFile(char* path, unsigned size) {
   return true;
 }
 
+// A program's path with a blank is started as a command line, which the system splits at its first
+// blank (C:\Program.exe before C:\Program Files\...), so it goes in quotes. Where the quotes would
+// take it past what a slot holds, its short form, which has no blanks, is taken instead.
+void QuoteProgramPath(char* path, unsigned size) {
+  if (!HasProgramExtension(path) || !ContainsText(path, " ")) return;
+  if (TextLength(path) + 2 >= SlotEditCapacity) {
+    char shortPath[BrowseFileNameSize];
+    DWORD length = GetShortPathNameA(path, shortPath, sizeof shortPath);
+    if (length > 0 && length < SlotEditCapacity && !ContainsText(shortPath, " ")) {
+      CopyText(path, size, shortPath);
+      return;
+    }
+  }
+  char quoted[BrowseFileNameSize + 2];
+  CopyText(quoted, sizeof quoted, "\"");
+  AppendText(quoted, sizeof quoted, path);
+  AppendText(quoted, sizeof quoted, "\"");
+  CopyText(path, size, quoted);
+}
+
 void OnProgramsCommand(HWND dialog, int id) {
   for (unsigned k = 0; k < ProgramSlotCount; ++k) {
     if (id == BrowseButtons[k]) {
-      BrowseSlot = k + 1;
-      BrowseForProgram();
+      BrowseForProgram(dialog, k + 1);
       return;
     }
   }
   switch (id) {
-    case IDC_RUNBEFORE_ON: ToggleRunBeforeExit(); break;
+    case IDC_RUNBEFORE_ON: ToggleRunBeforeExit(dialog); break;
     case IDOK:
       ApplyProgramsDialog(dialog);
       EndDialog(dialog, 0);
@@ -102,16 +118,16 @@ void OnProgramsCommand(HWND dialog, int id) {
 
 }  // namespace
 
-void EnableProgramControls() {
+void EnableProgramControls(HWND dialog) {
   bool on = SettingsRecord.RunBeforeExit != 0;
-  for (int id : SlotEdits) EnableControl(ProgramsDialog, id, on);
-  for (int id : BrowseButtons) EnableControl(ProgramsDialog, id, on);
+  for (int id : SlotEdits) EnableControl(dialog, id, on);
+  for (int id : BrowseButtons) EnableControl(dialog, id, on);
 }
 
-void BrowseForProgram() {
+void BrowseForProgram(HWND dialog, unsigned browseSlot) {
   ZeroBytes(&BrowseRecord, sizeof BrowseRecord);
   BrowseRecord.lStructSize = OpenFileRecordSize;
-  BrowseRecord.hwndOwner = ProgramsDialog;
+  BrowseRecord.hwndOwner = dialog;
   BrowseRecord.hInstance = SettingsRecord.AppInstance;
   BrowseRecord.lpstrFilter = BrowseFilter;
   BrowseRecord.nFilterIndex = 1;
@@ -120,12 +136,18 @@ void BrowseForProgram() {
   BrowseRecord.Flags = BrowseFlags;
   if (!RunOpenFileDialog(&BrowseRecord)) return;
 
-  char path[BrowseFileNameSize];
+  char path[BrowseFileNameSize + 2];  // room for the quotes
   if (!FindChosenFile(path, sizeof path)) {
     ShowError("Cannot find file");
     return;
   }
-  SetDlgItemTextA(ProgramsDialog, SlotEdits[BrowseSlot - 1], path);  // the slot changes only on OK
+  QuoteProgramPath(path, sizeof path);
+  // OK takes at most 199 characters into a slot, and a cut path names another file or none.
+  if (TextLength(path) >= SlotEditCapacity) {
+    ShowError("The path of this file is longer than 199 characters. Choose a file with a shorter path.");
+    return;
+  }
+  SetDlgItemTextA(dialog, SlotEdits[browseSlot - 1], path);  // the slot changes only on OK
 }
 
 INT_PTR CALLBACK RunBeforeExitDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

@@ -4,7 +4,10 @@
 #include "platform.h"
 
 INT_PTR CALLBACK RunBeforeExitDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// Runs the file dialog for the slot of the Browse button pressed last and puts the file into its edit.
-void BrowseForProgram();
-// Enables the four edits and Browse buttons while RunBeforeExit is on, disables them otherwise.
-void EnableProgramControls();
+// Runs the file dialog for the slot (1 to 4) of the Browse button pressed in `dialog` and puts the
+// file into that slot's edit. The dialog and the slot travel as arguments: nothing of an open
+// dialog is kept beside it.
+void BrowseForProgram(HWND dialog, unsigned browseSlot);
+// Enables the four edits and Browse buttons of `dialog` while RunBeforeExit is on, disables them
+// otherwise.
+void EnableProgramControls(HWND dialog);

@@ -3,54 +3,79 @@
 # Haltix95.exe, HaltixDLL.dll and README.TXT, and SHA256SUMS for the three.
 #
 # Usage: bash scripts/release.sh [WIN32_BUILD_DIR [RELEASE_DIR]]   (build/win32 and build/release)
-# The Windows build must have been made (MinSizeRel, as scripts/test.sh makes it); it is brought up
-# to date first. Every file time inside the three is SOURCE_DATE_EPOCH when that is set, otherwise
-# the time of the last commit, so two runs on one commit write the same bytes. The new files are
-# written under temporary names and renamed into RELEASE_DIR only when all of them are complete.
+# The Windows build is configured and brought up to date first, the same way run.sh and test.sh
+# make it (scripts/lib.sh): on a fresh clone it is built here, after them their build is reused.
+# Every file time inside the three is SOURCE_DATE_EPOCH when that is set, otherwise the time of the
+# last commit, so two runs on one commit write the same bytes. The new files are written under
+# temporary names and renamed into RELEASE_DIR only when all of them are complete: a run that
+# refuses (a missing tool, a folder it cannot write, a failing build) or fails leaves RELEASE_DIR
+# as it was.
 
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+. "$root/scripts/lib.sh"
 build=$(realpath -m "${1:-$root/build/win32}")
 release=$(realpath -m "${2:-$root/build/release}")
-win32_build_command="cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=MinSizeRel && cmake --build build/win32"
 
 refuse() {
     echo "release.sh: $1" >&2
     exit 1
 }
 
-# The tools, each with the Debian package that has it.
-tools=(zip:zip mformat:mtools mcopy:mtools xorriso:xorriso iconv:libc-bin sha256sum:coreutils cmake:cmake)
-missing=()
-for entry in "${tools[@]}"; do
-    command -v "${entry%%:*}" >/dev/null 2>&1 || missing+=("${entry%%:*} (package ${entry#*:})")
-done
+# The tools, each with the Debian package that has it: those of the release, then the build's.
+tools=(zip:zip mformat:mtools mcopy:mtools xorriso:xorriso iconv:libc-bin sha256sum:coreutils dd:coreutils
+    "${WIN32_BUILD_TOOLS[@]}")
+mapfile -t missing < <(missing_tools "${tools[@]}")
 if [ ${#missing[@]} -gt 0 ]; then
     refuse "missing tools: ${missing[*]}; bash scripts/setup.sh installs them"
 fi
-
-if [ ! -f "$build/CMakeCache.txt" ] || [ ! -f "$build/Haltix95.exe" ] || [ ! -f "$build/HaltixDLL.dll" ]; then
-    refuse "the Windows build has not been made: no Haltix95.exe and HaltixDLL.dll in $build; make it with: $win32_build_command"
-fi
-build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
-if [ "$build_type" != MinSizeRel ]; then
-    refuse "$build is a '${build_type:-no type}' build; a release is made from the MinSizeRel build: $win32_build_command"
-fi
-cmake --build "$build" --target Haltix95 HaltixDLL >/dev/null || refuse "the Windows build in $build fails"
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null) ||
         refuse "no commit to take the file times from: set SOURCE_DATE_EPOCH (seconds since 1970)"
 fi
 [[ $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]] || refuse "SOURCE_DATE_EPOCH '$SOURCE_DATE_EPOCH' is not a number of seconds"
-# The tools write local times (zip and FAT) or read the variable themselves (mtools, xorriso).
-export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
+export SOURCE_DATE_EPOCH
 
-mkdir -p "$release"
-staging=$(mktemp -d "$release/.staging.XXXXXX")
-trap 'rm -rf "$staging"' EXIT
+# The folders this run makes for RELEASE_DIR, the deepest first; a failed run removes them again.
+made_folders=()
+folder=$release
+while [ ! -e "$folder" ]; do
+    made_folders+=("$folder")
+    folder=$(dirname "$folder")
+done
+staging=
+# Whatever ends the run, the staging folder goes; after a failure, so do the folders it made.
+clean_up() {
+    local status=$?
+    [ -n "$staging" ] && rm -rf "$staging"
+    if [ "$status" -ne 0 ]; then
+        for folder in "${made_folders[@]}"; do rmdir "$folder" 2>/dev/null || break; done
+    fi
+    return "$status"
+}
+trap clean_up EXIT
 # An interrupt ends the script through the EXIT trap too.
 trap 'exit 130' INT TERM
+
+# The release folder must take new files before anything is built.
+cannot_write() { refuse "cannot write to $release (${1##*: }); give a folder you can write as the second argument"; }
+error=$(mkdir -p "$release" 2>&1) || cannot_write "$error"
+error=$(mktemp -d "$release/.staging.XXXXXX" 2>&1) || cannot_write "$error"
+staging=$error
+
+echo "Bringing the Windows build in $build up to date"
+win32_build "$build" Haltix95 HaltixDLL FloppyBoot >"$staging/build.log" 2>&1 || {
+    tail -n 30 "$staging/build.log" >&2
+    refuse "the Windows build in $build failed (its last messages are above); $release is unchanged"
+}
+boot_sector=$build/floppy-boot.bin
+[ "$(stat -c %s "$boot_sector")" -eq 512 ] || refuse "$boot_sector is not one 512-byte sector"
+
+# The tools write local times (zip and FAT) or read SOURCE_DATE_EPOCH themselves (mtools, xorriso).
+export TZ=UTC LC_ALL=C
+
 log=$staging/log
 files=$staging/files
 mkdir "$files"
@@ -72,12 +97,20 @@ touch -d "@$SOURCE_DATE_EPOCH" "${names[@]/#/$files/}"
 
 make_zip() { (cd "$files" && zip -X -D -q "$staging/haltix95.zip" "${names[@]}"); }
 
-# A 1.44 MB FAT12 floppy image with a fixed label and serial number; the files keep their times (-m)
-# and their long names.
+# A 1.44 MB FAT12 floppy image with a fixed label and serial number and our boot code; the files
+# keep their times (-m) and their long names.
 make_floppy() {
     local image=$staging/haltix95.img
     MTOOLS_NO_VFAT=0 mformat -i "$image" -C -f 1440 -v HALTIX95 -N 95987700 :: &&
+        write_boot_code "$image" &&
         MTOOLS_NO_VFAT=0 mcopy -i "$image" -m -D o "${names[@]/#/$files/}" ::
+}
+
+# write_boot_code IMAGE: our boot sector's jump (bytes 0-2) and code with its signature (bytes
+# 62-511) over IMAGE's first sector; bytes 3-61, the parameter block mformat wrote, stay.
+write_boot_code() {
+    dd if="$boot_sector" of="$1" bs=1 count=3 conv=notrunc status=none &&
+        dd if="$boot_sector" of="$1" bs=1 skip=62 seek=62 count=450 conv=notrunc status=none
 }
 
 # ISO 9660 with 8.3 names for MS-DOS, and Joliet names for Windows; the Rock Ridge names that xorriso

@@ -9,31 +9,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-# What building and running need on Debian 12: the cross compiler (with windres), the host compiler
-# and NASM for the build tools and the 16-bit library, 32-bit Wine with its own fonts, Xvfb and
-# ImageMagick's import.
-packages=(cmake make g++ nasm g++-mingw-w64-i686 wine wine32:i386 xvfb imagemagick fonts-wine)
-
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-install_missing() {
-    local missing=() package
-    for package in "${packages[@]}"; do
-        dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$package")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing: ${missing[*]}"
-    # 32-bit Wine comes from the i386 architecture.
-    dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386
-    as_root apt-get update -q
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-}
-
-install_missing
-cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
-cmake --build build/win32 -j"$(nproc)"
+bash scripts/setup.sh run
+# The Windows build as test.sh and release.sh make it, so a release afterwards reuses it.
+# shellcheck source=scripts/lib.sh
+. scripts/lib.sh
+win32_build build/win32
 
 # shellcheck source=tests/wine/lib.sh
 . tests/wine/lib.sh

@@ -33,9 +33,9 @@ for target in fuzz_command_line fuzz_load_settings; do
 done
 
 echo "== Windows build and the checks on its binaries"
-cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
-    -DHALTIX_WERROR=ON >/dev/null
-cmake --build build/win32 -j"$jobs"
+# shellcheck source=scripts/lib.sh
+. scripts/lib.sh
+win32_build build/win32
 bash tests/binary/check-exe.sh build/win32
 bash tests/companion16/check.sh build/win32
 
@@ -46,7 +46,8 @@ bash tests/wine/tray-click-tests.sh build/win32
 bash tests/wine/dialog-shell-tests.sh build/win32
 bash tests/wine/dialog-timed-tests.sh build/win32
 
-echo "== the release: reproducible binaries, the zip, the floppy and CD images, the floppy's program under Wine"
+echo "== the release: reproducible from fresh trees, the zip, the floppy and CD images, the floppy on a PC and its program under Wine"
 bash tests/release/reproducible.sh build/win32
 bash tests/release/check.sh build/win32
+bash tests/release/boot-check.sh build/release/haltix95.img
 bash tests/release/wine-check.sh build/win32 build/release/haltix95.img

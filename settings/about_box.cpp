@@ -37,13 +37,11 @@ constexpr COLORREF PlainColour = RGB(0, 0, 0);
 constexpr COLORREF LinkColour = RGB(0, 0, 255);
 constexpr unsigned MailTargetSize = 64;
 
-// What one opening of the box owns: its window, and the logo and link font it deletes on closing.
-constinit HWND AboutWindow = nullptr;
+// What one opening of the box owns: the logo and link font it deletes on closing.
 constinit HBITMAP LogoBitmap = nullptr;
 constinit HFONT LinkFont = nullptr;
 
 void OpenAboutBox(HWND dialog) {
-  AboutWindow = dialog;
   LogoBitmap = LoadBitmapA(SettingsRecord.AppInstance, "VELMORA");
   LinkFont = CreateFontA(8, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, ANSI_CHARSET, 0, 0, 0,
                          VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
@@ -58,7 +56,6 @@ void CloseAboutBox() {
   DeleteObject(LinkFont);
   LogoBitmap = nullptr;
   LinkFont = nullptr;
-  AboutWindow = nullptr;
 }
 
 // The logo is drawn inside the paint, after the background has been erased.
@@ -76,9 +73,9 @@ void PaintAboutBox(HWND dialog) {
   SendDlgItemMessageA(dialog, IDC_ABOUT_WEB, WM_SETFONT, font, TRUE);
 }
 
-const AboutLine* LineOf(HWND control) {
+const AboutLine* LineOf(HWND dialog, HWND control) {
   for (const AboutLine& line : Lines) {
-    if (GetDlgItem(AboutWindow, line.control) == control) return &line;
+    if (GetDlgItem(dialog, line.control) == control) return &line;
   }
   return nullptr;
 }
@@ -93,10 +90,10 @@ void WriteLine(HDC dc, HWND control, const char* text) {
   if (previous != nullptr) SelectObject(dc, previous);
 }
 
-// Draws the control's line into the context of its painting: the plain lines in black, then the
-// links in blue.
-void DrawLine(HDC dc, HWND control) {
-  const AboutLine* line = LineOf(control);
+// Draws the line of the box's control into the context of its painting: the plain lines in black,
+// then the links in blue.
+void DrawLine(HWND dialog, HDC dc, HWND control) {
+  const AboutLine* line = LineOf(dialog, control);
   SetBkColor(dc, LineBackground);
   SetTextColor(dc, PlainColour);
   if (line != nullptr && !line->link) WriteLine(dc, control, line->text);
@@ -135,7 +132,7 @@ INT_PTR CALLBACK AboutDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
       PaintAboutBox(dialog);
       break;
     case WM_CTLCOLORSTATIC:
-      DrawLine(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+      DrawLine(dialog, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
       break;
     case WM_COMMAND:
       OnAboutCommand(dialog, wParam);

@@ -92,6 +92,27 @@ int CreateAutorunEntry() {
   return result;
 }
 
+// True when the entry exists but is not what the program writes now (a copy moved since, an
+// unquoted long path from an earlier version, another tool's value): ticked, it is written anew.
+bool IsAutorunStale() {
+  char wanted[PathSize];
+  if (!MakeAutorunCommand(wanted)) return false;  // nothing better to write
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, RunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  char stored[PathSize + 1];
+  DWORD size = PathSize;
+  DWORD type = REG_NONE;
+  LONG result = RegQueryValueExA(key, AutorunValue, nullptr, &type,
+                                 reinterpret_cast<BYTE*>(stored), &size);
+  RegCloseKey(key);
+  if (result == ERROR_FILE_NOT_FOUND) return false;  // no entry
+  if (result != ERROR_SUCCESS || type != REG_SZ) return true;
+  stored[size < PathSize ? size : PathSize] = '\0';
+  return !SameText(stored, wanted);
+}
+
 int DeleteAutorunEntry() {
   HKEY key;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, RunKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return 0;
@@ -119,7 +140,7 @@ int IsNoCloseSet() { return IsPolicySet("NoClose"); }
 
 int SetAutorun(int enable) {
   int wanted = enable ? 1 : 0;
-  if (IsAutorunEnabled() == wanted) return 1;
+  if (IsAutorunEnabled() == wanted && !(wanted && IsAutorunStale())) return 1;
   return wanted ? CreateAutorunEntry() : DeleteAutorunEntry();
 }
 
@@ -143,14 +164,15 @@ int ApplyRegistryDialog(HWND dialog) {
   bool save = IsTicked(dialog, IDC_REGISTRY_SAVE);
   bool remove = IsTicked(dialog, IDC_REGISTRY_DELETE);
   bool noChange = IsTicked(dialog, IDC_REGISTRY_NOCHANGE);
-  if (autorun == AutorunInitial && noLogOff == NoLogOffInitial && noClose == NoCloseInitial &&
-      noChange) {
+  // A ticked entry that is not what the program writes now is a change to make, unasked.
+  bool autorunChanged = autorun != AutorunInitial || (autorun && IsAutorunStale());
+  if (!autorunChanged && noLogOff == NoLogOffInitial && noClose == NoCloseInitial && noChange) {
     return 1;
   }
 
   // Every change is attempted; any failure fails the whole OK.
   int policies = 1;
-  if (autorun != AutorunInitial && !SetAutorun(autorun)) policies = 0;
+  if (autorunChanged && !SetAutorun(autorun)) policies = 0;
   if (noLogOff != NoLogOffInitial && !SetNoLogOff(noLogOff)) policies = 0;
   if (noClose != NoCloseInitial && !SetNoClose(noClose)) policies = 0;
 

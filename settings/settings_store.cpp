@@ -11,35 +11,52 @@ constexpr const char* SettingsKey = "SOFTWARE\\Velmora\\Haltix95";
 constexpr const char* ParentKey = "SOFTWARE\\Velmora";
 constexpr const char* SettingsSubkey = "Haltix95";
 
-enum class Kind { Number, Text };
-
+// One stored value: a flag or number kept as decimal text, or a text field as it stands. Every value
+// is written with `dataLength` bytes and read back with at most that many.
 struct StoredValue {
   const char* name;
-  Kind kind;
-  LONG* number;
+  LONG* number;  // the integer field, or nullptr for a text
   char* text;
   unsigned textSize;
+  unsigned dataLength;
+  const LONG* zeroWhen;   // a number saved as "0" while this is set
+  const LONG* savedWhen;  // a value saved only while this is set; nullptr: always
 };
+
+constexpr StoredValue Number(const char* name, LONG& field, const LONG* zeroWhen = nullptr) {
+  return {name, &field, nullptr, 0, ShortTextSize, zeroWhen, nullptr};
+}
+
+template <unsigned Size>
+constexpr StoredValue Text(const char* name, char (&field)[Size], unsigned dataLength = Size,
+                           const LONG* savedWhen = nullptr) {
+  return {name, nullptr, field, Size, dataLength, nullptr, savedWhen};
+}
 
 Settings& S = SettingsRecord;
 
-// The fifteen short values, in the order in which they are read.
-const StoredValue ShortValues[] = {
-    {"ForceFlag", Kind::Number, &S.ForceFlag, nullptr, 0},
-    {"ClickFlag", Kind::Number, &S.ClickFlag, nullptr, 0},
-    {"ConfirmFlag", Kind::Number, &S.ConfirmFlag, nullptr, 0},
-    {"EjectFlag", Kind::Number, &S.EjectFlag, nullptr, 0},
-    {"ExitType", Kind::Number, &S.ExitType, nullptr, 0},
-    {"TimerFlag", Kind::Number, &S.TimerFlag, nullptr, 0},
-    {"TimerValue", Kind::Text, nullptr, S.TimerValue, ShortTextSize},
-    {"AtFlag", Kind::Number, &S.AtFlag, nullptr, 0},
-    {"AtValue", Kind::Text, nullptr, S.AtValue, ShortTextSize},
-    {"WarnFlag", Kind::Number, &S.WarnFlag, nullptr, 0},
-    {"WarnValue", Kind::Text, nullptr, S.WarnValue, ShortTextSize},
-    {"BlockFlag", Kind::Number, &S.BlockFlag, nullptr, 0},
-    {"HotkeyFlag", Kind::Number, &S.HotkeyFlag, nullptr, 0},
-    {"HotKey", Kind::Text, nullptr, S.HotKey, HotKeySize},
-    {"RunBeforeExit", Kind::Number, &S.RunBeforeExit, nullptr, 0},
+// The seventeen values, in the order in which a save writes them; loading reads them in the same
+// order. An armed timed exit that the user ended from the tray is not armed again at the next start
+// (AtFlag, WarnFlag); the countdown text is saved only once the user has changed it. HotKey's field
+// holds one letter, but its value has the length of the other short values.
+constinit const StoredValue StoredValues[] = {
+    Number("ClickFlag", S.ClickFlag),
+    Number("ConfirmFlag", S.ConfirmFlag),
+    Number("TimerFlag", S.TimerFlag),
+    Text("TimerValue", S.TimerValue),
+    Number("AtFlag", S.AtFlag, &S.TimerAborted),
+    Text("AtValue", S.AtValue),
+    Number("WarnFlag", S.WarnFlag, &S.TimerAborted),
+    Text("WarnValue", S.WarnValue),
+    Number("HotkeyFlag", S.HotkeyFlag),
+    Text("HotKey", S.HotKey, ShortTextSize),
+    Number("ExitType", S.ExitType),
+    Number("RunBeforeExit", S.RunBeforeExit),
+    Text("ProgramsToRun", S.ProgramsToRun),
+    Text("WarningText", S.WarningText, WarningTextSize, &S.WarningTextChanged),
+    Number("ForceFlag", S.ForceFlag),
+    Number("EjectFlag", S.EjectFlag),
+    Number("BlockFlag", S.BlockFlag),
 };
 
 // Reads a value of at most `capacity` bytes into `scratch` (capacity + 1 bytes) as a text: data
@@ -55,19 +72,14 @@ bool QueryText(HKEY key, const char* name, char* scratch, DWORD capacity) {
   return true;
 }
 
-void LoadShortValue(HKEY key, const StoredValue& value) {
-  char scratch[ShortTextSize + 1];
-  if (!QueryText(key, value.name, scratch, ShortTextSize)) return;
-  if (value.kind == Kind::Number) {
+void LoadValue(HKEY key, const StoredValue& value) {
+  char scratch[ProgramsToRunSize + 1];
+  if (!QueryText(key, value.name, scratch, value.dataLength)) return;
+  if (value.number != nullptr) {
     *value.number = ParseDecimal(scratch);
   } else {
     CopyText(value.text, value.textSize, scratch);  // a longer HotKey keeps its first letter
   }
-}
-
-void LoadLongValue(HKEY key, const char* name, char* field, unsigned size) {
-  char scratch[ProgramsToRunSize + 1];
-  if (QueryText(key, name, scratch, size)) CopyText(field, size, scratch);
 }
 
 // Writes `text` with the whole field size as data length; the bytes after its NUL are zero.
@@ -79,10 +91,12 @@ bool WriteText(HKEY key, const char* name, const char* text, unsigned dataLength
          ERROR_SUCCESS;
 }
 
-bool WriteNumber(HKEY key, const char* name, LONG number) {
+bool SaveValue(HKEY key, const StoredValue& value) {
+  if (value.number == nullptr) return WriteText(key, value.name, value.text, value.dataLength);
   char text[ShortTextSize];
-  FormatDecimal(text, sizeof text, number);
-  return WriteText(key, name, text, ShortTextSize);
+  const bool zero = value.zeroWhen != nullptr && *value.zeroWhen;
+  FormatDecimal(text, sizeof text, zero ? 0 : *value.number);
+  return WriteText(key, value.name, text, value.dataLength);
 }
 
 }  // namespace
@@ -92,9 +106,7 @@ void LoadSettings() {
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SettingsKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
     return;
   }
-  for (const StoredValue& value : ShortValues) LoadShortValue(key, value);
-  LoadLongValue(key, "ProgramsToRun", S.ProgramsToRun, ProgramsToRunSize);
-  LoadLongValue(key, "WarningText", S.WarningText, WarningTextSize);
+  for (const StoredValue& value : StoredValues) LoadValue(key, value);
   RegCloseKey(key);
   if (S.RunBeforeExit) SplitProgramsToRun();
 }
@@ -107,29 +119,13 @@ int SaveSettings() {
                       KEY_WRITE, nullptr, &key, &disposition) != ERROR_SUCCESS) {
     return 0;
   }
-  // An armed timed exit that the user ended from the tray is not armed again at the next start.
-  LONG storedAtFlag = S.TimerAborted ? 0 : S.AtFlag;
-  LONG storedWarnFlag = S.TimerAborted ? 0 : S.WarnFlag;
-
-  bool ok = true;
-  ok &= WriteNumber(key, "ClickFlag", S.ClickFlag);
-  ok &= WriteNumber(key, "ConfirmFlag", S.ConfirmFlag);
-  ok &= WriteNumber(key, "TimerFlag", S.TimerFlag);
-  ok &= WriteText(key, "TimerValue", S.TimerValue, ShortTextSize);
-  ok &= WriteNumber(key, "AtFlag", storedAtFlag);
-  ok &= WriteText(key, "AtValue", S.AtValue, ShortTextSize);
-  ok &= WriteNumber(key, "WarnFlag", storedWarnFlag);
-  ok &= WriteText(key, "WarnValue", S.WarnValue, ShortTextSize);
-  ok &= WriteNumber(key, "HotkeyFlag", S.HotkeyFlag);
-  ok &= WriteText(key, "HotKey", S.HotKey, ShortTextSize);
-  ok &= WriteNumber(key, "ExitType", S.ExitType);
-  ok &= WriteNumber(key, "RunBeforeExit", S.RunBeforeExit);
+  // The stored list is the slots as they stand, whatever RunBeforeExit is.
   JoinProgramSlots();
-  ok &= WriteText(key, "ProgramsToRun", S.ProgramsToRun, ProgramsToRunSize);
-  if (S.WarningTextChanged) ok &= WriteText(key, "WarningText", S.WarningText, WarningTextSize);
-  ok &= WriteNumber(key, "ForceFlag", S.ForceFlag);
-  ok &= WriteNumber(key, "EjectFlag", S.EjectFlag);
-  ok &= WriteNumber(key, "BlockFlag", S.BlockFlag);
+  // Every write is attempted, even after one has failed.
+  bool ok = true;
+  for (const StoredValue& value : StoredValues) {
+    if (value.savedWhen == nullptr || *value.savedWhen) ok &= SaveValue(key, value);
+  }
   RegCloseKey(key);
   return ok ? 1 : 0;
 }

@@ -80,8 +80,10 @@ void ArmWarning() {
   Settings& s = SettingsRecord;
   LONG lead = static_cast<LONG>(static_cast<DWORD>(s.ExitDelayMs) - s.WarnSeconds * 1000u);
   if (lead < 0) {
-    ShowError("Warning time is bigger than timeout");
+    // Stopped before the box is shown: the box's loop serves the timers, and the exit timer would
+    // otherwise fire while the user reads why it will not.
     StopTimedExit();
+    ShowError("Warning time is bigger than timeout");
     // With "/n" the program then ends. Before the main window exists start-up ends by itself, and
     // a quit posted then would close the box that reports the failed start at once.
     if (s.ImmediateFlag && s.MainWindow != nullptr) PostQuitMessage(0);

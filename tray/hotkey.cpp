@@ -6,21 +6,31 @@
 
 namespace {
 
-// Whether the last registration succeeded and has not been released since.
+// Whether the last registration succeeded and has not been released since, and its key.
 constinit bool HotkeyRegistered = false;
+constinit UINT RegisteredKey = 0;
 
 }  // namespace
 
 // A registration under an identifier that is already registered may keep the earlier letter working
 // beside the new one, so a letter registered before is released first: there is only ever one hotkey.
-void SetHotkeyActive(bool on) {
+// When another program holds the new combination, the letter registered before is taken back.
+bool SetHotkeyActive(bool on) {
   HWND window = SettingsRecord.MainWindow;
-  if (on) {
-    if (HotkeyRegistered) UnregisterHotKey(window, HOTKEY_ID);
-    UINT key = static_cast<unsigned char>(SettingsRecord.HotKey[0]);
-    HotkeyRegistered = RegisterHotKey(window, HOTKEY_ID, MOD_ALT | MOD_CONTROL, key) != FALSE;
-  } else {
+  if (!on) {
     UnregisterHotKey(window, HOTKEY_ID);
     HotkeyRegistered = false;
+    return true;
   }
+  if (HotkeyRegistered) UnregisterHotKey(window, HOTKEY_ID);
+  UINT key = static_cast<unsigned char>(SettingsRecord.HotKey[0]);
+  if (RegisterHotKey(window, HOTKEY_ID, MOD_ALT | MOD_CONTROL, key)) {
+    HotkeyRegistered = true;
+    RegisteredKey = key;
+    return true;
+  }
+  if (HotkeyRegistered) {
+    HotkeyRegistered = RegisterHotKey(window, HOTKEY_ID, MOD_ALT | MOD_CONTROL, RegisteredKey) != FALSE;
+  }
+  return false;
 }

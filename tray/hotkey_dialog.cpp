@@ -4,10 +4,17 @@
 
 #include "core/dialog_controls.h"
 #include "core/settings_record.h"
+#include "core/text.h"
 #include "resource.h"
 #include "tray/hotkey.h"
 
 namespace {
+
+// The letters the dialog promises, "(A-Z)": a letter of the code page beyond them (an accented
+// one) would become a virtual key that no keyboard sends.
+bool IsHotkeyLetter(char letter) {
+  return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+}
 
 void EnableLetterField(HWND dialog) {
   EnableControl(dialog, IDC_HOTKEY_LETTER, SettingsRecord.HotkeyFlag != 0);
@@ -25,10 +32,30 @@ void ToggleHotkey(HWND dialog) {
   if (SettingsRecord.HotkeyFlag) SetDlgItemTextA(dialog, IDC_HOTKEY_LETTER, SettingsRecord.HotKey);
 }
 
-// Registering the letter releases the one registered before (SetHotkeyActive), so OK leaves one hotkey.
+// "Ctrl+Alt+Q is in use by another program. Choose another letter."
+void TellHotkeyInUse(const char* letter) {
+  char text[80];
+  CopyText(text, sizeof text, "Ctrl+Alt+");
+  AppendText(text, sizeof text, letter);
+  AppendText(text, sizeof text, " is in use by another program. Choose another letter.");
+  ShowError(text);
+}
+
+// Registering the letter releases the one registered before (SetHotkeyActive), so OK leaves one
+// hotkey. A letter that another program holds is refused: the letter the user had stays, and so
+// does its registration, and the dialog stays open for another letter.
 void AcceptHotkey(HWND dialog) {
+  Settings& s = SettingsRecord;
+  char previous[HotKeySize];
+  CopyText(previous, sizeof previous, s.HotKey);
   if (!ValidateHotkeyLetter(dialog)) return;
-  SetHotkeyActive(SettingsRecord.HotkeyFlag != 0);
+  if (!SetHotkeyActive(s.HotkeyFlag != 0)) {
+    char refused[HotKeySize];
+    CopyText(refused, sizeof refused, s.HotKey);
+    CopyText(s.HotKey, HotKeySize, previous);
+    TellHotkeyInUse(refused);
+    return;
+  }
   EndDialog(dialog, 0);
 }
 
@@ -38,14 +65,19 @@ void CancelHotkey(HWND dialog) {
 
 }  // namespace
 
+// The letter is read aside and taken into HotKey only once it is accepted, in upper case (the key's
+// code): a refused one leaves the letter the user had for every later registration and save.
 bool ValidateHotkeyLetter(HWND dialog) {
   Settings& s = SettingsRecord;
   if (!s.HotkeyFlag) return true;
-  GetDlgItemTextA(dialog, IDC_HOTKEY_LETTER, s.HotKey, HotKeySize);
-  if (s.HotKey[0] == '\0' || !IsCharAlphaA(s.HotKey[0])) {
+  char letter[HotKeySize];
+  GetDlgItemTextA(dialog, IDC_HOTKEY_LETTER, letter, sizeof letter);
+  if (!IsHotkeyLetter(letter[0])) {
     ShowError("Please enter a letter (A-Z)");
     return false;
   }
+  CharUpperA(letter);
+  CopyText(s.HotKey, HotKeySize, letter);
   return true;
 }
 

@@ -3,8 +3,9 @@
 
 #include "platform.h"
 
-// Reads the letter field of `dialog` into HotKey while the hotkey is on; "Please enter a letter
-// (A-Z)" and false when it holds no letter. Passes without reading while the hotkey is off.
+// Takes the letter field of `dialog` into HotKey, in upper case, while the hotkey is on; "Please
+// enter a letter (A-Z)" and false, with HotKey unchanged, when it holds none of A to Z. Passes
+// without reading while the hotkey is off.
 bool ValidateHotkeyLetter(HWND dialog);
 
 INT_PTR CALLBACK HotkeyDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,7 @@
 // Performing the exit: what each exit type asks of the system, the pre-steps and their order, the
 // forced close of other applications, ejection, and the programs run before the exit.
 #include <cstdio>
+#include <functional>
 
 #include "haltix_test.h"
 #include "winsim/machine.h"
@@ -316,6 +317,71 @@ TEST(Exit, NothingHappensWhileATimedExitIsArmed) {
   EXPECT_TRUE(pc.session().exitRequests().empty());
   EXPECT_EQ(RecordOf(app).BlockFlag, 1);
   EXPECT_EQ(pc.send(app.windows()[0], WM_QUERYENDSESSION), FALSE);  // still blocking
+}
+
+// Whatever arrives while "Are you sure you want to exit ?" is up starts no second exit: the one
+// question, answered Yes, performs the exit once.
+TEST(Exit, AClickOrTheHotkeyWhileTheQuestionIsUpStartsNoSecondExit) {
+  const struct {
+    const char* what;
+    std::function<void(Desktop&, const winsim::App&)> act;
+  } cases[] = {
+      {"a click", [](Desktop& pc, const winsim::App& app) { pc.tray().click(app); }},
+      {"a double click", [](Desktop& pc, const winsim::App& app) { pc.tray().doubleClick(app); }},
+      {"the hotkey",
+       [](Desktop& pc, const winsim::App&) { pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K'); }},
+      {"the Shift+click menu's Screensaver",
+       [](Desktop& pc, const winsim::App& app) {
+         pc.user().holdShift(true);
+         pc.tray().click(app);
+         pc.user().holdShift(false);
+         pc.user().pick("S&creensaver");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Desktop pc;
+    auto app = pc.start("/x:s /f:c /h:k");
+    pc.tray().click(app);
+    ASSERT_TRUE(pc.openBox());
+    c.act(pc, app);
+    c.act(pc, app);
+    EXPECT_EQ(pc.boxes().size(), 1u);  // no second question
+    pc.user().answer(IDYES);
+    EXPECT_FALSE(pc.openBox());
+    EXPECT_EQ(pc.session().screensaverStarts(), 1);
+    // Once the exit is done the next click asks again.
+    pc.tray().click(app);
+    ASSERT_TRUE(pc.openBox());
+    pc.user().answer(IDYES);
+    EXPECT_EQ(pc.session().screensaverStarts(), 2);
+  }
+}
+
+// With a clock time set up, a click performs the exit at once and the hotkey arms the clock-time
+// exit. The hotkey pressed while the click's question is up arms it; Yes then leaves the exit to
+// that time, so the exit is performed once, when the time comes.
+TEST(Exit, AClockTimeExitArmedWhileTheQuestionIsUpIsTheOneExit) {
+  Desktop pc;
+  pc.clock().setLocalTime(11, 0, 0);
+  auto app = pc.start("/a:120000 /x:s /f:c /h:k");
+  ASSERT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
+  pc.tray().click(app);  // aborts the armed exit
+  ASSERT_EQ(pc.tray().iconOf(app)->tip, "Screensaver");
+  pc.tray().click(app);  // performs the exit at once: the question
+  ASSERT_TRUE(pc.openBox());
+  pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
+  EXPECT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
+  pc.user().answer(IDYES);
+  EXPECT_EQ(pc.session().screensaverStarts(), 0);
+  EXPECT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");  // still armed for 12:00:00
+  pc.clock().advance(std::chrono::hours(1));
+  ASSERT_TRUE(pc.openBox());  // the armed exit asks when it comes
+  pc.user().answer(IDYES);
+  EXPECT_EQ(pc.session().screensaverStarts(), 1);
+  pc.clock().advance(std::chrono::hours(25));
+  EXPECT_FALSE(pc.openBox());
+  EXPECT_EQ(pc.session().screensaverStarts(), 1);
 }
 
 // ---- The forced close of other applications ----

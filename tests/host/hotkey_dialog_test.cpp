@@ -1,5 +1,6 @@
 // The Set Hotkey dialog as the user drives it from the tray menu, and the hotkey it leaves behind.
 #include "haltix_test.h"
+#include "resource.h"
 #include "winsim/machine.h"
 
 using namespace haltix_test;
@@ -82,9 +83,17 @@ TEST(HotkeyDialog, ALowerCaseLetterIsShownAndRegisteredInUpperCase) {
 }
 
 TEST(HotkeyDialog, ANoLetterIsRefusedByOkCancelAndEnterAndTheDialogStays) {
-  const char* fields[] = {"", "5", " "};
+  const struct {
+    const char* typed;
+    const char* shown;  // the field forces upper case
+  } fields[] = {
+      {"", ""},
+      {"5", "5"},
+      {" ", " "},
+      {"\xE9", "\xC9"},  // an accented letter of the code page is none of A to Z
+  };
   const char* actions[] = {"OK", "Cancel", "enter"};
-  for (const char* field : fields) {
+  for (const auto& [field, shown] : fields) {
     for (const char* action : actions) {
       SCOPED_TRACE(std::string("'") + field + "' then " + action);
       Desktop pc;
@@ -103,7 +112,7 @@ TEST(HotkeyDialog, ANoLetterIsRefusedByOkCancelAndEnterAndTheDialogStays) {
       EXPECT_EQ(pc.beeps(), std::vector<UINT>{MB_ICONEXCLAMATION});
       pc.user().answer(IDOK);
       EXPECT_EQ(pc.dialogs().find("Set Hotkey"), dialog);
-      EXPECT_EQ(pc.dialogs().text(dialog, LetterField), field);  // as typed
+      EXPECT_EQ(pc.dialogs().text(dialog, LetterField), shown);  // as typed
       EXPECT_EQ(HotkeyLetters(pc), "X");
       FillLetter(pc, dialog, "k");
       pc.user().press("OK");
@@ -233,4 +242,70 @@ TEST(HotkeyDialog, ChosenAgainWhileOpenTheOneDialogStaysAndWorks) {
   EXPECT_TRUE(pc.dialogs().open().empty());
   EXPECT_EQ(HotkeyLetters(pc), "W");
   EXPECT_TRUE(pc.window(app.windows()[0])->enabled);
+}
+
+// A letter that another program holds is refused in a box that names the combination; the letter
+// the user had stays registered, also at the next registration, and another letter is taken.
+TEST(HotkeyDialog, ALetterThatAnotherProgramHoldsIsRefusedAndTheOldOneStays) {
+  Desktop pc;
+  pc.holdHotkey(CtrlAlt, 'Q');
+  auto app = pc.start("/h /x:s /t:30");
+  HWND dialog = OpenHotkeyDialog(pc, app);
+  FillLetter(pc, dialog, "q");
+  pc.user().press("OK");
+  ASSERT_TRUE(pc.openBox());
+  EXPECT_EQ(pc.openBox()->text, "Ctrl+Alt+Q is in use by another program. Choose another letter.");
+  EXPECT_EQ(pc.openBox()->style, ErrorStyle);
+  EXPECT_EQ(pc.beeps(), std::vector<UINT>{MB_ICONEXCLAMATION});
+  EXPECT_EQ(HotkeyLetters(pc), "X");  // taken back before the box is shown
+  pc.user().answer(IDOK);
+  EXPECT_EQ(pc.dialogs().find("Set Hotkey"), dialog);
+  EXPECT_EQ(pc.dialogs().text(dialog, LetterField), "Q");  // as typed, for the user to change
+  pc.user().closeBox(dialog);
+  pc.tray().click(app);  // arms: released
+  pc.tray().click(app);  // aborts: registered again, with the letter the user had
+  EXPECT_EQ(HotkeyLetters(pc), "X");
+
+  dialog = OpenHotkeyDialog(pc, app);
+  EXPECT_EQ(pc.dialogs().text(dialog, LetterField), "X");
+  FillLetter(pc, dialog, "w");
+  pc.user().press("OK");
+  EXPECT_TRUE(pc.dialogs().open().empty());
+  EXPECT_EQ(HotkeyLetters(pc), "W");
+  EXPECT_EQ(pc.boxes().size(), 1u);
+}
+
+// A refused letter changes nothing: after the error box and the close box the letter the user had
+// is the one registered at the next registration (a timed exit aborted), shown, and saved.
+TEST(HotkeyDialog, ARefusedLetterLeavesTheLetterTheUserHad) {
+  for (const char* typed : {"", "5", "\xE9"}) {
+    SCOPED_TRACE(std::string("'") + typed + "'");
+    Desktop pc;
+    auto app = pc.start("/h:k /x:s /t:30");
+    HWND dialog = OpenHotkeyDialog(pc, app);
+    FillLetter(pc, dialog, typed);
+    pc.user().press("OK");
+    ASSERT_TRUE(pc.openBox());
+    pc.user().answer(IDOK);
+    pc.user().closeBox(dialog);
+    pc.tray().click(app);  // arms: released
+    pc.tray().click(app);  // aborts: registered again
+    EXPECT_EQ(HotkeyLetters(pc), "K");
+
+    dialog = OpenHotkeyDialog(pc, app);
+    EXPECT_EQ(pc.dialogs().text(dialog, LetterField), "K");
+    pc.user().closeBox(dialog);
+    pc.tray().rightClick(app);
+    pc.user().pick("C&hange Settings...");
+    HWND registry = pc.dialogs().find(DLG_REGISTRY);
+    ASSERT_NE(registry, nullptr);
+    pc.user().click(registry, IDC_REGISTRY_SAVE);
+    pc.user().press("OK");
+    ASSERT_TRUE(pc.openBox());
+    EXPECT_EQ(pc.openBox()->text, "Registry settings changed");
+    pc.user().answer(IDOK);
+    auto stored = pc.registry().get(HKEY_LOCAL_MACHINE, SettingsKey, "HotKey");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->text(), "K");
+  }
 }

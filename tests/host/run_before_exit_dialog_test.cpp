@@ -186,11 +186,16 @@ TEST(RunBeforeExitDialog, TheFirstBrowseStartsFromAllFiles) {
   pc.user().press("Cancel");
 }
 
-TEST(RunBeforeExitDialog, AChosenFileIsTestedAndPutInWholeHoweverLongItsPath) {
+TEST(RunBeforeExitDialog, AChosenFileGoesInWholeOrInItsShortFormOrIsRefused) {
   const std::string longFolder =
       "C:\\Tools\\A-folder-whose-name-is-long-enough-to-take-the-whole-path-of-the-file-"
       "inside-it-past-what-the-record-of-OpenFile-holds";
   const std::string longer = longFolder + "\\" + std::string(70, 'd') + "\\tool.exe";
+  std::string deep = "C:";
+  while (deep.size() < 210) deep += "\\FOLDER" + std::to_string(deep.size() % 10);
+  deep += "\\TOOL.EXE";
+  const char* const TooLong =
+      "The path of this file is longer than 199 characters. Choose a file with a shorter path.";
   const struct {
     std::string chosen;
     const char* box;     // null: none
@@ -204,16 +209,22 @@ TEST(RunBeforeExitDialog, AChosenFileIsTestedAndPutInWholeHoweverLongItsPath) {
       // Longer than OK takes into a slot (199): its short form, which names the same file.
       {longer, nullptr, "C:\\TOOLS\\A-FOLD~1\\DDDDDD~1\\TOOL.EXE", "ShellExecuteExA"},
       {longFolder + "\\gone.exe", "Cannot find file", "", ""},
+      // Longer than 199 with no shorter form (its folders' names are 8.3 already): refused, the
+      // edit as it was.
+      {deep, TooLong, "", ""},
   };
   ASSERT_GT(longFolder.size() + 9, 127u);
   ASSERT_LT(longFolder.size() + 9, 199u);
   ASSERT_GT(longer.size(), 199u);
+  ASSERT_GT(deep.size(), 199u);
+  ASSERT_LT(deep.size(), 260u);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.chosen);
     Desktop pc;
     pc.files().addProgram("C:\\TOOLS\\backup.exe", RunsASecond());
     pc.files().addProgram(longFolder + "\\tool.exe", RunsASecond());
     pc.files().addProgram(longer, RunsASecond());
+    pc.files().addProgram(deep, RunsASecond());
     auto app = pc.start("/z /h /x:s");
     HWND dialog = OpenPrograms(pc, app);
     pc.user().click(dialog, IDC_RUNBEFORE_ON);
@@ -235,4 +246,69 @@ TEST(RunBeforeExitDialog, AChosenFileIsTestedAndPutInWholeHoweverLongItsPath) {
       EXPECT_TRUE(pc.files().starts()[0].started);
     }
   }
+}
+
+// A program's path with a blank, chosen with Browse, goes in quotes: started as a command line it
+// would be split at the blank, and C:\PROGRAM.EXE would start in its place. What the shell opens
+// is named whole and needs none; what the user types is run as typed.
+TEST(RunBeforeExitDialog, AProgramPathWithABlankFromBrowseGoesInQuotes) {
+  const std::string tool = "C:\\Program Files\\Tool\\tool.exe";
+  // 198 characters: in quotes it would not fit a slot, so its short form, without blanks, is taken.
+  const std::string longTool = "C:\\Program Files\\" + std::string(172, 'x') + "\\tool.exe";
+  const struct {
+    std::string chosen;
+    std::string shown;    // in the edit
+    std::string started;  // how the next exit starts it, and the program file that then runs
+  } cases[] = {
+      {tool, "\"" + tool + "\"", "CreateProcessA \"" + tool + "\" " + tool},
+      {"C:\\TOOLS\\backup.exe", "C:\\TOOLS\\backup.exe", "CreateProcessA C:\\TOOLS\\backup.exe C:\\TOOLS\\backup.exe"},
+      // Capitals are no program for the launch rule: the shell opens it by its whole name.
+      {"C:\\Program Files\\Tool\\SETUP.EXE", "C:\\Program Files\\Tool\\SETUP.EXE",
+       "ShellExecuteExA C:\\Program Files\\Tool\\SETUP.EXE C:\\Program Files\\Tool\\SETUP.EXE"},
+      {"C:\\My Documents\\to do.txt", "C:\\My Documents\\to do.txt",
+       "ShellExecuteExA C:\\My Documents\\to do.txt C:\\WINDOWS\\NOTEPAD.EXE"},
+      {longTool, "C:\\PROGRA~1\\XXXXXX~1\\TOOL.EXE",
+       "ShellExecuteExA C:\\PROGRA~1\\XXXXXX~1\\TOOL.EXE " + longTool},
+  };
+  ASSERT_EQ(longTool.size(), 198u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    Desktop pc;
+    pc.files().addProgram("C:\\PROGRAM.EXE", RunsASecond());
+    pc.files().addProgram(tool, RunsASecond());
+    pc.files().addProgram("C:\\Program Files\\Tool\\SETUP.EXE", RunsASecond());
+    pc.files().addProgram("C:\\TOOLS\\backup.exe", RunsASecond());
+    pc.files().addProgram(longTool, RunsASecond());
+    pc.files().addProgram("C:\\WINDOWS\\NOTEPAD.EXE", RunsASecond());
+    pc.files().addDocument("C:\\My Documents\\to do.txt", "C:\\WINDOWS\\NOTEPAD.EXE");
+    auto app = pc.start("/z /h /x:s");
+    HWND dialog = OpenPrograms(pc, app);
+    pc.user().click(dialog, IDC_RUNBEFORE_ON);
+    BrowseAndChoose(pc, dialog, 1, c.chosen);
+    EXPECT_FALSE(pc.openBox());
+    EXPECT_EQ(pc.dialogs().text(dialog, IDC_RUNBEFORE_EDIT1), c.shown);
+    pc.user().press("OK");
+    pc.tray().click(app);
+    auto starts = pc.files().starts();
+    ASSERT_EQ(starts.size(), 1u);
+    const auto& start = starts[0];
+    EXPECT_EQ(start.how + " " + (start.how == "ShellExecuteExA" ? start.file : start.commandLine) +
+                  " " + start.program,
+              c.started);
+    EXPECT_TRUE(start.started);
+  }
+
+  // Typed, the same path is run as typed: split at its blank, as the system does.
+  Desktop pc;
+  pc.files().addProgram("C:\\PROGRAM.EXE", RunsASecond());
+  pc.files().addProgram(tool, RunsASecond());
+  auto app = pc.start("/z /h /x:s");
+  HWND dialog = OpenPrograms(pc, app);
+  pc.user().click(dialog, IDC_RUNBEFORE_ON);
+  pc.user().fill(dialog, IDC_RUNBEFORE_EDIT1, tool);
+  pc.user().press("OK");
+  pc.tray().click(app);
+  ASSERT_EQ(pc.files().starts().size(), 1u);
+  EXPECT_EQ(pc.files().starts()[0].commandLine, tool);
+  EXPECT_EQ(pc.files().starts()[0].program, "C:\\PROGRAM.EXE");
 }

@@ -227,6 +227,52 @@ TEST(RegistryDialog, AnAutorunEntryOfAnyFormTicksTheBoxAndUntickingDeletesIt) {
   EXPECT_FALSE(Autorun(pc));
 }
 
+// An entry that is not what the program writes now (a copy moved since, an unquoted long path of an
+// earlier version, another tool's value) shows ticked, and OK writes it anew; the entry that is
+// already right is left alone, and OK closes silently.
+TEST(RegistryDialog, AStaleAutorunEntryIsWrittenAnewByOk) {
+  const std::string current = "C:\\PROGRA~1\\HALTIX~1\\HALTIX95.EXE";
+  auto text = [](const std::string& value) {
+    std::vector<std::uint8_t> data(value.begin(), value.end());
+    data.push_back(0);
+    return data;
+  };
+  const struct {
+    const char* what;
+    DWORD type;
+    std::vector<std::uint8_t> data;
+    bool rewritten;
+  } cases[] = {
+      {"a copy moved", REG_SZ, text("C:\\OLD\\HALTIX95.EXE"), true},
+      {"an unquoted long path", REG_SZ, text(InstalledPath), true},
+      {"another tool's value", REG_BINARY, std::vector<std::uint8_t>(1000, 0x41), true},
+      {"the entry as written now", REG_SZ, text(current), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Desktop pc;
+    StandardKeys(pc);
+    pc.registry().set(HKEY_LOCAL_MACHINE, RunKey, AutorunName, c.type, c.data);
+    auto app = StartInstalled(pc, "/z");
+    HWND dialog = Open(pc, app, CMD_SETTINGS, "Registry");
+    EXPECT_EQ(Checked(pc, dialog, IDC_REGISTRY_AUTORUN), static_cast<UINT>(BST_CHECKED));
+    pc.user().press("OK");
+    if (c.rewritten) {
+      ExpectDone(pc, "Registry settings changed");
+      auto entry = Autorun(pc);
+      ASSERT_TRUE(entry);
+      EXPECT_EQ(entry->type, static_cast<DWORD>(REG_SZ));
+      EXPECT_EQ(entry->data.size(), 260u);
+      EXPECT_EQ(entry->text(), current);
+    } else {
+      EXPECT_FALSE(pc.openBox());
+      EXPECT_EQ(Autorun(pc)->data, c.data);
+    }
+    EXPECT_EQ(pc.dialogs().find("Registry"), nullptr);
+    EXPECT_EQ(pc.registry().openHandles(), 0);
+  }
+}
+
 TEST(RegistryDialog, HowAStoredPolicyReads) {
   struct Case {
     const char* what;

@@ -1,5 +1,8 @@
 // The Timed Exit Options dialog and the countdown text dialog, driven as a user does: what each
 // choice shows, what OK accepts or refuses, and what the timed exit then does.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -323,12 +326,20 @@ TEST(TimedExitDialog, StoredNegativeValuesAreShownSignedWithinTheirField) {
   Store(pc, "WarnFlag", "1");
   Store(pc, "WarnValue", "-1");
   auto app = pc.start("");
-  const HINSTANCE instance = RecordOf(app).AppInstance;  // the field right after ScratchText
+  // No screen shows a write past the field: the bytes right after ScratchText (up to the next
+  // field, and that field itself) are preset to a sentinel and must keep it.
+  Settings& record = RecordOf(app);
+  unsigned char* after = reinterpret_cast<unsigned char*>(record.ScratchText) + ShortTextSize;
+  const std::size_t gap = offsetof(Settings, AppInstance) - offsetof(Settings, ScratchText) -
+                          ShortTextSize;
+  const HINSTANCE instance = record.AppInstance;
+  std::memset(after, 0xA5, gap);
   HWND dialog = OpenOptions(pc, app);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_TIMEOUT), "-99999");
   EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_WARN_SECONDS), "-1");
-  EXPECT_EQ(RecordOf(app).AppInstance, instance);  // nothing was written past ScratchText
+  EXPECT_EQ(std::count(after, after + gap, 0xA5), static_cast<std::ptrdiff_t>(gap));
+  EXPECT_EQ(record.AppInstance, instance);
   pc.user().press("OK");  // shown as it is stored, it is refused as it is
   ASSERT_TRUE(pc.openBox());
   EXPECT_EQ(pc.openBox()->text, "Invalid time");

@@ -1,4 +1,6 @@
 // The timed exit: clock times and delays, arming, the warning path, and what a user sees meanwhile.
+#include <functional>
+
 #include "haltix_test.h"
 #include "resource.h"
 #include "winsim/machine.h"
@@ -355,5 +357,65 @@ TEST(TimedExit, TheDefaultWarningTextNamesTheExitType) {
     pc.user().press("Cancel");
     EXPECT_STREQ(RecordOf(app).WarningText, text);  // the generated text stays
     EXPECT_EQ(RecordOf(app).WarningTextAuto, 1);
+  }
+}
+
+// "Warning time is bigger than timeout" ends the timed exit before it is shown: while the box is
+// up (its loop serves the timers) the exit time passes, and nothing is performed, whichever way the
+// exit was armed. Every case is at 12:00:00 with five seconds left and a warning of a minute.
+TEST(TimedExit, ARefusedWarningIsStoppedBeforeItsBoxSoTheExitNeverFires) {
+  const struct {
+    const char* how;
+    const char* line;
+    std::function<void(Desktop&, const winsim::App&)> arm;  // null: the start-up arms it
+  } cases[] = {
+      {"the command line", "/a:120005 /w:60 /x:s", nullptr},
+      {"the hotkey", "/z /x:s /h:k",
+       [](Desktop& pc, const winsim::App& app) {
+         // The options set up through the dialog while a minute and a half is left; the hotkey
+         // then arms them with five seconds left.
+         pc.clock().setLocalTime(11, 58, 35);
+         pc.tray().rightClick(app);
+         pc.user().pick("&Timed Exit...");
+         HWND dialog = pc.dialogs().find(DLG_TIMEDEXIT);
+         pc.user().click(dialog, IDC_TIMED_AT_MODE);
+         pc.user().fill(dialog, IDC_TIMED_AT, "120005");
+         pc.user().click(dialog, IDC_TIMED_WARN);
+         pc.user().fill(dialog, IDC_TIMED_WARN_SECONDS, "60");
+         pc.user().press("OK");
+         ASSERT_FALSE(pc.openBox());
+         pc.tray().click(app);  // aborts it
+         ASSERT_EQ(pc.tray().iconOf(app)->tip, "Screensaver");
+         pc.clock().setLocalTime(12, 0, 0);
+         pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
+       }},
+      {"the options dialog", "/z /x:s",
+       [](Desktop& pc, const winsim::App& app) {
+         pc.tray().rightClick(app);
+         pc.user().pick("&Timed Exit...");
+         HWND dialog = pc.dialogs().find(DLG_TIMEDEXIT);
+         pc.user().click(dialog, IDC_TIMED_AT_MODE);
+         pc.user().fill(dialog, IDC_TIMED_AT, "120005");
+         pc.user().click(dialog, IDC_TIMED_WARN);
+         pc.user().fill(dialog, IDC_TIMED_WARN_SECONDS, "60");
+         pc.user().press("OK");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Desktop pc;
+    pc.clock().setLocalTime(12, 0, 0);
+    auto app = pc.start(c.line);
+    if (c.arm) c.arm(pc, app);
+    ASSERT_TRUE(pc.openBox());
+    EXPECT_EQ(pc.openBox()->text, "Warning time is bigger than timeout");
+    pc.clock().advance(seconds(30));  // the user reads the box; the clock time passes
+    EXPECT_EQ(pc.session().screensaverStarts(), 0);
+    while (pc.openBox()) pc.user().answer(IDOK);  // "Invalid time" or "Timer not started" follow
+    if (!app.ended()) {
+      EXPECT_EQ(pc.tray().iconOf(app)->tip, "Screensaver");
+    }
+    pc.clock().advance(seconds(90));
+    EXPECT_EQ(pc.session().screensaverStarts(), 0);
   }
 }

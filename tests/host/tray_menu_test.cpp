@@ -1,6 +1,7 @@
 // The tray icon as the user meets it: clicks, the Shift+click and right-click menus with their marks
 // and greying, the commands chosen there and through the letter keys.
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "haltix_test.h"
@@ -406,4 +407,119 @@ TEST(TrayMenu, MenusOpenedAgainAndAgainLeaveOneWorkingProgram) {
   EXPECT_EQ(pc.boxes().size(), 1u);
   EXPECT_EQ(pc.session().screensaverStarts(), 1);
   EXPECT_FALSE(app.ended());
+}
+
+// Either menu: the program's window is brought to the front, the menu opens where the pointer is
+// (as another program reads the pointer), with flags 0 and the main window as owner, and a WM_NULL
+// is posted to the main window right after the menu returns.
+TEST(TrayMenu, EachMenuOpensInFrontAtThePointerAndIsFollowedByWmNull) {
+  for (bool shortMenu : {false, true}) {
+    SCOPED_TRACE(shortMenu ? "Shift+click" : "right click");
+    Desktop pc;
+    auto app = pc.start("");
+    const std::string main = [&] {
+      char text[32];
+      std::snprintf(text, sizeof text, "0x%llx",
+                    static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(app.windows()[0])));
+      return std::string(text);
+    }();
+    const std::size_t before = pc.log().size();
+    if (shortMenu) {
+      ShiftClick(pc, app);
+    } else {
+      pc.tray().rightClick(app);
+    }
+    auto menu = pc.openMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->owner, app.windows()[0]);
+    auto pointer = pc.startProbe([] {
+      POINT point{};
+      GetCursorPos(&point);
+      return static_cast<int>(point.x * 10000 + point.y);
+    });
+    auto shown = pc.window(menu->window);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->x * 10000 + shown->y, pointer.exitCode());
+    pc.user().dismissMenu();
+
+    // The calls of the popup sequence, in order, from the click on.
+    std::vector<std::string> sequence;
+    std::string menuHandle;
+    auto log = pc.log();
+    for (std::size_t i = before; i < log.size(); ++i) {
+      const auto& call = log[i];
+      if (call.function == "SetForegroundWindow" || call.function == "TrackPopupMenuEx" ||
+          (call.function == "PostMessageA" && call.args.at(1) == "0x0")) {
+        std::string line = call.function;
+        for (const auto& arg : call.args) line += " " + arg;
+        sequence.push_back(line);
+        if (call.function == "TrackPopupMenuEx") menuHandle = call.args.at(0);
+      }
+    }
+    ASSERT_FALSE(menuHandle.empty());
+    EXPECT_EQ(sequence, (std::vector<std::string>{
+                            "SetForegroundWindow " + main,
+                            "TrackPopupMenuEx " + menuHandle + " 0x0 " + std::to_string(shown->x) +
+                                " " + std::to_string(shown->y) + " " + main,
+                            "PostMessageA " + main + " 0x0 0x0 0x0"}));
+    // The menu shown is the one of its click: the short one has the exit types only.
+    auto items = pc.menu(reinterpret_cast<HMENU>(std::stoull(menuHandle, nullptr, 16)));
+    EXPECT_EQ(items.size(), shortMenu ? 10u : 18u);
+  }
+}
+
+// The five toggles store exactly 0 or 1, whatever the stored value they start from: a stored 5,
+// chosen twice, is saved as 1.
+TEST(TrayMenu, TogglesStoreExactlyZeroOrOne) {
+  const struct {
+    const char* name;
+    const char* item;
+  } toggles[] = {
+      {"ClickFlag", "&Exit on Single Click"}, {"ForceFlag", "&Force Exit"},
+      {"EjectFlag", "Eject Removable &Media"}, {"BlockFlag", "Block Shutd&own"},
+      {"ConfirmFlag", "&Confirm Exit"},
+  };
+  for (const auto& toggle : toggles) {
+    for (int times : {1, 2}) {
+      SCOPED_TRACE(std::string(toggle.name) + " chosen " + std::to_string(times) + " times");
+      Desktop pc;
+      Store(pc, toggle.name, "5");
+      auto app = pc.start("");
+      for (int i = 0; i < times; ++i) {
+        pc.tray().rightClick(app);
+        pc.user().pick(toggle.item);
+      }
+      pc.tray().rightClick(app);
+      pc.user().pick("C&hange Settings...");
+      HWND registry = pc.dialogs().find(DLG_REGISTRY);
+      ASSERT_NE(registry, nullptr);
+      pc.user().click(registry, IDC_REGISTRY_SAVE);
+      pc.user().press("OK");
+      ASSERT_TRUE(pc.openBox());
+      pc.user().answer(IDOK);
+      auto stored = pc.registry().get(HKEY_LOCAL_MACHINE, SettingsKey, toggle.name);
+      ASSERT_TRUE(stored);
+      EXPECT_EQ(stored->text(), times == 1 ? "0" : "1");
+    }
+  }
+}
+
+// The short menu's choice is performed also when choosing it opens a box first: Screensaver while
+// Force is on tells "Screensaver cannot be forced", and its start follows the answer.
+TEST(TrayMenu, AShortMenuChoiceThatOpensABoxIsStillPerformed) {
+  Desktop pc;
+  auto app = pc.start("/f:f");
+  ShiftClick(pc, app);
+  pc.user().pick("S&creensaver");
+  ASSERT_TRUE(pc.openBox());
+  EXPECT_EQ(pc.openBox()->text, "Screensaver cannot be forced");
+  EXPECT_EQ(pc.session().screensaverStarts(), 0);  // not before the answer
+  pc.user().answer(IDOK);
+  EXPECT_FALSE(pc.openBox());
+  EXPECT_EQ(pc.session().screensaverStarts(), 1);
+  EXPECT_EQ(pc.tray().iconOf(app)->tip, "Screensaver");
+  EXPECT_EQ(LookAtFullMenu(pc, app).marked, (Texts{"S&creensaver", "&Exit on Single Click"}));
+  pc.tray().click(app);  // the next click performs it again, unforced and without a box
+  EXPECT_FALSE(pc.openBox());
+  EXPECT_EQ(pc.session().screensaverStarts(), 2);
 }

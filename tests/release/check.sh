@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes the release with scripts/release.sh and reads it back with tools of others: unzip for the
-# zip, mtools for the floppy image, xorriso for the CD image, sha256sum for the sums; checks that a
-# second run writes the same bytes, and that the script refuses cleanly when something is missing.
+# zip, mtools for the floppy image, xorriso for the CD image, sha256sum for the sums; checks that it
+# reuses the build it is given, that a second run writes the same bytes, and that the script refuses
+# cleanly what it cannot do (a missing tool, a folder it cannot write, a failing build).
 #
-# Usage: check.sh BUILD_WIN32_DIR   (a MinSizeRel Windows build; the release goes to build/release)
+# Usage: check.sh BUILD_WIN32_DIR   (the Windows build of scripts/lib.sh; the release goes to build/release)
 # Prints PASS/FAIL per check and ends with "N passed, M failed"; exits 1 on any failure.
 
 set -u
@@ -30,11 +31,15 @@ sums() {
 
 # --- two runs, at different times, under another time zone and umask: the same bytes ---
 
+# The build's outputs, with their times to the nanosecond: a reused build leaves them as they were.
+build_outputs() { stat -c '%n %y' "$build/Haltix95.exe" "$build/HaltixDLL.dll" "$build/floppy-boot.bin" 2>&1; }
+built=$(build_outputs)
 if ! bash "$release_script" "$build" "$release" >"$scratch/first.log" 2>&1; then
     cat "$scratch/first.log"
     fail "release.sh writes the release" "it failed"
     finish
 fi
+expect "release.sh reuses the build it is given: no binary made again" "$built" "$(build_outputs)"
 expect "release.sh writes the four files" "$(printf '%s\n' "${outputs[@]}" | LC_ALL=C sort | paste -sd' ' -)" \
     "$(cd "$release" && ls -A | LC_ALL=C sort | paste -sd' ' -)"
 sleep 2
@@ -149,31 +154,52 @@ expect "SHA256SUMS: the three files, all OK" "haltix95.zip: OK haltix95.img: OK 
 path_without() {
     local dir=$scratch/path-without-$1 tool
     mkdir -p "$dir"
-    for tool in dirname realpath zip mformat mcopy xorriso iconv sha256sum cmake; do
+    for tool in dirname realpath mktemp zip mformat mcopy xorriso iconv sha256sum dd \
+        cmake make c++ nasm i686-w64-mingw32-g++ i686-w64-mingw32-windres; do
         [ "$tool" = "$1" ] || ln -sf "$(command -v "$tool")" "$dir/$tool"
     done
     echo "$dir"
 }
-# A build folder of the given build type that holds the two binaries.
-mkdir -p "$scratch/debug-build"
-cp "$build/Haltix95.exe" "$build/HaltixDLL.dll" "$scratch/debug-build/"
-echo "CMAKE_BUILD_TYPE:STRING=Debug" >"$scratch/debug-build/CMakeCache.txt"
+# A build folder whose cache belongs to another source tree: cmake refuses to build there.
+mkdir -p "$scratch/other-tree-build"
+echo "CMAKE_HOME_DIRECTORY:INTERNAL=$scratch/another-tree" >"$scratch/other-tree-build/CMakeCache.txt"
 # A failing CD step, after the zip and the floppy image are written.
 mkdir -p "$scratch/failing-xorriso"
 printf '#!/bin/sh\necho "xorriso: no space left on device" >&2\nexit 5\n' >"$scratch/failing-xorriso/xorriso"
 chmod +x "$scratch/failing-xorriso/xorriso"
 
-# NAME|PATH|BUILD DIR|MESSAGE (a part of it)
+# as_is DIR COMMAND...: runs COMMAND.
+as_is() { "${@:2}"; }
+# read_only DIR COMMAND...: runs COMMAND while DIR cannot be written: by its mode for a user, and for
+# root, whom modes do not stop, by a read-only bind mount in a mount namespace of the command's own.
+read_only() {
+    local dir=$1 status
+    shift
+    if [ "$(id -u)" -ne 0 ]; then
+        chmod a-w "$dir"
+        "$@"
+        status=$?
+        chmod u+w "$dir"
+        return "$status"
+    fi
+    # shellcheck disable=SC2016  # expanded by the inner shell
+    unshare --mount "$BASH" -c 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" "$1" && shift && exec "$@"' \
+        read-only "$dir" "$@"
+}
+
+# NAME|PATH|BUILD DIR|MESSAGE (a part of it)|RUN WITH (as_is, read_only)
 refusals=(
-    "no Windows build|$PATH|$scratch/no-build|the Windows build has not been made: no Haltix95.exe and HaltixDLL.dll in $scratch/no-build; make it with: cmake -S . -B build/win32"
-    "a Debug build|$PATH|$scratch/debug-build|is a 'Debug' build; a release is made from the MinSizeRel build"
-    "no mformat|$(path_without mformat)|$build|missing tools: mformat (package mtools); bash scripts/setup.sh installs them"
-    "no xorriso|$(path_without xorriso)|$build|missing tools: xorriso (package xorriso)"
-    "no zip|$(path_without zip)|$build|missing tools: zip (package zip)"
-    "the CD step fails|$scratch/failing-xorriso:$PATH|$build|the CD image (xorriso) failed"
+    "no mformat|$(path_without mformat)|$build|missing tools: mformat (package mtools); bash scripts/setup.sh installs them|as_is"
+    "no xorriso|$(path_without xorriso)|$build|missing tools: xorriso (package xorriso)|as_is"
+    "no zip|$(path_without zip)|$build|missing tools: zip (package zip)|as_is"
+    "no nasm|$(path_without nasm)|$build|missing tools: nasm (package nasm)|as_is"
+    "no cross compiler|$(path_without i686-w64-mingw32-g++)|$build|missing tools: i686-w64-mingw32-g++ (package g++-mingw-w64-i686)|as_is"
+    "a folder it cannot write|$PATH|$build|release.sh: cannot write to |read_only"
+    "a build that fails|$PATH|$scratch/other-tree-build|the Windows build in $scratch/other-tree-build failed|as_is"
+    "the CD step fails|$scratch/failing-xorriso:$PATH|$build|the CD image (xorriso) failed|as_is"
 )
 for case in "${refusals[@]}"; do
-    IFS='|' read -r name path build_dir message <<<"$case"
+    IFS='|' read -r name path build_dir message run_with <<<"$case"
     # Each case writes into a fresh folder and into one that holds the release made above.
     fresh=$scratch/out-fresh
     kept=$scratch/out-kept
@@ -181,7 +207,8 @@ for case in "${refusals[@]}"; do
     mkdir -p "$fresh"
     cp -r "$release" "$kept"
     for out in "$fresh" "$kept"; do
-        PATH=$path "$BASH" "$release_script" "$build_dir" "$out" >"$scratch/refusal.out" 2>"$scratch/refusal.err"
+        "$run_with" "$out" env PATH="$path" "$BASH" "$release_script" "$build_dir" "$out" \
+            >"$scratch/refusal.out" 2>"$scratch/refusal.err"
         status=$?
         [ "$status" -ne 0 ] || break
     done
@@ -198,5 +225,23 @@ for case in "${refusals[@]}"; do
     expect "refuses with $name: an earlier release left as it was" "$(sums "$release") $(ls -A "$release" | paste -sd' ' -)" \
         "$(sums "$kept") $(ls -A "$kept" | paste -sd' ' -)"
 done
+
+# A release folder that cannot be made (a file stands in its path): refused before anything is
+# built or written, and no folder is left behind.
+echo "not a folder" >"$scratch/a-file"
+PATH=$PATH "$BASH" "$release_script" "$scratch/no-build-here" "$scratch/a-file/release" \
+    >"$scratch/refusal.out" 2>"$scratch/refusal.err"
+status=$?
+expect "refuses a release folder under a file: status 1, says it cannot write there" \
+    "1 release.sh: cannot write to $scratch/a-file/release (Not a directory); give a folder you can write as the second argument" \
+    "$status $(paste -sd' ' "$scratch/refusal.err")"
+expect "refuses a release folder under a file: nothing built or made" "not a folder, no build" \
+    "$(cat "$scratch/a-file"), $([ -e "$scratch/no-build-here" ] && echo build || echo no build)"
+
+# A failed run into a new release folder some levels deep leaves none of the folders it made.
+deep=$scratch/new/deeper/release
+PATH="$scratch/failing-xorriso:$PATH" "$BASH" "$release_script" "$build" "$deep" >/dev/null 2>&1
+expect "a failed run into a new folder removes the folders it made" "absent" \
+    "$([ -e "$scratch/new" ] && echo present || echo absent)"
 
 finish

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Windows binaries twice from copies of this tree, in different folders, at different
-# times, as different users and time zones, and checks that both builds give the same bytes.
+# Makes the release twice with scripts/release.sh, each from a fresh copy of this tree that has no
+# build yet, in different folders, at different times, as different users and time zones: checks
+# that release.sh builds what it needs there and writes the release, and that both builds give the
+# same bytes.
 #
 # Usage: reproducible.sh [REFERENCE_WIN32_DIR]
 # With a reference build (the test command's build/win32, a MinSizeRel build of the same tree) its
-# Haltix95.exe and HaltixDLL.dll must be those bytes too.
+# Haltix95.exe, HaltixDLL.dll and floppy-boot.bin must be those bytes too.
 # Prints PASS/FAIL per check and ends with "N passed, M failed"; exits 1 on any failure.
 
 set -u
@@ -13,7 +15,8 @@ root=$(cd "$here/../.." && pwd)
 # shellcheck source=tests/wine/checks.sh
 . "$root/tests/wine/checks.sh"
 reference=${1:+$(realpath "$1")}
-binaries=(Haltix95.exe HaltixDLL.dll)
+binaries=(Haltix95.exe HaltixDLL.dll floppy-boot.bin)
+outputs=(SHA256SUMS haltix95.img haltix95.iso haltix95.zip)
 
 scratch=$(mktemp -d /tmp/haltix-repro.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
@@ -29,17 +32,16 @@ copy_tree() {
         tar -C "$root" --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -C "$1" -xf -
 }
 
-# build_in SOURCE USER TZ EPOCH: the MinSizeRel Windows build of SOURCE in SOURCE/build/win32, as the
-# test command makes it, under another user name, time zone, locale, umask and SOURCE_DATE_EPOCH.
-build_in() {
+# release_in SOURCE USER TZ EPOCH UMASK: scripts/release.sh run in SOURCE as a user does on a fresh
+# clone, under another user name, time zone, locale, umask and SOURCE_DATE_EPOCH; it builds the
+# Windows build in SOURCE/build/win32 and writes SOURCE/build/release.
+release_in() {
     local source=$1 log=$1.log
     (
         cd "$source" || exit 1
         umask "$5"
         export USER=$2 LOGNAME=$2 TZ=$3 LC_ALL=C SOURCE_DATE_EPOCH=$4
-        cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-            -DCMAKE_BUILD_TYPE=MinSizeRel &&
-            cmake --build build/win32 -j"$(nproc)" --target Haltix95 HaltixDLL
+        bash scripts/release.sh
     ) >"$log" 2>&1 || { tail -n 20 "$log" >&2; return 1; }
 }
 
@@ -60,10 +62,15 @@ contains() {
 
 copy_tree "$first"
 copy_tree "$second"
-build_in "$first" haltixbuilderone UTC 1 022 || { fail "first build" "see above"; finish; }
+release_in "$first" haltixbuilderone UTC 1 022 || { fail "release.sh on a fresh tree (first)" "see above"; finish; }
 # The second build runs at least a few seconds later than the first one's link.
 sleep 2
-build_in "$second" haltixbuildertwo Pacific/Auckland 1700000000 077 || { fail "second build" "see above"; finish; }
+release_in "$second" haltixbuildertwo Pacific/Auckland 1700000000 077 ||
+    { fail "release.sh on a fresh tree (second)" "see above"; finish; }
+for source in "$first" "$second"; do
+    expect "release.sh on a fresh tree builds and writes the release (${source##*/})" "${outputs[*]}" \
+        "$(cd "$source/build/release" 2>/dev/null && ls -A | LC_ALL=C sort | paste -sd' ' -)"
+done
 
 for name in "${binaries[@]}"; do
     a=$first/build/win32/$name

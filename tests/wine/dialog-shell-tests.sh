@@ -184,6 +184,18 @@ expect "$name: the autorun command names the program" "$(realpath "$installed")"
 click 2
 expect_soon "$name: Cancel closes it" 5 0 dialog_shown Registry
 
+name="Registry, a stale autorun entry"
+wine_reg_set "$run_key" "Haltix 95/98" 'C:\Old Place\Haltix95.exe'
+open_dialog Registry "C&hange Settings..."
+expect "$name: the box shows the entry" 1 "$(checked_of 265)"
+click 1
+check_box "$name, OK with nothing changed" "$trace" "Registry settings changed" success
+expect "$name: the entry is written anew" "$autorun" "$(reg_data "$run_key" "Haltix 95/98")"
+open_dialog Registry "C&hange Settings..."
+click 1
+expect_soon "$name: the entry as written now: OK closes silently" 5 0 dialog_shown Registry
+expect "$name: and shows no box" "" "$(field hwnd "$(drive wait-box 1000)")"
+
 name="Registry, autorun off"
 open_dialog Registry "C&hange Settings..."
 expect "$name: the box shows the entry" 1 "$(checked_of 265)"

@@ -31,6 +31,17 @@ long_folder=haltixtest/a-folder-with-a-name-long-enough-to-take-the-path-of-the-
 mkdir -p "$WINEPREFIX/drive_c/$long_folder"
 cp "$testapp" "$WINEPREFIX/drive_c/$long_folder/testapp.exe"
 win_long_testapp="C:\\${long_folder//\//\\}\\testapp.exe"
+# A copy in a folder whose name holds a blank.
+mkdir -p "$WINEPREFIX/drive_c/Program Files/Haltix Tool"
+cp "$testapp" "$WINEPREFIX/drive_c/Program Files/Haltix Tool/testapp.exe"
+win_blank_testapp='C:\Program Files\Haltix Tool\testapp.exe'
+# A copy whose path is longer than the 199 characters a slot takes, also in its short form: every
+# folder below C:\haltixtest has an 8.3 name already.
+deep_folder=haltixtest
+while [ ${#deep_folder} -lt 200 ]; do deep_folder+=/FOLDER$((${#deep_folder} % 10)); done
+mkdir -p "$WINEPREFIX/drive_c/$deep_folder"
+cp "$testapp" "$WINEPREFIX/drive_c/$deep_folder/TESTAPP.EXE"
+win_deep_testapp="C:\\${deep_folder//\//\\}\\TESTAPP.EXE"
 
 # Where the one icon sits: the right end of the taskbar.
 icon_x=790 icon_y=590
@@ -184,6 +195,34 @@ else
     program_stop "$name"
 fi
 
+# --- 3b. Clock mode 5 s ahead with a 60 s warning: refused, and the exit never fires meanwhile ---
+
+trace=$work/clock-refused.trace
+name="clock time 5 s ahead, warning 60 s"
+if [ "$(date +%H)" = 00 ] || [ "$(date -d '+5 seconds' +%H)" = 00 ]; then
+    wine_note "skipping the refused clock-time case in the first hour of the day"
+else
+    program_start "$trace" "$exe" /z /x:s
+    dialog=$(open_dialog "&Timed Exit..." "Timed Exit Options")
+    click "$dialog" 103
+    replace_text "$dialog" 108 "$(date -d '+5 seconds' +%H%M%S)"
+    click "$dialog" 105
+    replace_text "$dialog" 111 60
+    click "$dialog" 1
+    box=$(drive wait-box 5000)
+    expect "$name: the warning is refused" "Warning time is bigger than timeout" "$(field text "$box")"
+    sleep 7  # the clock time passes while the box is up
+    expect "$name: no exit while the box is up" 0 "$(screensaver_starts "$trace")"
+    expect "$name: the exit timer is killed before the box is shown" "KillTimer MessageBoxA" \
+        "$(program_calls "$trace" 'KillTimer|MessageBoxA' | head -n 2 | sed -E 's/.*user32\.([A-Za-z]+)\(.*/\1/' | paste -sd' ')"
+    drive press-box OK >/dev/null
+    expect "$name: then Invalid time" "Invalid time|exclamation" "$(error_box)"
+    expect "$name: the dialog stays open" open "$(dialog_shown "Timed Exit Options")"
+    click "$dialog" 2
+    expect "$name: nothing is performed afterwards" 0 "$(screensaver_starts "$trace")"
+    program_stop "$name"
+fi
+
 # --- 4. The warning text: generated for the exit type, changed to two lines, shown by the countdown ---
 
 trace=$work/warning-text.trace
@@ -266,6 +305,10 @@ expect "$name: a file whose path has ${#win_long_testapp} characters goes in who
 browse "$dialog" 203 'C:\haltixtest\no-such-program.exe'
 expect "$name: a file that is not there is reported" "Cannot find file|exclamation" "$(error_box)"
 expect "$name: and its edit stays empty" "" "$(text_of "$dialog" 213)"
+browse "$dialog" 203 "$win_deep_testapp"
+expect "$name: a file whose path has ${#win_deep_testapp} characters and no shorter form is refused" \
+    "The path of this file is longer than 199 characters. Choose a file with a shorter path.|exclamation" "$(error_box)"
+expect "$name: and its edit stays as it was" "" "$(text_of "$dialog" 213)"
 expect "$name: OpenFile tests the paths its record can hold, and only those" \
     "\"${win_testapp//\\/\\\\}\" \"C:\\\\haltixtest\\\\no-such-program.exe\"" \
     "$(program_calls "$trace" OpenFile | call_args | cut -d, -f1 | sed -E 's/^[0-9a-f]{8} //' | paste -sd' ' -)"
@@ -273,5 +316,32 @@ click "$dialog" 2
 expect "$name: Cancel closes the dialog" gone "$(dialog_gone "Run before exit")"
 expect "$name: nothing chosen is run by the dialog" 1 "$(program_calls "$trace" CreateProcessA | wc -l)"
 program_stop "$name"
+
+# --- 7. Browse: a program whose path holds a blank goes in quotes, and the quoted entry starts ---
+
+# Unquoted, the command line would start C:\Program.exe, which is here: another copy of the test
+# application, which ends at once on the words it would be given.
+cp "$testapp" "$WINEPREFIX/drive_c/Program.exe"
+trace=$work/run-quoted.trace
+name="Browse, a program in a folder with a blank"
+program_start "$trace" "$exe" /z /x:s
+dialog=$(open_dialog "Ru&n before Exit..." "Run before exit")
+click "$dialog" 214
+browse "$dialog" 199 "$win_blank_testapp"
+expect "$name: the path goes into the edit in quotes" "\"$win_blank_testapp\"" "$(text_of "$dialog" 204)"
+click "$dialog" 204
+drive keys end >/dev/null
+drive type " sleep 2" >/dev/null  # the user adds the program's words after it
+click "$dialog" 1
+expect "$name: OK closes the dialog" gone "$(dialog_gone "Run before exit")"
+clicked_ms=$(date +%s%3N)
+exit_action
+wine_poll 10 output_is 1 screensaver_starts "$trace"
+waited_ms=$(($(date +%s%3N) - clicked_ms))
+expect "$name: the exit is performed" 1 "$(screensaver_starts "$trace")"
+expect "$name: CreateProcessA started it" 00000001 "$(program_returns "$trace" CreateProcessA | ret_value)"
+expect_range "$name: the exit waited for the 2 s of the chosen program, not for C:\\Program.exe" 2000 10000 "$waited_ms"
+program_stop "$name"
+rm -f "$WINEPREFIX/drive_c/Program.exe"
 
 finish

@@ -743,6 +743,19 @@ int hold(char** args) {
     return 0;
 }
 
+// hold-hotkey LETTER MS: another program holding Ctrl+Alt+LETTER for MS milliseconds; prints "held=1"
+// once it holds it (the program's own registration of that combination then fails).
+int holdHotkey(char** args) {
+    const UINT key = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(args[0][0])));
+    if (!RegisterHotKey(nullptr, 1, MOD_ALT | MOD_CONTROL, key)) {
+        std::printf("error=RegisterHotKey failed (%lu)\n", GetLastError());
+        return 1;
+    }
+    std::printf("held=1\n");
+    Sleep(parseNumber(args[1]));
+    return 0;
+}
+
 struct Command {
     const char* name;
     int minArgs;
@@ -770,6 +783,7 @@ constexpr Command kCommands[] = {
     {"pick-menu", 1, "TEXT (the item's text with its &, e.g. Re&boot)"},
     {"dismiss-menu", 0, ""},
     {"hold", 1, "MS"},
+    {"hold-hotkey", 2, "LETTER MS"},
 };
 
 int usage() {
@@ -808,5 +822,6 @@ int main(int argc, char** argv) {
     if (name == "pick-menu") return pickMenu(args);
     if (name == "dismiss-menu") return dismissMenu();
     if (name == "hold") return hold(args);
+    if (name == "hold-hotkey") return holdHotkey(args);
     return usage();
 }

@@ -123,6 +123,7 @@ tray_clicks=(
     "/z /x:s /f:c|2|add Screensaver|1"
     "/z /x:s /f:c /f:d|1|add Screensaver|0"
     "/z /x:s /f:c /f:d|2|add Screensaver|1"
+    "/z /x:s /f:c|1 1|add Screensaver|1"
     "/z /x:s /f:c /t:600|1|add Screensaver,modify Timed Exit|0"
     "/z /x:s /f:c /t:600|1 1|add Screensaver,modify Timed Exit,modify Screensaver|0"
 )
@@ -147,6 +148,17 @@ for case in "${tray_clicks[@]}"; do
     expect "$name: what the tray is told" "$told" "$(tray_told "$trace")"
     program_stop "$name"
 done
+
+# The hotkey while the question of a click is up starts no second question and no second exit.
+name="'/z /x:s /f:c /h:k', Ctrl+Alt+K while the question is up"
+start_app question-hotkey /z /x:s /f:c /h:k
+drive click "$icon_x" "$icon_y" >/dev/null
+drive wait-box 5000 >/dev/null
+drive keys ctrl+alt+k >/dev/null
+sleep 1
+expect "$name: one question, answered Yes" 1 "$(answer_confirms)"
+expect "$name: the exit is performed once" 1 "$(screensaver_starts)"
+program_stop "$name"
 
 # --- 2. the right-click menu: its marks and greying, opened and dismissed ---
 
@@ -298,7 +310,20 @@ expect "$name: an empty letter is refused" "Please enter a letter (A-Z)|exclamat
 drive press-box OK >/dev/null
 sleep 0.5
 expect "$name: the dialog stays" "$dialog" "$(field hwnd "$(drive wait-dialog "Set Hotkey" 2000)")"
+# An accented letter of the code page is none of A to Z: refused too.
 drive click-control "$dialog" 241 >/dev/null
+drive type "$(printf '\xe9' | iconv -f CP1252 -t UTF-8)" >/dev/null
+sleep 0.3
+accented=$(field text "$(drive get-text "$dialog" 241)")
+drive click-control "$dialog" 1 >/dev/null
+box=$(drive wait-box 5000)
+expect "$name: an accented letter is refused" "Please enter a letter (A-Z)|exclamation" "$(field text "$box")|$(field icon "$box")"
+expect "$name: the accented letter was typed (code page 1252)" "$(printf '\xc9')" "$accented"
+drive press-box OK >/dev/null
+sleep 0.5
+drive click-control "$dialog" 241 >/dev/null
+drive keys end >/dev/null
+drive keys backspace >/dev/null
 drive type w >/dev/null
 drive click-control "$dialog" 2 >/dev/null
 expect "$name: Cancel closes it" "gone=#32770" "$(drive wait-gone '#32770' 3000)"
@@ -306,6 +331,61 @@ expect "$name: Cancel registers nothing" "$registrations" "$(program_calls "$tra
 drive keys ctrl+alt+q >/dev/null
 expect_soon "$name: Ctrl+Alt+Q still works until the next registration" 5 2 screensaver_starts
 program_stop "$name"
+
+# A refused letter leaves the letter the user had: after the error box and the close box, the next
+# registration (a timed exit armed and aborted by two clicks) registers Ctrl+Alt+K again.
+name="'/z /x:s /h:k /t:600', Set Hotkey, 5 refused, then the close box"
+start_app hotkey-refused /z /x:s /h:k /t:600
+open_hotkey_dialog
+drive click-control "$dialog" 241 >/dev/null
+drive keys end >/dev/null
+drive keys backspace >/dev/null
+drive type 5 >/dev/null
+drive click-control "$dialog" 1 >/dev/null
+box=$(drive wait-box 5000)
+expect "$name: 5 is refused" "Please enter a letter (A-Z)" "$(field text "$box")"
+drive press-box OK >/dev/null
+sleep 0.5
+drive post "$dialog" 0x10 0 0 >/dev/null  # WM_CLOSE: the close box
+expect "$name: the close box closes it" "gone=#32770" "$(drive wait-gone '#32770' 3000)"
+drive click "$icon_x" "$icon_y" >/dev/null
+sleep 1
+drive click "$icon_x" "$icon_y" >/dev/null
+sleep 1
+expect "$name: the next registration is Ctrl+Alt+K" "00001001,00000003,0000004b" \
+    "$(program_calls "$trace" RegisterHotKey | tail -n 1 | call_args | cut -d, -f2-)"
+expect "$name: registered at the start and after the abort" 2 "$(program_calls "$trace" RegisterHotKey | wc -l)"
+program_stop "$name"
+
+# A letter that another program holds is refused in a box that names the combination; the letter
+# registered before is registered again and goes on working.
+name="'/z /x:s /h', Set Hotkey, a letter that another program holds"
+WINEDEBUG=-all wine_bounded "$WINE_CALL_SECONDS" wine "$driver" hold-hotkey j 40000 </dev/null >"$work/held.txt" 2>/dev/null &
+holder=$!
+wine_poll 10 grep -q held=1 "$work/held.txt"
+expect "$name: the other program holds Ctrl+Alt+J" 1 "$(grep -c held=1 "$work/held.txt")"
+start_app hotkey-held /z /x:s /h
+open_hotkey_dialog
+drive click-control "$dialog" 241 >/dev/null
+drive keys end >/dev/null
+drive keys backspace >/dev/null
+drive type j >/dev/null
+drive click-control "$dialog" 1 >/dev/null
+box=$(drive wait-box 5000)
+expect "$name: refused with a box that names it" \
+    "Ctrl+Alt+J is in use by another program. Choose another letter.|exclamation" "$(field text "$box")|$(field icon "$box")"
+drive press-box OK >/dev/null
+sleep 0.5
+expect "$name: the dialog stays" "$dialog" "$(field hwnd "$(drive wait-dialog "Set Hotkey" 2000)")"
+expect "$name: Ctrl+Alt+X is registered again" "00001001,00000003,00000058" \
+    "$(program_calls "$trace" RegisterHotKey | tail -n 1 | call_args | cut -d, -f2-)"
+drive keys escape >/dev/null
+expect "$name: Esc closes it" "gone=#32770" "$(drive wait-gone '#32770' 3000)"
+drive keys ctrl+alt+x >/dev/null
+expect_soon "$name: Ctrl+Alt+X still performs the exit" 5 1 screensaver_starts
+program_stop "$name"
+kill "$holder" 2>/dev/null
+wait "$holder" 2>/dev/null
 
 # --- 6. Shift+click, then Re&boot: chosen, shown and performed (this ends Wine's session) ---
 

@@ -5,9 +5,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <map>
+
+#include "clock.h"
+#include "faults.h"
+#include "kernel.h"
 #include "machine_state.h"
 #include "paint.h"
-#include "state.h"
+#include "programs.h"
+#include "screen.h"
+#include "sim.h"
+#include "user_queue.h"
+#include "user_resources.h"
+#include "user_windows.h"
+#include "winsim/desktop.h"
 
 namespace winsim {
 
@@ -59,9 +70,8 @@ constexpr COLORREF SystemFace = RGB(192, 192, 192);
 constexpr LRESULT FaceBrush = 16;
 
 GdiState& G() {
-  std::shared_ptr<GdiState>& state = M().gdi;
-  if (!state) state = std::make_shared<GdiState>();
-  return *state;
+  EnsureMachine();
+  return AreaOf(S().gdi);
 }
 
 HGDIOBJ AddObject(GdiObject object) {
@@ -148,7 +158,7 @@ void InvalidateWindow(HWND handle, bool erase) {
 void UncoverBelow(HWND handle) {
   Window* gone = FindWindowObject(handle);
   if (gone == nullptr) return;
-  const std::vector<HWND>& order = P().zOrder;  // the frontmost first
+  const std::vector<HWND>& order = ZOrder();  // the frontmost first
   auto at = std::find(order.begin(), order.end(), handle);
   if (at == order.end()) return;
   for (auto below = at + 1; below != order.end(); ++below) {
@@ -187,7 +197,7 @@ bool TakePaint(ProcessState* process, MSG* message) {
            ") takes WM_PAINT again and again and never calls BeginPaint");
       continue;
     }
-    *message = MSG{handle, WM_PAINT, 0, 0, static_cast<DWORD>(P().nowMs), P().cursor};
+    *message = MSG{handle, WM_PAINT, 0, 0, static_cast<DWORD>(NowMs()), Cursor()};
     return true;
   }
   return false;
@@ -313,7 +323,7 @@ int Display::gdiObjects(const App& app) const {
 }
 
 void Display::addProbeBitmap(WORD id, std::vector<std::uint8_t> bitmapBytes) {
-  P().probeResources[{static_cast<WORD>(res::ResType::Bitmap), id}] = std::move(bitmapBytes);
+  AddProbeResource(res::ResType::Bitmap, id, std::move(bitmapBytes));
 }
 
 }  // namespace winsim

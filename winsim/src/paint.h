@@ -5,7 +5,9 @@
 // BeginPaint erases the background first (WM_ERASEBKGND), which wipes what the window showed.
 #pragma once
 
-#include "state.h"
+#include <string>
+
+#include "process.h"
 
 namespace winsim {
 

@@ -5,7 +5,11 @@
 #include <cstring>
 
 #include "paint.h"
-#include "state.h"
+#include "kernel.h"
+#include "programs.h"
+#include "user_controls.h"
+#include "user_dialogs.h"
+#include "user_windows.h"
 
 namespace winsim {
 

@@ -3,7 +3,18 @@
 #include <algorithm>
 #include <cctype>
 
-#include "state.h"
+#include "kernel.h"
+#include "programs.h"
+#include "screen.h"
+#include "tray.h"
+#include "user_boxes.h"
+#include "user_controls.h"
+#include "user_dialogs.h"
+#include "user_menus.h"
+#include "user_queue.h"
+#include "user_resources.h"
+#include "user_windows.h"
+#include "winsim/desktop.h"
 
 namespace winsim {
 
@@ -76,7 +87,7 @@ bool FindPath(HMENU handle, const std::string& wanted, std::vector<const MenuEnt
 }
 
 HWND ForegroundOfPrograms() {
-  Window* window = FindWindowObject(P().foreground);
+  Window* window = FindWindowObject(Foreground());
   if (window == nullptr || window->owner->simulated) return nullptr;
   return window->handle;
 }
@@ -85,7 +96,7 @@ HWND ForegroundOfPrograms() {
 void PointAt(HWND handle) {
   RECT rect{};
   if (GetWindowRect(handle, &rect)) {
-    P().cursor = POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    Cursor() = POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
   }
 }
 
@@ -115,8 +126,8 @@ HWND ClickTarget(Window* control) {
 
 void QueueClick(HWND target) {
   PointAt(target);
-  QueueInput(MSG{target, WM_LBUTTONDOWN, 0, 0, 0, {0, 0}}, P().held);
-  QueueInput(MSG{target, WM_LBUTTONUP, 0, 0, 0, {0, 0}}, P().held);
+  QueueInput(MSG{target, WM_LBUTTONDOWN, 0, 0, 0, {0, 0}}, HeldKeys());
+  QueueInput(MSG{target, WM_LBUTTONUP, 0, 0, 0, {0, 0}}, HeldKeys());
 }
 
 struct Chord {
@@ -126,7 +137,7 @@ struct Chord {
 
 std::optional<Chord> ParseChord(const std::string& text) {
   Chord chord;
-  chord.modifiers = P().held;
+  chord.modifiers = HeldKeys();
   std::string rest = text;
   for (;;) {
     std::size_t plus = rest.find('+');
@@ -189,20 +200,20 @@ std::optional<TrayIcon> IconFor(const Tray& tray, const App& app) {
 
 std::string DescribeScreen() {
   std::string out;
-  for (HWND handle : P().zOrder) {
+  for (HWND handle : ZOrder()) {
     Window* window = FindWindowObject(handle);
     if (window == nullptr || (window->style & WS_VISIBLE) == 0 || window->owner->simulated) {
       continue;
     }
     if (window->className == "#32768") {
       out += "  popup menu\n";
-      for (const auto& open : P().openMenus) {
+      for (const auto& open : OpenMenus()) {
         if (open->window == handle) DescribeItems(MenuContents(open->menu), "    ", out);
       }
       continue;
     }
     out += "  " + Quoted(window->title) + " (" + window->className + ")";
-    if (handle == P().foreground) out += " [foreground]";
+    if (handle == Foreground()) out += " [foreground]";
     if (window->style & WS_DISABLED) out += " [disabled]";
     out += "\n";
     for (HWND child : window->children) {
@@ -235,7 +246,7 @@ void User::answer(int button) {
 }
 
 void User::willAnswer(std::vector<int> buttons) {
-  for (int button : buttons) P().scriptedAnswers.push_back(button);
+  ScriptAnswers(buttons);
 }
 
 void User::press(const std::string& text) {
@@ -284,7 +295,7 @@ void User::closeBox(HWND window) {
     return;
   }
   PointAt(window);
-  QueueInput(MSG{window, WM_NCLBUTTONDOWN, HTCLOSE, 0, 0, {0, 0}}, P().held);
+  QueueInput(MSG{window, WM_NCLBUTTONDOWN, HTCLOSE, 0, 0, {0, 0}}, HeldKeys());
   SettleAll();
 }
 
@@ -298,12 +309,12 @@ void User::type(const std::string& text) {
     SHORT scan = VkKeyScanA(ch);
     if (scan == -1) {
       // A character without a key of its own comes as the character alone (Alt and the keypad).
-      QueueInput(MSG{foreground, WM_CHAR, static_cast<unsigned char>(ch), 1, 0, {0, 0}}, P().held);
+      QueueInput(MSG{foreground, WM_CHAR, static_cast<unsigned char>(ch), 1, 0, {0, 0}}, HeldKeys());
       continue;
     }
     Chord chord;
     chord.key = static_cast<UINT>(scan & 0xFF);
-    chord.modifiers = P().held;
+    chord.modifiers = HeldKeys();
     chord.modifiers.shift = chord.modifiers.shift || (scan & 0x100) != 0;
     QueueKey(foreground, chord);
   }
@@ -327,9 +338,9 @@ void User::key(const std::string& text) {
 }
 
 void User::fill(HWND window, int id, const std::string& text) {
-  int failuresBefore = P().failures;
+  int failuresBefore = FailureCount();
   click(window, id);
-  if (P().failures != failuresBefore) return;
+  if (FailureCount() != failuresBefore) return;
   key("home");
   key("shift+end");
   type(text);
@@ -354,7 +365,7 @@ void User::pick(const std::string& text) {
   }
   menu->pendingPick = path.back()->id;
   PointAt(menu->window);
-  QueueInput(MSG{menu->window, WM_LBUTTONUP, 0, 0, 0, {0, 0}}, P().held);
+  QueueInput(MSG{menu->window, WM_LBUTTONUP, 0, 0, 0, {0, 0}}, HeldKeys());
   SettleAll();
 }
 
@@ -369,7 +380,7 @@ void User::dismissMenu() {
 }
 
 void User::pressHotkey(UINT modifiers, UINT key) {
-  for (const HotkeyEntry& entry : P().hotkeys) {
+  for (const HotkeyEntry& entry : Hotkeys()) {
     if (entry.modifiers == modifiers && entry.key == key) {
       entry.process->posted.push_back(
           MSG{entry.owner, WM_HOTKEY, static_cast<WPARAM>(entry.id),
@@ -380,7 +391,7 @@ void User::pressHotkey(UINT modifiers, UINT key) {
   SettleAll();
 }
 
-void User::holdShift(bool down) { P().held.shift = down; }
+void User::holdShift(bool down) { HeldKeys().shift = down; }
 
 void User::typeChar(const App& app, char ch) {
   std::vector<HWND> windows = app.windows();
@@ -389,7 +400,7 @@ void User::typeChar(const App& app, char ch) {
     return;
   }
   SHORT scan = VkKeyScanA(ch);
-  KeyModifiers keys = P().held;
+  KeyModifiers keys = HeldKeys();
   if (scan == -1) {
     QueueInput(MSG{windows.front(), WM_CHAR, static_cast<unsigned char>(ch), 1, 0, {0, 0}}, keys,
                true);
@@ -405,13 +416,13 @@ void User::typeChar(const App& app, char ch) {
 
 // ---- Tray ----
 
-std::vector<TrayIcon> Tray::icons() const { return P().tray; }
+std::vector<TrayIcon> Tray::icons() const { return TrayIcons(); }
 
 std::optional<TrayIcon> Tray::iconOf(const App& app) const {
   // An icon whose owner window has gone still belongs to the copy that made it.
-  for (const TrayIcon& icon : P().tray) {
-    auto owner = P().windows.find(icon.owner);
-    if (owner != P().windows.end() && owner->second->owner == app.process) return icon;
+  for (const TrayIcon& icon : TrayIcons()) {
+    Window* owner = WindowRecord(icon.owner);
+    if (owner != nullptr && owner->owner == app.process) return icon;
   }
   return std::nullopt;
 }
@@ -424,7 +435,7 @@ void Tray::notify(const App& app, UINT mouseMessage) {
                mouseMessage == WM_MBUTTONDOWN || mouseMessage == WM_LBUTTONDBLCLK ||
                mouseMessage == WM_RBUTTONDBLCLK || mouseMessage == WM_MBUTTONDBLCLK;
   if (OpenMenuState* menu = TopOpenMenu(); menu != nullptr && press) DismissMenu(*menu);
-  P().cursor = TrayIconPoint;
+  Cursor() = TrayIconPoint;
   Window* owner = FindWindowObject(icon->owner);
   if (owner == nullptr || owner->owner->ended) return;  // a ghost icon: nobody answers
   owner->owner->posted.push_back(MSG{icon->owner, icon->callbackMessage, icon->id,
@@ -451,28 +462,21 @@ void Tray::rightClick(const App& app) {
 // ---- Dialogs ----
 
 void Dialogs::addProbeTemplate(WORD id, std::vector<std::uint8_t> templateBytes) {
-  P().probeResources[{static_cast<WORD>(res::ResType::Dialog), id}] = std::move(templateBytes);
+  AddProbeResource(res::ResType::Dialog, id, std::move(templateBytes));
 }
 
 void Dialogs::addProbeMenu(WORD id, std::vector<std::uint8_t> menuBytes) {
-  P().probeResources[{static_cast<WORD>(res::ResType::Menu), id}] = std::move(menuBytes);
+  AddProbeResource(res::ResType::Menu, id, std::move(menuBytes));
 }
 
 std::vector<HWND> Dialogs::open() const {
-  std::vector<HWND> list;
-  for (const auto& [handle, info] : P().dialogs) {
-    if (IsDialog(handle) && info.proc != nullptr && !P().windows[handle]->owner->ended &&
-        BoxOf(handle) == nullptr) {
-      list.push_back(handle);
-    }
-  }
-  return list;
+  return OpenDialogs();
 }
 
 HWND Dialogs::find(int templateId) const {
   HWND newest = nullptr;
   for (HWND handle : open()) {
-    if (P().dialogs[handle].templateId == templateId) newest = handle;
+    if (DialogInfoOf(handle)->templateId == templateId) newest = handle;
   }
   return newest;
 }
@@ -544,7 +548,7 @@ std::optional<OpenMenu> Desktop::openMenu() const {
 
 std::vector<MenuItemInfo> Desktop::menu(HMENU handle) const { return ItemsOf(handle); }
 
-HWND Desktop::foreground() const { return P().foreground; }
+HWND Desktop::foreground() const { return Foreground(); }
 
 std::string Desktop::screen() const { return DescribeScreen(); }
 

@@ -4,11 +4,27 @@
 #include <algorithm>
 #include <cctype>
 
-#include "state.h"
+#include <map>
+
+#include "faults.h"
+#include "kernel.h"
+#include "programs.h"
+#include "sim.h"
+#include "user_menus.h"
+#include "user_queue.h"
+#include "user_resources.h"
+#include "user_windows.h"
 
 namespace winsim {
 
+struct MenusState {
+  std::map<HMENU, std::unique_ptr<MenuObject>> menus;
+  std::vector<std::unique_ptr<OpenMenuState>> openMenus;
+};
+
 namespace {
+
+MenusState& U() { return AreaOf(S().menus); }
 
 constexpr UINT StateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT;
 constexpr UINT NotFound = 0xFFFFFFFF;
@@ -16,14 +32,14 @@ constexpr UINT NotFound = 0xFFFFFFFF;
 std::string HandleText(const void* handle) { return Hex(reinterpret_cast<std::uintptr_t>(handle)); }
 
 MenuObject* FindMenu(HMENU handle) {
-  auto it = P().menus.find(handle);
-  if (it == P().menus.end() || it->second->destroyed) return nullptr;
+  auto it = U().menus.find(handle);
+  if (it == U().menus.end() || it->second->destroyed) return nullptr;
   return it->second.get();
 }
 
 HMENU NewMenu() {
   auto handle = static_cast<HMENU>(NewHandle());
-  P().menus[handle] = std::make_unique<MenuObject>();
+  U().menus[handle] = std::make_unique<MenuObject>();
   return handle;
 }
 
@@ -37,7 +53,7 @@ HMENU BuildMenu(const std::vector<res::MenuItem>& items) {
     entry.state = item.flags & (res::menu_flags::grayed | res::menu_flags::disabled |
                                 res::menu_flags::checked);
     if (item.is_popup()) entry.submenu = BuildMenu(item.items);
-    P().menus[handle]->items.push_back(entry);
+    U().menus[handle]->items.push_back(entry);
   }
   return handle;
 }
@@ -177,7 +193,13 @@ LRESULT MenuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 const MenuObject* MenuContents(HMENU handle) { return FindMenu(handle); }
 
 OpenMenuState* TopOpenMenu() {
-  return P().openMenus.empty() ? nullptr : P().openMenus.back().get();
+  return U().openMenus.empty() ? nullptr : U().openMenus.back().get();
+}
+
+const std::vector<std::unique_ptr<OpenMenuState>>& OpenMenus() { return U().openMenus; }
+
+void ForgetMenusOf(const ProcessState* process) {
+  std::erase_if(U().openMenus, [process](const auto& menu) { return menu->process == process; });
 }
 
 void DismissMenu(OpenMenuState& menu) {
@@ -328,7 +350,7 @@ BOOL WINAPI TrackPopupMenuEx(HMENU handle, UINT flags, int x, int y, HWND owner,
     SetError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  for (const auto& open : P().openMenus) {
+  for (const auto& open : U().openMenus) {
     if (open->process == process) {
       SetError(ERROR_POPUP_ALREADY_ACTIVE);
       return FALSE;
@@ -352,14 +374,14 @@ BOOL WINAPI TrackPopupMenuEx(HMENU handle, UINT flags, int x, int y, HWND owner,
   menu->process = process;
   menu->levels = {handle};
   menu->highlighted = {-1};
-  P().openMenus.push_back(std::move(state));
+  U().openMenus.push_back(std::move(state));
   ModalFrame frame;
   frame.kind = ModalFrame::Menu;
   frame.window = window;
   menu->frame = &frame;
   RunModalLoop(frame, [menu](MSG& message) { return MenuInput(*menu, message); });
   std::optional<UINT> chosen = menu->chosen;
-  std::erase_if(P().openMenus, [menu](const auto& open) { return open.get() == menu; });
+  std::erase_if(U().openMenus, [menu](const auto& open) { return open.get() == menu; });
   DestroyWindow(window);
   if (notify && FindWindowObject(owner) != nullptr) Send(owner, WM_EXITMENULOOP, TRUE, 0);
   if (flags & TPM_RETURNCMD) return chosen ? static_cast<BOOL>(*chosen) : 0;

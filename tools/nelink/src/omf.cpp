@@ -38,7 +38,8 @@ public:
     }
     std::uint16_t word() {
         need(2);
-        std::uint16_t value = body_[position_] | (body_[position_ + 1] << 8);
+        const auto value =
+            static_cast<std::uint16_t>(body_[position_] | (body_[position_ + 1] << 8));
         position_ += 2;
         return value;
     }

@@ -30,30 +30,9 @@
 
 #include "platform.h"
 #include "winsim/machine.h"
+#include "winsim/records.h"
 
 namespace winsim {
-
-enum class WindowsVersion { Windows95, Windows98, WindowsNT4 };
-
-struct Box {
-  std::string text;
-  std::optional<std::string> caption;  // nullopt: no caption given (the system shows "Error")
-  UINT style = 0;
-  HWND owner = nullptr;
-  HWND window = nullptr;  // the box's own window while it is open
-};
-
-// One fault on demand: calls of `function` fail as that function fails on Windows, with `error`
-// as their result or last error. Counting starts when the fault is added.
-struct Fault {
-  static constexpr int Always = -1;
-  std::string function;   // as named in log(), e.g. "RegSetValueExA"
-  int fromCall = 1;       // the first failing call: the n-th matching call from now (1: the next)
-  int times = Always;     // how many matching calls fail from there; Always: every one
-  DWORD error = 0;        // 0: the error the function usually reports for this failure
-  std::string argument;   // only calls naming this (a value name, a process id in decimal, a class
-                          // name, a box text, a template "#114" ...); empty: every call
-};
 
 // A fault as it is being set up: pc.faults().fail("SetTimer").fromCall(2).times(1).
 class FaultRule {
@@ -110,28 +89,8 @@ struct OpenMenu {
   std::vector<MenuItemInfo> items;
 };
 
-struct TrayIcon {
-  HWND owner = nullptr;
-  UINT id = 0;
-  UINT callbackMessage = 0;
-  std::string icon;  // name of the icon resource its picture was loaded from
-  std::string tip;
-};
-
-struct RegistryValue {
-  DWORD type = REG_NONE;
-  std::vector<std::uint8_t> data;
-  std::string text() const;  // the data up to its first NUL
-};
-
-struct CallRecord {
-  std::string function;
-  std::vector<std::string> args;
-};
-
 class App;
 struct ProcessState;
-struct Platform;
 
 // The registry as a test sets it up and reads it back.
 class Registry {
@@ -264,32 +223,6 @@ class App {
 
 // ---- What programs draw, and their GDI objects ----
 
-struct FontInfo {
-  std::string face;
-  int height = 0;
-  int weight = 0;
-  bool italic = false;
-  bool underline = false;
-  bool strikeOut = false;
-  BYTE charSet = 0;
-  BYTE pitchAndFamily = 0;
-};
-
-// A text drawn into a window, in the window's client coordinates, with the context's colours and font.
-struct DrawnText {
-  std::string text;
-  int x = 0, y = 0;
-  COLORREF colour = 0;
-  COLORREF background = 0;
-  FontInfo font;
-};
-
-// A bitmap copied into a window: the resource it was loaded from and the part that was copied.
-struct DrawnBitmap {
-  std::string name;
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
 // What windows show: everything drawn into a window since its background was last erased.
 class Display {
  public:
@@ -307,26 +240,6 @@ class Display {
 };
 
 // ---- The shell ----
-
-// A link file as a program saved it (through IShellLinkA and IPersistFile).
-struct ShellLink {
-  std::string target;
-  std::string arguments;
-  std::string iconPath;
-  int iconIndex = 0;
-  WORD hotkey = 0;
-  std::string description;
-  std::string workingDirectory;
-  std::string relativePath;
-  int showCommand = 0;  // 0: never set
-  int saves = 0;        // how often a program saved it at this path
-};
-
-struct ShellExecuteRecord {
-  HWND owner = nullptr;
-  std::string verb, file, parameters, folder;
-  int show = 0;
-};
 
 class Shell {
  public:

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "winsim/records.h"
 
 namespace winsim {
 
@@ -27,37 +28,6 @@ class App;
 struct ProcessState;
 
 // ---- Other applications ----
-
-struct AppWindow {
-  std::string className = "AppWindow";
-  std::string title = "Application";
-  bool visible = true;
-  bool hung = false;  // the window's thread takes no messages from the moment the app starts
-};
-
-// How a simulated application behaves. The defaults are a well-behaved application with one
-// visible window that agrees to the end of the session and runs until something ends it.
-struct AppSpec {
-  std::string commandLine = "C:\\APPS\\APP.EXE";
-  std::vector<AppWindow> windows = {AppWindow{}};
-  std::chrono::milliseconds answerTime{0};  // time each message takes to process
-  bool refusesEndSession = false;           // answers WM_QUERYENDSESSION with FALSE
-  bool endsOnEndSession = false;            // ends when WM_ENDSESSION (TRUE) reaches it
-  bool endsOnQuit = true;                   // a WM_QUIT posted to it ends its loop and the process
-  bool refusesSuspend = false;              // denies PBT_APMQUERYSUSPEND
-  std::optional<std::chrono::milliseconds> endsAfter;  // ends on its own this long after its start
-  UINT exitCode = 0;                                    // the code it ends with on its own
-};
-
-// One message a simulated window processed.
-struct Received {
-  HWND window = nullptr;
-  UINT message = 0;
-  WPARAM wParam = 0;
-  LPARAM lParam = 0;
-  bool posted = false;
-  std::uint64_t atMs = 0;  // virtual time at which it was processed
-};
 
 // A handle on one simulated application (a process of its own).
 class SimApp {
@@ -96,32 +66,6 @@ class Apps {
 
 // ---- The end of the session, broadcasts, power, screen saver ----
 
-enum class EndKind { ShutDown, Reboot, PowerOff, LogOff };
-
-struct ExitRequest {
-  UINT flags = 0;
-  DWORD reserved = 0;
-  bool ended = false;                 // the session ended
-  std::optional<HWND> vetoedBy;       // the window that answered WM_QUERYENDSESSION with FALSE
-  std::optional<DWORD> vetoingPid;
-};
-
-struct BroadcastRecord {
-  DWORD flags = 0;
-  std::optional<DWORD> recipients;  // the value passed in; nullopt: no variable (all components)
-  UINT message = 0;
-  WPARAM wParam = 0;
-  LPARAM lParam = 0;
-  std::vector<HWND> delivered;  // application windows that processed it, in order
-  long result = 0;
-};
-
-struct PowerRequest {
-  BOOL suspend = FALSE;
-  BOOL force = FALSE;  // the value passed, unchanged
-  bool suspended = false;
-};
-
 class Session {
  public:
   // How the session ended, if it did.
@@ -141,13 +85,6 @@ class Session {
 
 // ---- Drives and the VWIN32 device ----
 
-enum class DriveKind { Removable, Fixed, CdRom, Remote, RamDisk };
-
-struct DosRequest {
-  DIOC_REGISTERS before{};
-  DIOC_REGISTERS after{};
-};
-
 class Drives {
  public:
   void add(char letter, DriveKind kind, bool hasMedium = true);
@@ -160,19 +97,6 @@ class Drives {
 };
 
 // ---- Files, programs and how programs were started ----
-
-struct ProgramStart {
-  std::string how;          // "WinExec", "CreateProcessA" or "ShellExecuteExA"
-  std::string commandLine;  // as given (WinExec, CreateProcessA)
-  UINT show = 0;            // show command (WinExec, ShellExecuteExA)
-  DWORD cbSize = 0;         // record size given (STARTUPINFOA, SHELLEXECUTEINFOA)
-  ULONG fMask = 0;          // ShellExecuteExA
-  std::string verb, file, parameters;  // ShellExecuteExA
-  std::string program;      // the program file that was started; empty when none
-  std::string arguments;    // what followed the program's name on its command line
-  bool started = false;
-  DWORD pid = 0;
-};
 
 class Files {
  public:
