@@ -106,12 +106,13 @@ measure() {
     echo "$icon_ms ${anonymous:--}"
 }
 
-# median: the middle one of the numbers on standard input ("-" lines left out), the lower middle
-# of an even count; "-" when there are none.
+# median, fastest: the middle one (the lower middle of an even count) and the smallest of the
+# numbers on standard input ("-" lines left out); "-" when there are none.
 median() { grep -E '^[0-9]+$' | sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "-" }'; }
+fastest() { grep -E '^[0-9]+$' | sort -n | awk 'NR == 1 { print } END { if (!NR) print "-" }'; }
 
-ratio() { # A B -> A / B with two decimals, or "-"
-    if [[ $1 =~ ^[0-9]+$ && $2 =~ ^[1-9][0-9]*$ ]]; then awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; else echo -; fi
+ratio() { # A B -> A / B with three decimals, or "-"
+    if [[ $1 =~ ^[0-9]+$ && $2 =~ ^[1-9][0-9]*$ ]]; then awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; else echo -; fi
 }
 
 run_baseline() { measure baseline 'C:\haltixbench\tray-baseline.exe' HaltixTrayBaseline; }
@@ -137,8 +138,11 @@ b_ms=$(printf '%s\n' "${baseline_ms[@]}" | median)
 b_kb=$(printf '%s\n' "${baseline_kb[@]}" | median)
 h_ms=$(printf '%s\n' "${haltix_ms[@]}" | median)
 h_kb=$(printf '%s\n' "${haltix_kb[@]}" | median)
-say "median: tray-baseline.exe $b_ms ms, $b_kb KB; Haltix95.exe $h_ms ms, $h_kb KB"
+b_fast=$(printf '%s\n' "${baseline_ms[@]}" | fastest)
+h_fast=$(printf '%s\n' "${haltix_ms[@]}" | fastest)
+say "median: tray-baseline.exe $b_ms ms, $b_kb KB; Haltix95.exe $h_ms ms, $h_kb KB" \
+    "(fastest start: $b_fast ms and $h_fast ms)"
 say "ratio Haltix95 / baseline: anonymous memory at idle $(ratio "$h_kb" "$b_kb") (goal at most 1.15)," \
-    "time to the icon $(ratio "$h_ms" "$b_ms") (goal at most 1.05)"
+    "time to the icon $(ratio "$h_ms" "$b_ms") of the medians, $(ratio "$h_fast" "$b_fast") of the fastest (goal at most 1.05)"
 echo "figures in $report"
 exit_session_stop
