@@ -331,7 +331,7 @@ IFS=, read -r left top right bottom <<<"$rect"
 logo_area=80x140+$((left + 15))+$((top + 37))
 wine_screenshot "$work/logo-before.png" "$logo_area"
 # The Registry dialog over it, by the command the menu sends (the menu's owner is disabled now).
-drive post "$main_window" 0x111 230 0 >/dev/null
+drive post "$main_window" $WM_COMMAND 230 0 >/dev/null
 dialog=$(field hwnd "$(drive wait-dialog Registry 5000)")
 wine_screenshot "$work/logo-covered.png" "$logo_area"
 click 2

@@ -465,6 +465,17 @@ bool clickPoint(int x, int y, int clicks, bool right) {
     return true;
 }
 
+// key-state KEY: "down=1" while the system sees the key (a name as for keys) held down, else "down=0".
+int keyState(char** args) {
+    const WORD key = virtualKey(args[0]);
+    if (!key) {
+        std::printf("error=unknown key %s\n", args[0]);
+        return 2;
+    }
+    std::printf("down=%d\n", (GetAsyncKeyState(key) & 0x8000) != 0 ? 1 : 0);
+    return 0;
+}
+
 // click X Y [COUNT [right]]: the left button unless "right".
 int clickAt(char** args, int count) {
     const int clicks = count > 2 ? static_cast<int>(parseNumber(args[2])) : 1;
@@ -737,6 +748,25 @@ int dismissMenu() {
     return 0;
 }
 
+// wait-idle HWND TIMEOUT_MS: until the program that owns the window waits for input with nothing
+// left in its queue (the end of its start-up), as the system tells it.
+int waitIdle(char** args) {
+    HWND window = resolveTarget(args[0]);
+    HANDLE process = window ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processOf(window)) : nullptr;
+    if (!process) {
+        std::printf("error=no process for %s\n", args[0]);
+        return 2;
+    }
+    const DWORD waited = WaitForInputIdle(process, parseNumber(args[1]));
+    CloseHandle(process);
+    if (waited != 0) {
+        std::printf("error=not idle within %s ms\n", args[1]);
+        return 1;
+    }
+    std::printf("idle=1\n");
+    return 0;
+}
+
 // hold MS: stays alive for MS milliseconds, so that Wine keeps the desktop (and its tray) between programs.
 int hold(char** args) {
     Sleep(parseNumber(args[0]));
@@ -774,6 +804,7 @@ constexpr Command kCommands[] = {
     {"version", 0, ""},
     {"keys", 1, "CHORD (ctrl+alt+q, escape, enter, tab, ctrl+enter ...)"},
     {"type", 1, "TEXT"},
+    {"key-state", 1, "KEY (shift, ctrl, alt, a letter ...)"},
     {"click", 2, "X Y [COUNT [right]]"},
     {"wait-dialog", 1, "TITLE [TIMEOUT_MS]"},
     {"controls", 1, "HWND"},
@@ -782,6 +813,7 @@ constexpr Command kCommands[] = {
     {"wait-menu", 0, "[TIMEOUT_MS]"},
     {"pick-menu", 1, "TEXT (the item's text with its &, e.g. Re&boot)"},
     {"dismiss-menu", 0, ""},
+    {"wait-idle", 2, "HWND|CLASS TIMEOUT_MS"},
     {"hold", 1, "MS"},
     {"hold-hotkey", 2, "LETTER MS"},
 };
@@ -813,6 +845,7 @@ int main(int argc, char** argv) {
     if (name == "version") return printVersion();
     if (name == "keys") return typeKeys(args);
     if (name == "type") return typeText(args);
+    if (name == "key-state") return keyState(args);
     if (name == "click") return clickAt(args, count);
     if (name == "wait-dialog") return waitDialog(args, count);
     if (name == "controls") return listControls(args);
@@ -821,6 +854,7 @@ int main(int argc, char** argv) {
     if (name == "wait-menu") return waitMenu(args, count);
     if (name == "pick-menu") return pickMenu(args);
     if (name == "dismiss-menu") return dismissMenu();
+    if (name == "wait-idle") return waitIdle(args);
     if (name == "hold") return hold(args);
     if (name == "hold-hotkey") return holdHotkey(args);
     return usage();

@@ -178,6 +178,34 @@ TEST_F(User, ModalDialogsBoxesTimersAndTrayClicksInOneLoop) {
   EXPECT_EQ(pc.failures(), 1);  // the refused click only
 }
 
+// A dialog that ends itself while it is being made never shows and never disables its owner; the
+// result EndDialog gave is what DialogBoxParamA returns, and the loop runs no further.
+TEST_F(User, ADialogEndedDuringItsInitialisationReturnsAtOnce) {
+  Desktop pc;
+  AddMachineryTemplates(pc);
+  INT_PTR result = 0;
+  BOOL ownerEnabled = FALSE;
+  auto probe = pc.startProbe([&] {
+    HWND owner = MakeOwner();
+    result = DialogBoxParamA(
+        Module(), MAKEINTRESOURCEA(NestedTemplate), owner,
+        [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+          if (message == WM_INITDIALOG) EndDialog(dialog, 42);
+          if (message == WM_SHOWWINDOW) g.events.push_back("shown");
+          return 0;
+        },
+        0);
+    ownerEnabled = IsWindowEnabled(owner);
+    return 0;
+  });
+  EXPECT_TRUE(probe.ended());
+  EXPECT_EQ(result, 42);
+  EXPECT_TRUE(ownerEnabled);
+  EXPECT_EQ(g.events, std::vector<std::string>{});
+  EXPECT_EQ(pc.dialogs().find("Nested"), nullptr);
+  EXPECT_EQ(pc.failures(), 0);
+}
+
 TEST_F(User, CheckBoxesAndRadioGroupsTickAsClickedAndNotifyTheDialog) {
   Desktop pc;
   pc.dialogs().addProbeTemplate(

@@ -12,7 +12,6 @@
 #include "sim.h"
 #include "user_dialogs.h"
 #include "user_windows.h"
-#include "winsim/file_dialog.h"
 
 namespace winsim {
 

@@ -7,7 +7,6 @@
 #include "machine_state.h"
 #include "programs.h"
 #include "sim.h"
-#include "winsim/machine.h"
 
 namespace winsim {
 
@@ -119,18 +118,16 @@ void InstallStandardDrives() {
   D().drives['C'] = DriveState{DriveKind::Fixed, true};
 }
 
-// ---- Test-facing ----
-
-void Drives::add(char letter, DriveKind kind, bool hasMedium) {
+void SetDrive(char letter, DriveKind kind, bool hasMedium) {
   D().drives[LetterOf(letter)] = DriveState{kind, hasMedium};
 }
 
-void Drives::remove(char letter) { D().drives.erase(LetterOf(letter)); }
-void Drives::insertMedium(char letter) { DriveOf(letter).hasMedium = true; }
-bool Drives::hasMedium(char letter) const { return DriveOf(letter).hasMedium; }
-std::vector<char> Drives::ejected() const { return D().ejected; }
-std::vector<DosRequest> Drives::requests() const { return D().dosRequests; }
-void Drives::removeVwin32() { D().hasVwin32 = false; }
+void RemoveDrive(char letter) { D().drives.erase(LetterOf(letter)); }
+void InsertMedium(char letter) { DriveOf(letter).hasMedium = true; }
+bool DriveHasMedium(char letter) { return DriveOf(letter).hasMedium; }
+const std::vector<char>& EjectedMedia() { return D().ejected; }
+const std::vector<DosRequest>& DosRequests() { return D().dosRequests; }
+void RemoveVwin32() { D().hasVwin32 = false; }
 
 }  // namespace winsim
 

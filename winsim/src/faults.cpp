@@ -7,7 +7,6 @@
 #include "kernel.h"
 #include "programs.h"
 #include "sim.h"
-#include "winsim/desktop.h"
 
 namespace winsim {
 
@@ -55,38 +54,6 @@ bool TakeFault(const char* function, const std::string& argument, DWORD usual, D
 void SetError(DWORD error) {
   if (ProcessState* process = CurrentProcess()) process->lastError = error;
 }
-
-void Faults::add(Fault fault) { AddFault(std::move(fault)); }
-
-FaultRule Faults::fail(const std::string& function) {
-  Fault fault;
-  fault.function = function;
-  FaultRule rule;
-  rule.fault = AddFault(fault);
-  return rule;
-}
-
-FaultRule& FaultRule::fromCall(int n) {
-  fault->fromCall = n;
-  return *this;
-}
-
-FaultRule& FaultRule::times(int count) {
-  fault->times = count;
-  return *this;
-}
-
-FaultRule& FaultRule::withError(DWORD error) {
-  fault->error = error;
-  return *this;
-}
-
-FaultRule& FaultRule::onlyFor(const std::string& argument) {
-  fault->argument = argument;
-  return *this;
-}
-
-void Faults::clear() { ClearFaults(); }
 
 }  // namespace winsim
 

@@ -9,7 +9,6 @@
 #include "programs.h"
 #include "sim.h"
 #include "user_windows.h"
-#include "winsim/machine.h"
 
 namespace winsim {
 
@@ -303,46 +302,25 @@ void InstallStandardFiles() {
   }
 }
 
-// ---- Test-facing ----
+void AddFile(FileEntry entry) { AddEntry(std::move(entry)); }
 
-void Files::addProgram(const std::string& path, AppSpec behaviour) {
-  AddEntry(FileEntry{FileEntry::Program, path, std::move(behaviour), "", ""});
-}
-
-void Files::addDocument(const std::string& path, const std::string& program) {
-  AddEntry(FileEntry{FileEntry::Document, path, {}, program, ""});
-}
-
-void Files::addFolder(const std::string& path) {
-  AddEntry(FileEntry{FileEntry::Folder, path, {}, "", ""});
-}
-
-void Files::addShortcut(const std::string& path, const std::string& target) {
-  AddEntry(FileEntry{FileEntry::Document, path, {}, "", "", false});
+void SetShortcutTarget(const std::string& path, const std::string& target) {
   Fs().shortcutTargets[Upper(path)] = target;
 }
 
-void Files::setText(const std::string& path, const std::string& text) {
-  AddEntry(FileEntry{FileEntry::Text, path, {}, "", text});
-}
-
-void Files::remove(const std::string& path) {
+void RemoveFile(const std::string& path) {
   const FileEntry* entry = FindFile(path);
   if (entry == nullptr) return;
   std::string full = Upper(entry->path);
   std::erase_if(Fs().files, [&](const FileEntry& e) { return Upper(e.path) == full; });
 }
 
-bool Files::exists(const std::string& path) const { return PathExists(path); }
+const std::vector<ProgramStart>& ProgramStarts() { return Fs().starts; }
 
-std::vector<ProgramStart> Files::starts() const { return Fs().starts; }
-
-std::optional<SimApp> Files::startedApp(std::size_t index) const {
+ProcessState* StartedAppOf(std::size_t start) {
   FilesState& m = Fs();
-  if (index >= m.startedApps.size() || !m.startedApps[index]) return std::nullopt;
-  SimApp app;
-  app.process = SimulatedApps()[*m.startedApps[index]].process;
-  return app;
+  if (start >= m.startedApps.size() || !m.startedApps[start]) return nullptr;
+  return SimulatedApps()[*m.startedApps[start]].process;
 }
 
 }  // namespace winsim

@@ -13,12 +13,10 @@
 #include "machine_state.h"
 #include "paint.h"
 #include "programs.h"
-#include "screen.h"
 #include "sim.h"
 #include "user_queue.h"
 #include "user_resources.h"
 #include "user_windows.h"
-#include "winsim/desktop.h"
 
 namespace winsim {
 
@@ -289,41 +287,27 @@ void GiveDialogFont(HWND dialog, const std::string& face, int points) {
   }
 }
 
-// ---- Test-facing ----
+// ---- What windows show ----
 
-std::vector<DrawnText> Display::texts(HWND window) const {
+std::vector<DrawnText> TextsIn(HWND window) {
   auto found = G().windows.find(window);
   return found == G().windows.end() ? std::vector<DrawnText>{} : found->second.texts;
 }
 
-std::vector<DrawnBitmap> Display::bitmaps(HWND window) const {
+std::vector<DrawnBitmap> BitmapsIn(HWND window) {
   auto found = G().windows.find(window);
   return found == G().windows.end() ? std::vector<DrawnBitmap>{} : found->second.bitmaps;
 }
 
-int Display::paints(HWND window) const {
+int PaintsOf(HWND window) {
   auto found = G().windows.find(window);
   return found == G().windows.end() ? 0 : found->second.paints;
 }
 
-void Display::uncover(HWND window) {
-  if (FindWindowObject(window) == nullptr) {
-    Fail("uncover: no window " + HandleText(window) + "\n" + DescribeScreen());
-    return;
-  }
-  InvalidateWindow(window, true);
-  SettleAll();
-}
-
-int Display::gdiObjects(const App& app) const {
-  const ProcessState* process = app.process;
+int GdiObjectsOf(const ProcessState* process) {
   return static_cast<int>(std::count_if(G().objects.begin(), G().objects.end(), [&](const auto& e) {
     return process != nullptr && e.second.owner == process && !e.second.paint;
   }));
-}
-
-void Display::addProbeBitmap(WORD id, std::vector<std::uint8_t> bitmapBytes) {
-  AddProbeResource(res::ResType::Bitmap, id, std::move(bitmapBytes));
 }
 
 }  // namespace winsim

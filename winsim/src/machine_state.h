@@ -78,6 +78,9 @@ std::size_t StartSimulated(AppSpec behaviour, Role role);
 void EndSimulated(SimProcess& app, UINT exitCode, bool terminated);
 // Ends a process of either kind; a program copy's thread never runs again.
 void EndAnyProcess(ProcessState* process, UINT exitCode, bool terminated);
+// The window of a simulated application stops taking messages from now on; false when it is not
+// one.
+bool HangSimulatedWindow(HWND window);
 // A message sent to a simulated window by a program, without time limit.
 LRESULT SendToSimulated(Window* window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostToSimulated(Window* window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -96,6 +99,13 @@ const FileEntry* FindFile(const std::string& path);
 // Whether a file or folder is at `path` (a folder exists when anything is in it).
 bool PathExists(const std::string& path);
 void AddDocumentFile(const std::string& path, const std::string& opener);
+// A file as the test adds it (one already at that path goes); a shortcut's target; removal.
+void AddFile(FileEntry entry);
+void SetShortcutTarget(const std::string& path, const std::string& target);
+void RemoveFile(const std::string& path);
+// Every start of a program, in order, and the simulated application a start made, if it made one.
+const std::vector<ProgramStart>& ProgramStarts();
+ProcessState* StartedAppOf(std::size_t start);
 // The target of a shortcut document, if `path` is one.
 std::optional<std::string> ShortcutTarget(const std::string& path);
 // Starts the program a command line names, as WinExec and CreateProcessA do, and records the start
@@ -112,10 +122,28 @@ std::string WindowsDirectory();
 
 void StartScreensaver();
 
+// The end of the session, broadcasts and power (session.cpp).
+std::optional<EndKind> SessionEnd();
+const std::vector<ExitRequest>& ExitRequests();
+const std::vector<BroadcastRecord>& Broadcasts();
+const std::vector<PowerRequest>& PowerRequests();
+// The machine has no power management: SetSystemPowerState fails.
+void RefuseStandby();
+int ScreensaverStarts();
+
 // The standard installation's files (files.cpp) and drives (drives.cpp).
 void InstallStandardFiles();
 void InstallStandardDrives();
 // The drive of that letter, or null when the machine has none.
 const DriveState* FindDrive(char letter);
+// Drives as the test sets them up (a letter in either case); a drive that is not there fails.
+void SetDrive(char letter, DriveKind kind, bool hasMedium);
+void RemoveDrive(char letter);
+void InsertMedium(char letter);
+bool DriveHasMedium(char letter);
+// Drive letters in the order their media were ejected; every VWIN32 DOS IOCTL call.
+const std::vector<char>& EjectedMedia();
+const std::vector<DosRequest>& DosRequests();
+void RemoveVwin32();
 
 }  // namespace winsim

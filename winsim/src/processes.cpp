@@ -12,7 +12,6 @@
 #include "sim.h"
 #include "tray.h"
 #include "user_windows.h"
-#include "winsim/desktop.h"
 
 namespace winsim {
 
@@ -312,99 +311,14 @@ HANDLE NewKernelHandle(KernelObject object) {
   return handle;
 }
 
-// ---- Test-facing: applications ----
-
-Machine::Machine() = default;
-Machine::~Machine() = default;
-
-namespace {
-
-SimProcess& AppOf(const ProcessState* process) {
-  SimProcess* app = FindSimulated(process);
-  if (app == nullptr) {
-    Fail("not a simulated application");
-    static ProcessState nobody;
-    static SimProcess none;
-    none = SimProcess{};
-    none.process = &nobody;
-    return none;
-  }
-  return *app;
-}
-
-}  // namespace
-
-DWORD SimApp::pid() const { return static_cast<DWORD>(process->pid); }
-
-HWND SimApp::window(std::size_t index) const {
-  const SimProcess& app = AppOf(process);
-  if (index >= app.windows.size()) {
-    Fail("the application has no window " + std::to_string(index));
-    return nullptr;
-  }
-  return app.windows[index].handle;
-}
-
-std::vector<HWND> SimApp::windows() const {
-  std::vector<HWND> list;
-  for (const SimWindow& window : AppOf(process).windows) {
-    if (FindWindowObject(window.handle) != nullptr) list.push_back(window.handle);
-  }
-  return list;
-}
-
-std::string SimApp::commandLine() const { return DescribeProcess(process); }
-bool SimApp::ended() const { return process->ended; }
-bool SimApp::terminated() const { return AppOf(process).terminated; }
-UINT SimApp::exitCode() const { return static_cast<UINT>(process->exitCode); }
-std::optional<std::uint64_t> SimApp::endedAtMs() const { return AppOf(process).endedAtMs; }
-std::vector<Received> SimApp::received() const { return AppOf(process).received; }
-
-std::vector<UINT> SimApp::messages() const {
-  std::vector<UINT> list;
-  for (const Received& message : AppOf(process).received) list.push_back(message.message);
-  return list;
-}
-
-SimApp Apps::start(AppSpec behaviour) {
-  std::size_t index = StartSimulated(std::move(behaviour), Role::Application);
-  SimApp app;
-  app.process = SimulatedApps()[index].process;
-  return app;
-}
-
-std::vector<SimApp> Apps::all() const {
-  std::vector<SimApp> list;
-  for (const SimProcess& app : SimulatedApps()) {
-    if (app.role == Role::System) continue;
-    SimApp handle;
-    handle.process = app.process;
-    list.push_back(handle);
-  }
-  return list;
-}
-
-void Apps::hang(HWND handle) {
+bool HangSimulatedWindow(HWND handle) {
   Window* window = FindWindowObject(handle);
   SimProcess* app = window != nullptr ? FindSimulated(window->owner) : nullptr;
   SimWindow* target = app != nullptr ? FindSimWindow(*app, handle) : nullptr;
-  if (target == nullptr) {
-    Fail("hang: not a window of a simulated application");
-    return;
-  }
+  if (target == nullptr) return false;
   target->hung = true;
   target->hungSinceMs = NowMs();
-}
-
-DWORD Apps::pidOf(const App& app) const { return static_cast<DWORD>(app.process->pid); }
-
-int Apps::openHandles() const { return static_cast<int>(KernelHandles().size()); }
-
-int Apps::openHandles(const App& app) const {
-  DWORD pid = pidOf(app);
-  return static_cast<int>(std::count_if(KernelHandles().begin(), KernelHandles().end(), [pid](auto& entry) {
-    return entry.second.holder != nullptr && static_cast<DWORD>(entry.second.holder->pid) == pid;
-  }));
+  return true;
 }
 
 }  // namespace winsim

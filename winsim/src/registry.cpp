@@ -5,8 +5,8 @@
 
 #include "faults.h"
 #include "kernel.h"
+#include "registry.h"
 #include "sim.h"
-#include "winsim/desktop.h"
 
 namespace winsim {
 
@@ -215,22 +215,15 @@ std::string RegistryValue::text() const {
   return result;
 }
 
-void Registry::set(HKEY root, const std::string& key, const std::string& name, DWORD type,
-                   std::vector<std::uint8_t> data) {
+void StoreRegistryValue(HKEY root, const std::string& key, const std::string& name,
+                        RegistryValue value) {
   RegKey* target = Walk(Join({std::to_string(RootNumber(root))}, key.c_str()), true);
-  target->values[Upper(name)] = RegistryValue{type, std::move(data)};
+  target->values[Upper(name)] = std::move(value);
   target->displayNames[Upper(name)] = name;
 }
 
-void Registry::setString(HKEY root, const std::string& key, const std::string& name,
-                         const std::string& text) {
-  std::vector<std::uint8_t> data(text.begin(), text.end());
-  data.push_back(0);
-  set(root, key, name, REG_SZ, std::move(data));
-}
-
-std::optional<RegistryValue> Registry::get(HKEY root, const std::string& key,
-                                           const std::string& name) const {
+std::optional<RegistryValue> ReadRegistryValue(HKEY root, const std::string& key,
+                                               const std::string& name) {
   RegKey* target = Walk(Join({std::to_string(RootNumber(root))}, key.c_str()), false);
   if (target == nullptr) return std::nullopt;
   auto found = target->values.find(Upper(name));
@@ -238,11 +231,11 @@ std::optional<RegistryValue> Registry::get(HKEY root, const std::string& key,
   return found->second;
 }
 
-bool Registry::keyExists(HKEY root, const std::string& key) const {
+bool RegistryKeyExists(HKEY root, const std::string& key) {
   return Walk(Join({std::to_string(RootNumber(root))}, key.c_str()), false) != nullptr;
 }
 
-std::vector<std::string> Registry::valueNames(HKEY root, const std::string& key) const {
+std::vector<std::string> RegistryValueNames(HKEY root, const std::string& key) {
   std::vector<std::string> names;
   RegKey* target = Walk(Join({std::to_string(RootNumber(root))}, key.c_str()), false);
   if (target == nullptr) return names;
@@ -250,11 +243,11 @@ std::vector<std::string> Registry::valueNames(HKEY root, const std::string& key)
   return names;
 }
 
-void Registry::createKey(HKEY root, const std::string& key) {
+void CreateRegistryKey(HKEY root, const std::string& key) {
   Walk(Join({std::to_string(RootNumber(root))}, key.c_str()), true);
 }
 
-int Registry::openHandles() const { return static_cast<int>(R().openKeys.size()); }
-int Registry::callCount() const { return R().calls; }
+int OpenRegistryKeys() { return static_cast<int>(R().openKeys.size()); }
+int RegistryCalls() { return R().calls; }
 
 }  // namespace winsim

@@ -8,7 +8,6 @@
 #include "programs.h"
 #include "sim.h"
 #include "user_windows.h"
-#include "winsim/machine.h"
 
 namespace winsim {
 
@@ -201,31 +200,12 @@ void StartScreensaver() {
   }
 }
 
-// ---- Test-facing ----
-
-std::optional<EndKind> Session::end() const { return E().sessionEnd; }
-std::vector<ExitRequest> Session::exitRequests() const { return E().exitRequests; }
-std::vector<BroadcastRecord> Session::broadcasts() const { return E().broadcasts; }
-std::vector<PowerRequest> Session::powerRequests() const { return E().powerRequests; }
-void Session::refuseStandby() { E().refusesStandby = true; }
-int Session::screensaverStarts() const { return E().screensaverStarts; }
-
-std::optional<SimApp> Session::shell() const {
-  for (const SimProcess& app : SimulatedApps()) {
-    if (app.role == Role::Shell && !app.process->ended) {
-      SimApp handle;
-      handle.process = app.process;
-      return handle;
-    }
-  }
-  return std::nullopt;
-}
-
-void Session::removeShell() {
-  for (SimProcess& app : SimulatedApps()) {
-    if (app.role == Role::Shell) EndSimulated(app, 0, false);
-  }
-}
+std::optional<EndKind> SessionEnd() { return E().sessionEnd; }
+const std::vector<ExitRequest>& ExitRequests() { return E().exitRequests; }
+const std::vector<BroadcastRecord>& Broadcasts() { return E().broadcasts; }
+const std::vector<PowerRequest>& PowerRequests() { return E().powerRequests; }
+void RefuseStandby() { E().refusesStandby = true; }
+int ScreensaverStarts() { return E().screensaverStarts; }
 
 }  // namespace winsim
 

@@ -13,8 +13,8 @@
 #include "kernel.h"
 #include "machine_state.h"
 #include "programs.h"
+#include "shell_link.h"
 #include "sim.h"
-#include "winsim/desktop.h"
 
 namespace winsim {
 
@@ -405,26 +405,24 @@ HINSTANCE WINAPI ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR para
 
 namespace winsim {
 
-// ---- Test-facing ----
-
-std::optional<ShellLink> Shell::link(const std::string& path) const {
+std::optional<ShellLink> SavedLink(const std::string& path) {
   auto found = Sh().links.find(Upper(path));
   if (found == Sh().links.end()) return std::nullopt;
   return found->second.second;
 }
 
-std::vector<std::string> Shell::links() const {
+std::vector<std::string> SavedLinkPaths() {
   std::vector<std::string> paths;
   for (const auto& [key, entry] : Sh().links) paths.push_back(entry.first);
   return paths;
 }
 
-void Shell::setFolder(int folder, const std::string& path) { Sh().folders[folder] = path; }
+void SetSpecialFolder(int folder, const std::string& path) { Sh().folders[folder] = path; }
 
-std::vector<ShellExecuteRecord> Shell::executes() const { return Sh().executes; }
+const std::vector<ShellExecuteRecord>& ShellExecutes() { return Sh().executes; }
 
-int Shell::liveObjects() const { return static_cast<int>(Sh().objects.size()); }
+int LiveShellObjects() { return static_cast<int>(Sh().objects.size()); }
 
-int Shell::liveAllocations() const { return static_cast<int>(Sh().blocks.size()); }
+int LiveShellAllocations() { return static_cast<int>(Sh().blocks.size()); }
 
 }  // namespace winsim

@@ -166,9 +166,10 @@ int TemplateIdOf(LPCSTR name) {
 }
 
 // Builds the dialog and its controls and runs WM_INITDIALOG; null (with the last error set) when
-// the template is missing or malformed or a control cannot be made.
+// the template is missing or malformed or a control cannot be made. A modal dialog comes with the
+// frame of the loop that will run it, so that EndDialog during WM_INITDIALOG ends that loop.
 HWND CreateFromTemplate(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc,
-                        LPARAM initParam) {
+                        LPARAM initParam, ModalFrame* frame) {
   std::optional<std::vector<std::uint8_t>> bytes =
       FindModuleResource(instance, res::ResType::Dialog, name);
   if (!bytes) {
@@ -191,6 +192,10 @@ HWND CreateFromTemplate(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
   DialogInfo& info = D().dialogs[dialog];
   info.handle = dialog;
   info.templateId = TemplateIdOf(name);
+  if (frame != nullptr) {
+    frame->window = dialog;
+    info.frame = frame;
+  }
   if (layout.style & DS_SETFONT) {
     info.fontName = layout.font_name;
     info.fontPoints = layout.font_size;
@@ -348,15 +353,11 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
   }
   QuietCalls quiet;
   HWND ownerTop = TopLevelOf(owner);
-  HWND dialog = CreateFromTemplate(instance, templateName, ownerTop, proc, initParam);
-  if (dialog == nullptr) return -1;
-  DialogInfo* info = InfoOf(dialog);
   ModalFrame frame;
   frame.kind = ModalFrame::Dialog;
-  frame.window = dialog;
-  frame.ended = info->ended;  // EndDialog during WM_INITDIALOG
-  frame.result = info->result;
-  info->frame = &frame;
+  HWND dialog = CreateFromTemplate(instance, templateName, ownerTop, proc, initParam, &frame);
+  if (dialog == nullptr) return -1;
+  DialogInfo* info = InfoOf(dialog);
   // The owner takes no input while its modal dialog runs.
   if (ownerTop != nullptr && IsWindowEnabled(ownerTop) && !frame.ended) {
     info->disabledOwner = ownerTop;
@@ -381,7 +382,7 @@ HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND own
   }
   if (CurrentProcess() == nullptr) return nullptr;
   QuietCalls quiet;
-  return CreateFromTemplate(instance, templateName, TopLevelOf(owner), proc, initParam);
+  return CreateFromTemplate(instance, templateName, TopLevelOf(owner), proc, initParam, nullptr);
 }
 
 // Ends a modal dialog's loop with `result` (the owner is enabled again and the dialog hidden at
@@ -394,8 +395,6 @@ BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
     return FALSE;
   }
   QuietCalls quiet;
-  info->ended = true;
-  info->result = result;
   if (info->frame != nullptr) {
     info->frame->ended = true;
     info->frame->result = result;

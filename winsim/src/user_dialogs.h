@@ -15,10 +15,8 @@ struct DialogInfo {
   DLGPROC proc = nullptr;
   HWND savedFocus = nullptr;  // the control that had the focus when the dialog was deactivated
   int defaultId = 0;          // set by DM_SETDEFID; 0: the template's default push button
-  ModalFrame* frame = nullptr;  // modal dialogs: the loop that runs them
+  ModalFrame* frame = nullptr;  // modal dialogs: the loop that runs them, which holds their end
   HWND disabledOwner = nullptr;  // the owner that the modal dialog disabled
-  bool ended = false;
-  INT_PTR result = 0;
   std::string fontName;  // DS_SETFONT: the template's font, for the GDI area
   int fontPoints = 0;
 };

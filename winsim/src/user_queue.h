@@ -10,7 +10,8 @@
 
 namespace winsim {
 
-// What is modal on a thread, innermost last: a box, a dialog, a popup menu, a common dialog.
+// What is modal on a thread, innermost last: a box, a dialog, a popup menu, a common dialog. The
+// frame is the one place that holds how it ended and with what result.
 struct ModalFrame {
   enum Kind { Box, Dialog, Menu, CommonDialog } kind = Dialog;
   HWND window = nullptr;

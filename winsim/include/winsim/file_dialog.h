@@ -18,9 +18,6 @@
 //   flags (hex), title.
 #pragma once
 
-namespace winsim::file_dialog {
-
-inline constexpr int NameEdit = 1152;
-inline constexpr int FolderText = 1091;
-
-}  // namespace winsim::file_dialog
+// The dialog's control ids, winsim::file_dialog::NameEdit and FolderText, are records the dialog
+// and the tests share.
+#include "winsim/records.h"

@@ -1,10 +1,13 @@
-// The test-facing session: Desktop, the clock, and the program copies as App.
+// The test-facing session: Desktop, the clock, the registry and faults as the test sets them up,
+// and the program copies as App.
 #include <algorithm>
 
 #include "clock.h"
+#include "desktop/screen.h"
+#include "faults.h"
 #include "kernel.h"
 #include "programs.h"
-#include "screen.h"
+#include "registry.h"
 #include "sim.h"
 #include "user_boxes.h"
 #include "user_queue.h"
@@ -130,6 +133,71 @@ void Clock::setLocalTime(int hour, int minute, int second, int millisecond) {
 
 DWORD Clock::ticks() const { return static_cast<DWORD>(NowMs() + 1000000); }
 std::uint64_t Clock::now() const { return NowMs(); }
+
+// ---- Registry ----
+
+void Registry::set(HKEY root, const std::string& key, const std::string& name, DWORD type,
+                   std::vector<std::uint8_t> data) {
+  StoreRegistryValue(root, key, name, RegistryValue{type, std::move(data)});
+}
+
+void Registry::setString(HKEY root, const std::string& key, const std::string& name,
+                         const std::string& text) {
+  std::vector<std::uint8_t> data(text.begin(), text.end());
+  data.push_back(0);
+  set(root, key, name, REG_SZ, std::move(data));
+}
+
+std::optional<RegistryValue> Registry::get(HKEY root, const std::string& key,
+                                           const std::string& name) const {
+  return ReadRegistryValue(root, key, name);
+}
+
+bool Registry::keyExists(HKEY root, const std::string& key) const {
+  return RegistryKeyExists(root, key);
+}
+
+std::vector<std::string> Registry::valueNames(HKEY root, const std::string& key) const {
+  return RegistryValueNames(root, key);
+}
+
+void Registry::createKey(HKEY root, const std::string& key) { CreateRegistryKey(root, key); }
+int Registry::openHandles() const { return OpenRegistryKeys(); }
+int Registry::callCount() const { return RegistryCalls(); }
+
+// ---- Faults ----
+
+void Faults::add(Fault fault) { AddFault(std::move(fault)); }
+
+FaultRule Faults::fail(const std::string& function) {
+  Fault fault;
+  fault.function = function;
+  FaultRule rule;
+  rule.fault = AddFault(fault);
+  return rule;
+}
+
+void Faults::clear() { ClearFaults(); }
+
+FaultRule& FaultRule::fromCall(int n) {
+  fault->fromCall = n;
+  return *this;
+}
+
+FaultRule& FaultRule::times(int count) {
+  fault->times = count;
+  return *this;
+}
+
+FaultRule& FaultRule::withError(DWORD error) {
+  fault->error = error;
+  return *this;
+}
+
+FaultRule& FaultRule::onlyFor(const std::string& argument) {
+  fault->argument = argument;
+  return *this;
+}
 
 // ---- App ----
 
