@@ -95,7 +95,7 @@ measure() {
         wine_note "$name: no icon within 30 s"
     fi
     window=$(field hwnd "$(drive wait-window "$class" '*' 5000)")
-    [ -n "$window" ] && drive post "$window" 0x10 0 0 >/dev/null  # WM_CLOSE
+    [ -n "$window" ] && drive post "$window" $WM_CLOSE 0 0 >/dev/null
     WINE_LAST_PID=$pid
     if ! wine_wait_exit 10; then
         wine_note "$name: still running 10 s after WM_CLOSE; ended"
