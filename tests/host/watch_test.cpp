@@ -528,3 +528,26 @@ TEST(OptionList, ShownForAQuestionMarkAnywhereWhateverElseTheLineHolds) {
     EXPECT_FALSE(pc.session().end());
   }
 }
+
+TEST(Watch, NoTimedExitInTheOptionsDialogOpenedBeforeStopsIt) {
+  Desktop pc;
+  auto studio = StartProgram(pc, "Render - Studio");
+  auto app = pc.start("/z");
+  pc.tray().rightClick(app);
+  pc.user().pick("&Timed Exit...");
+  HWND options = pc.dialogs().find(DLG_TIMEDEXIT);
+  ASSERT_NE(options, nullptr);
+  WatchFromDialog(pc, app, "Render - Studio");  // the tray's menu still opens meanwhile
+  EXPECT_EQ(TipOf(pc, app), "Waiting for Render - Studio");
+  pc.user().click(options, IDC_TIMED_NONE);
+  pc.user().click(options, IDOK);
+  EXPECT_EQ(TipOf(pc, app), "Shutdown");
+  pc.clock().advance(1s);  // the watch's own timer notices and lets the process go
+  EXPECT_EQ(pc.apps().openHandles(app), 0);
+  int looks = Calls(pc, "WaitForSingleObject");
+  pc.apps().end(studio);
+  pc.clock().advance(1min);
+  EXPECT_FALSE(pc.session().end());
+  EXPECT_EQ(Calls(pc, "WaitForSingleObject"), looks);
+  EXPECT_FALSE(app.ended());
+}
