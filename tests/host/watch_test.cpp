@@ -23,10 +23,10 @@ constexpr const char* WatchItem = "Exit &When Program Ends...";
 
 // Another program with one visible window of this title.
 SimApp StartProgram(Desktop& pc, const std::string& title, const std::string& path = "C:\\APPS\\APP.EXE") {
-  AppSpec spec;
-  spec.commandLine = path;
-  spec.windows = {AppWindow{"AppWindow", title, true, false}};
-  return pc.apps().start(spec);
+  AppSpec behaviour;
+  behaviour.commandLine = path;
+  behaviour.windows = {AppWindow{"AppWindow", title, true, false}};
+  return pc.apps().start(behaviour);
 }
 
 HWND OpenWatchDialog(Desktop& pc, const App& app) {
@@ -346,10 +346,10 @@ TEST(Watch, TheTipIsCutToWhatItHolds) {
 
 TEST(Watch, AClosedWindowWhoseProgramRunsOnKeepsTheWatch) {
   Desktop pc;
-  AppSpec spec;
-  spec.windows = {AppWindow{"AppWindow", "Backup - Progress", true, false},
+  AppSpec behaviour;
+  behaviour.windows = {AppWindow{"AppWindow", "Backup - Progress", true, false},
                   AppWindow{"Helper", "", false, false}};  // a hidden window keeps it running
-  auto backup = pc.apps().start(spec);
+  auto backup = pc.apps().start(behaviour);
   auto app = pc.start("/z /p:backup");
   pc.post(backup.window(0), WM_CLOSE);
   pc.clock().advance(10s);
