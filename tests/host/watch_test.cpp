@@ -23,10 +23,10 @@ constexpr const char* WatchItem = "Exit &When Program Ends...";
 
 // Another program with one visible window of this title.
 SimApp StartProgram(Desktop& pc, const std::string& title, const std::string& path = "C:\\APPS\\APP.EXE") {
-  AppSpec spec;
-  spec.commandLine = path;
-  spec.windows = {AppWindow{"AppWindow", title, true, false}};
-  return pc.apps().start(spec);
+  AppSpec behaviour;
+  behaviour.commandLine = path;
+  behaviour.windows = {AppWindow{"AppWindow", title, true, false}};
+  return pc.apps().start(behaviour);
 }
 
 HWND OpenWatchDialog(Desktop& pc, const App& app) {
@@ -346,10 +346,10 @@ TEST(Watch, TheTipIsCutToWhatItHolds) {
 
 TEST(Watch, AClosedWindowWhoseProgramRunsOnKeepsTheWatch) {
   Desktop pc;
-  AppSpec spec;
-  spec.windows = {AppWindow{"AppWindow", "Backup - Progress", true, false},
+  AppSpec behaviour;
+  behaviour.windows = {AppWindow{"AppWindow", "Backup - Progress", true, false},
                   AppWindow{"Helper", "", false, false}};  // a hidden window keeps it running
-  auto backup = pc.apps().start(spec);
+  auto backup = pc.apps().start(behaviour);
   auto app = pc.start("/z /p:backup");
   pc.post(backup.window(0), WM_CLOSE);
   pc.clock().advance(10s);
@@ -527,4 +527,27 @@ TEST(OptionList, ShownForAQuestionMarkAnywhereWhateverElseTheLineHolds) {
     EXPECT_EQ(pc.registry().callCount(), 0) << line;  // the stored settings are not read
     EXPECT_FALSE(pc.session().end());
   }
+}
+
+TEST(Watch, NoTimedExitInTheOptionsDialogOpenedBeforeStopsIt) {
+  Desktop pc;
+  auto studio = StartProgram(pc, "Render - Studio");
+  auto app = pc.start("/z");
+  pc.tray().rightClick(app);
+  pc.user().pick("&Timed Exit...");
+  HWND options = pc.dialogs().find(DLG_TIMEDEXIT);
+  ASSERT_NE(options, nullptr);
+  WatchFromDialog(pc, app, "Render - Studio");  // the tray's menu still opens meanwhile
+  EXPECT_EQ(TipOf(pc, app), "Waiting for Render - Studio");
+  pc.user().click(options, IDC_TIMED_NONE);
+  pc.user().click(options, IDOK);
+  EXPECT_EQ(TipOf(pc, app), "Shutdown");
+  pc.clock().advance(1s);  // the watch's own timer notices and lets the process go
+  EXPECT_EQ(pc.apps().openHandles(app), 0);
+  int looks = Calls(pc, "WaitForSingleObject");
+  pc.apps().end(studio);
+  pc.clock().advance(1min);
+  EXPECT_FALSE(pc.session().end());
+  EXPECT_EQ(Calls(pc, "WaitForSingleObject"), looks);
+  EXPECT_FALSE(app.ended());
 }

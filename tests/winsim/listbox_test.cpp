@@ -131,9 +131,9 @@ TEST(Applications, EndingOnTheSpotSignalsTheirProcess) {
 
 TEST(Applications, AWindowClosedFromOutsideGoesAndTheLastOneEndsTheApplication) {
   Desktop pc;
-  winsim::AppSpec spec;
-  spec.windows = {winsim::AppWindow{}, winsim::AppWindow{"Other", "Second", false, false}};
-  auto app = pc.apps().start(spec);
+  winsim::AppSpec behaviour;
+  behaviour.windows = {winsim::AppWindow{}, winsim::AppWindow{"Other", "Second", false, false}};
+  auto app = pc.apps().start(behaviour);
   HWND first = app.window(0), second = app.window(1);
   pc.post(first, WM_CLOSE);
   EXPECT_EQ(app.windows(), std::vector<HWND>{second});

@@ -1,5 +1,5 @@
 // winsim's declarations of the user area: window classes and windows, the message queue, input, the
-// system's controls (Button, Edit, Static), dialogs, menus, message boxes, timers, hotkeys, text
+// system's controls (Button, Edit, Static, ListBox), dialogs, menus, message boxes, timers, hotkeys, text
 // services, and the end of the session with its broadcasts.
 #pragma once
 

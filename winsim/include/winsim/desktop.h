@@ -163,8 +163,10 @@ class User {
   void key(const std::string& chord);
   // Clicks into the edit `id` of `window`, selects what it holds and types `text` over it.
   void fill(HWND window, int id, const std::string& text);
-  // Picks the item of the open popup menu whose text is `text` (with or without its "&"),
-  // through the popups it is in. Fails when no menu is open or the item or a popup is greyed.
+  // Picks the item of the open popup menu whose text is `text` (with or without its "&"), as the
+  // pointer does: every popup on the way is clicked open (its owner prepares it with
+  // WM_INITMENUPOPUP), then the item is clicked, and the menu resolves each click. Fails when no
+  // menu is open, or the item or a popup on the way is greyed (as the owner left it).
   void pick(const std::string& text);
   // Closes the open popup menu without a choice (a click elsewhere).
   void dismissMenu();

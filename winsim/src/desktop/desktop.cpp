@@ -79,7 +79,7 @@ void Desktop::post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (target->owner->simulated) {
     PostToSimulated(target, message, wParam, lParam);  // it has no queue: its behaviour takes it
   } else {
-    target->owner->posted.push_back(MSG{window, message, wParam, lParam, 0, {0, 0}});
+    PostToQueue(target->owner, MSG{window, message, wParam, lParam, 0, {0, 0}});
   }
   settle();
 }

@@ -349,14 +349,7 @@ void User::dismissMenu() {
 }
 
 void User::pressHotkey(UINT modifiers, UINT key) {
-  for (const HotkeyEntry& entry : Hotkeys()) {
-    if (entry.modifiers == modifiers && entry.key == key) {
-      entry.process->posted.push_back(
-          MSG{entry.owner, WM_HOTKEY, static_cast<WPARAM>(entry.id),
-              static_cast<LPARAM>((key << 16) | modifiers), 0, {0, 0}});
-      break;
-    }
-  }
+  PressHotkey(modifiers, key);
   SettleAll();
 }
 
@@ -407,8 +400,8 @@ void Tray::notify(const App& app, UINT mouseMessage) {
   Cursor() = TrayIconPoint;
   Window* owner = FindWindowObject(icon->owner);
   if (owner == nullptr || owner->owner->ended) return;  // a ghost icon: nobody answers
-  owner->owner->posted.push_back(MSG{icon->owner, icon->callbackMessage, icon->id,
-                                     static_cast<LPARAM>(mouseMessage), 0, {0, 0}});
+  PostToQueue(owner->owner, MSG{icon->owner, icon->callbackMessage, icon->id,
+                                static_cast<LPARAM>(mouseMessage), 0, {0, 0}});
   SettleAll();
 }
 
