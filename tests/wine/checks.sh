@@ -93,6 +93,15 @@ finish() {
 field() { printf '%s\n' "$2" | sed -n "s/^$1=//p" | head -n 1; }
 field_all() { printf '%s\n' "$2" | sed -n "s/^$1=//p" | paste -sd, -; }
 
+# painted FILE GEOMETRY: takes the picture of that part of the screen again and succeeds when it is
+# the one taken before: what it shows has finished painting (for wine_poll; remove FILE first).
+# shellcheck disable=SC2317  # called through wine_poll or expect_soon
+painted() {
+    local before
+    before=$(cksum <"$1" 2>/dev/null)
+    wine_screenshot "$1" "$2" && [ "$(cksum <"$1")" = "$before" ]
+}
+
 # --- the relay trace ---
 
 # The program's image, to tell its own calls (their return address lies inside it) from Wine's:

@@ -67,6 +67,7 @@ click() { drive click-control "$1" "$2" >/dev/null; }
 text_of() { field text "$(drive get-text "$1" "$2")"; }
 
 # focused DIALOG ID: succeeds when the control has the keyboard focus.
+# shellcheck disable=SC2317  # called through wine_poll or expect_soon
 focused() { drive controls "$1" | grep -q "^id=$2 .* focus=1 "; }
 
 # replace_text DIALOG ID TEXT: clicks into the edit, selects all it holds and types TEXT over it;
@@ -99,6 +100,7 @@ dialog_gone() { [ -n "$(field gone "$(drive wait-gone '#32770' 3000 "$1")")" ] &
 dialog_shown() { [ -n "$(field hwnd "$(drive wait-dialog "$1" 0)")" ] && echo open || echo gone; }
 
 # no_box: succeeds when no message box is open.
+# shellcheck disable=SC2317  # called through wine_poll or expect_soon
 no_box() { [ -z "$(field hwnd "$(drive wait-box 0)")" ]; }
 
 # The error box: its text and icon, then OK; returns once the box has closed.
@@ -108,14 +110,6 @@ error_box() {
     echo "$(field text "$box")|$(field icon "$box")"
     drive press-box OK >/dev/null
     wine_poll 5 no_box
-}
-
-# painted FILE GEOMETRY: takes the picture again and succeeds when it is the one taken before: the
-# dialog has finished painting.
-painted() {
-    local before
-    before=$(cksum <"$1" 2>/dev/null)
-    wine_screenshot "$1" "$2" && [ "$(cksum <"$1")" = "$before" ]
 }
 
 # screenshot TITLE NAME: the dialog's rectangle once it is painted, to the work folder and, when
@@ -152,6 +146,7 @@ expect_soon "$name: timeout mode shows the stored 30 s" 3 30 text_of "$dialog" 1
 expect_soon "$name: timeout mode enables its edit, disables the clock time's, enables the warning" 3 \
     "1/1 1/0 0/0 1/0 1/0 1/0" state "$dialog" 102 107 108 111 105 106
 click "$dialog" 105
+# shellcheck disable=SC2317  # called through wine_poll or expect_soon
 warning_shown() { echo "$(text_of "$dialog" 111) $(state "$dialog" 111 215)"; }
 expect_soon "$name: ticking the warning shows the stored 10 s and enables Countdown Text" 3 \
     "10 1/0 1/0" warning_shown
@@ -201,6 +196,7 @@ else
     program_start "$trace" "$exe" /z /x:s
     dialog=$(open_dialog "&Timed Exit..." "Timed Exit Options")
     click "$dialog" 103
+    # shellcheck disable=SC2317  # called through wine_poll or expect_soon
     clock_shown() { echo "$(text_of "$dialog" 108)|$(text_of "$dialog" 107)|$(state "$dialog" 107)"; }
     expect_soon "$name: clock mode shows the stored 230000, the timeout edit empty and disabled" 3 \
         "230000||0/0" clock_shown
@@ -222,13 +218,15 @@ else
     program_start "$trace" "$exe" /z /x:s
     dialog=$(open_dialog "&Timed Exit..." "Timed Exit Options")
     click "$dialog" 103
+    typed=$(date +%s%3N)
     replace_text "$dialog" 108 "$(date -d '+5 seconds' +%H%M%S)"
     click "$dialog" 105
     replace_text "$dialog" 111 60
     click "$dialog" 1
     box=$(drive wait-box 5000)
     expect "$name: the warning is refused" "Warning time is bigger than timeout" "$(field text "$box")"
-    sleep 7  # the clock time passes while the box is up
+    # Nothing can show that the exit does not come but the time passing: past the clock time.
+    wine_sleep_until $((typed + 7000))
     expect "$name: no exit while the box is up" 0 "$(screensaver_starts "$trace")"
     expect "$name: the exit timer is killed before the box is shown" "KillTimer MessageBoxA" \
         "$(program_calls "$trace" 'KillTimer|MessageBoxA' | head -n 2 | sed -E 's/.*user32\.([A-Za-z]+)\(.*/\1/' | paste -sd' ')"
@@ -289,6 +287,7 @@ click "$dialog" 1
 expect "$name: OK closes the dialog" gone "$(dialog_gone "Run before exit")"
 exit_action
 # started_in_order: the program run before the exit and the exit itself, as the trace shows them.
+# shellcheck disable=SC2317  # called through wine_poll or expect_soon
 started_in_order() {
     program_calls "$trace" "CreateProcessA|PostMessageA" | grep -E "CreateProcessA|$screensaver_post_args" |
         sed -E 's/.*\.(CreateProcessA|PostMessageA)\(.*/\1/' | paste -sd' ' -

@@ -39,6 +39,7 @@ start_app() {
 screensaver_starts() { program_calls "$trace" PostMessageA | call_args | grep -c "$screensaver_post_args\$"; }
 
 # box_closed HWND: succeeds when the message box HWND is no longer the open one.
+# shellcheck disable=SC2317  # called through wine_poll or expect_soon
 box_closed() { [ "$(field hwnd "$(drive wait-box 0)")" != "$1" ]; }
 
 # answer_confirms: answers every "Confirm" box that opens with Yes; prints how many there were.
@@ -55,6 +56,7 @@ answer_confirms() {
 right_click() { drive click "$icon_x" "$icon_y" 1 right >/dev/null; drive wait-menu 5000 >/dev/null; }
 
 # menu_open: succeeds while a popup menu is open.
+# shellcheck disable=SC2317  # called through wine_poll or expect_soon
 menu_open() { [ -n "$(field hwnd "$(drive wait-menu 0)")" ]; }
 
 # A left click with Shift held down, as the user's keyboard holds it: the click comes once the system
@@ -111,14 +113,6 @@ menu_state() {
     echo "marked ${marked:-none}; greyed ${greyed:-none}"
 }
 
-# painted FILE GEOMETRY: takes the picture again and succeeds when it is the one taken before: what
-# it shows has finished painting.
-painted() {
-    local before
-    before=$(cksum <"$1" 2>/dev/null)
-    wine_screenshot "$1" "$2" && [ "$(cksum <"$1")" = "$before" ]
-}
-
 # keep_screenshot NAME GEOMETRY: a picture of part of the screen for the README, once it is painted.
 keep_screenshot() {
     rm -f "$work/$1"
@@ -149,6 +143,7 @@ tray_clicks=(
 presses_reached() {
     grep -cE "Call window proc [0-9A-F]+ \(hwnd=[0-9A-F]+,msg=WM_USER\+500,wp=[0-9A-F]+,lp=00000201\)" "$trace"
 }
+# shellcheck disable=SC2317  # called through wine_poll or expect_soon
 more_presses_than() { [ "$(presses_reached)" -gt "$1" ]; }
 
 number=0
@@ -180,8 +175,10 @@ name="'/z /x:s /f:c /h:k', Ctrl+Alt+K while the question is up"
 start_app question-hotkey /z /x:s /f:c /h:k
 drive click "$icon_x" "$icon_y" >/dev/null
 drive wait-box 5000 >/dev/null
+pressed=$(date +%s%3N)
 drive keys ctrl+alt+k >/dev/null
-sleep 1
+# Nothing can show that the hotkey starts no second question but the time passing: a second for it.
+wine_sleep_until $((pressed + 1000))
 expect "$name: one question, answered Yes" 1 "$(answer_confirms)"
 expect "$name: the exit is performed once" 1 "$(screensaver_starts)"
 program_stop "$name"
@@ -297,6 +294,7 @@ open_hotkey_dialog() {
 }
 
 # letter_state: the check box's mark and the letter field as the dialog shows them.
+# shellcheck disable=SC2317  # called through expect_soon
 letter_state() {
     local controls
     controls=$(drive controls "$dialog")
@@ -346,14 +344,14 @@ expect "$name: the dialog stays" "$dialog" "$(field hwnd "$(drive wait-dialog "S
 # An accented letter of the code page is none of A to Z: refused too.
 drive click-control "$dialog" 241 >/dev/null
 drive type "$(printf '\xe9' | iconv -f CP1252 -t UTF-8)" >/dev/null
-sleep 0.3
+wine_poll 3 output_is "text=$(printf '\xc9')" drive get-text "$dialog" 241
 accented=$(field text "$(drive get-text "$dialog" 241)")
 drive click-control "$dialog" 1 >/dev/null
 box=$(drive wait-box 5000)
 expect "$name: an accented letter is refused" "Please enter a letter (A-Z)|exclamation" "$(field text "$box")|$(field icon "$box")"
 expect "$name: the accented letter was typed (code page 1252)" "$(printf '\xc9')" "$accented"
 drive press-box OK >/dev/null
-sleep 0.5
+wine_poll 5 box_closed "$(field hwnd "$box")"
 drive click-control "$dialog" 241 >/dev/null
 drive keys end >/dev/null
 drive keys backspace >/dev/null
@@ -378,13 +376,18 @@ drive click-control "$dialog" 1 >/dev/null
 box=$(drive wait-box 5000)
 expect "$name: 5 is refused" "Please enter a letter (A-Z)" "$(field text "$box")"
 drive press-box OK >/dev/null
-sleep 0.5
-drive post "$dialog" 0x10 0 0 >/dev/null  # WM_CLOSE: the close box
+wine_poll 5 box_closed "$(field hwnd "$box")"
+drive post "$dialog" $WM_CLOSE 0 0 >/dev/null  # the close box
 expect "$name: the close box closes it" "gone=#32770" "$(drive wait-gone '#32770' 3000)"
+clicked=$(date +%s%3N)
 drive click "$icon_x" "$icon_y" >/dev/null
-sleep 1
+wine_poll 5 output_is "add Screensaver,modify Timed Exit" tray_told "$trace"
+# The second click after the double-click time, so that it is a click of its own: it aborts.
+wine_sleep_until $((clicked + 1000))
 drive click "$icon_x" "$icon_y" >/dev/null
-sleep 1
+# shellcheck disable=SC2317  # called through wine_poll or expect_soon
+registered_twice() { [ "$(program_calls "$trace" RegisterHotKey | wc -l)" -ge 2 ]; }
+wine_poll 5 registered_twice
 expect "$name: the next registration is Ctrl+Alt+K" "00001001,00000003,0000004b" \
     "$(program_calls "$trace" RegisterHotKey | tail -n 1 | call_args | cut -d, -f2-)"
 expect "$name: registered at the start and after the abort" 2 "$(program_calls "$trace" RegisterHotKey | wc -l)"
@@ -408,7 +411,7 @@ box=$(drive wait-box 5000)
 expect "$name: refused with a box that names it" \
     "Ctrl+Alt+J is in use by another program. Choose another letter.|exclamation" "$(field text "$box")|$(field icon "$box")"
 drive press-box OK >/dev/null
-sleep 0.5
+wine_poll 5 box_closed "$(field hwnd "$box")"
 expect "$name: the dialog stays" "$dialog" "$(field hwnd "$(drive wait-dialog "Set Hotkey" 2000)")"
 expect "$name: Ctrl+Alt+X is registered again" "00001001,00000003,00000058" \
     "$(program_calls "$trace" RegisterHotKey | tail -n 1 | call_args | cut -d, -f2-)"

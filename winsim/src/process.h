@@ -92,6 +92,7 @@ struct ProcessState {
   std::map<std::string, std::unique_ptr<ClassInfo>> classes;  // by upper-case name
   std::vector<OpenBox*> openBoxes;
   int comCount = 0;
+  std::map<std::string, int> libraries;  // loaded at run time: upper-case file name -> load count
   DWORD lastError = 0;
 };
 

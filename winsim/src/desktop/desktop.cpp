@@ -6,6 +6,7 @@
 #include "desktop/screen.h"
 #include "faults.h"
 #include "kernel.h"
+#include "machine_state.h"
 #include "programs.h"
 #include "registry.h"
 #include "sim.h"
@@ -77,7 +78,11 @@ LRESULT Desktop::send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 void Desktop::post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* target = FindWindowObject(window);
   if (target == nullptr || target->owner->ended) return;
-  target->owner->posted.push_back(MSG{window, message, wParam, lParam, 0, {0, 0}});
+  if (target->owner->simulated) {
+    PostToSimulated(target, message, wParam, lParam);  // it has no queue: its behaviour takes it
+  } else {
+    PostToQueue(target->owner, MSG{window, message, wParam, lParam, 0, {0, 0}});
+  }
   settle();
 }
 
