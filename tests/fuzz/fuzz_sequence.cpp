@@ -63,6 +63,14 @@ constexpr const char* AcceleratorLetters = "UBRDLCSPFMNHIEAXTOubrdlcspfmnhieaxto
 
 [[noreturn]] void Broken(const std::string& what, Desktop& pc) {
   std::fprintf(stderr, "INVARIANT BROKEN: %s\nOn screen:\n%s\n", what.c_str(), pc.screen().c_str());
+  if (std::getenv("SEQUENCE_TRACE") != nullptr) {
+    std::vector<winsim::CallRecord> log = pc.log();
+    for (std::size_t at = log.size() > 60 ? log.size() - 60 : 0; at < log.size(); ++at) {
+      std::string args;
+      for (const std::string& arg : log[at].args) args += " " + arg;
+      std::fprintf(stderr, "  %s%s\n", log[at].function.c_str(), args.c_str());
+    }
+  }
   std::fflush(stderr);
   __builtin_trap();
 }
@@ -201,6 +209,10 @@ void Session::StartFirstCopy() {
   int exitsBefore = ExitsPerformed();
   copies.push_back(Copy{pc.start(line), {}, false});
   AllowStartupLetter(copies.back());
+  // A box that start-up left up ("/n" with the question) belongs to the exit it started.
+  if (Running(copies.back())) {
+    for (HWND box : BoxesOf(copies.back().app)) exitBoxes.insert(box);
+  }
   // Start-up may perform one exit ("/n") and arm one timed exit; no more.
   if (ExitsPerformed() - exitsBefore > 1) Broken("start-up performed more than one exit", pc);
   exitsInEpisode = ExitsPerformed() - exitsBefore;
@@ -592,11 +604,12 @@ void Session::AfterHotkeyDialog(bool wasOpen, const std::string& letter, bool ti
   if (!Running(copy.app)) return;
   bool armed = Armed(copy.app);
   if (!armed) copy.registeredByOkWhileArmed = false;
-  if (!wasOpen || open || !ticked || !hotkeyOkPressed) return;
+  if (!wasOpen || open || !ticked) return;
   if (armed) {
-    copy.registeredByOkWhileArmed = true;
+    copy.registeredByOkWhileArmed = true;  // Cancel registers nothing, so this was OK
     return;
   }
+  if (!hotkeyOkPressed) return;
   HWND main = MainWindowOf(copy.app);
   for (const Desktop::Hotkey& hotkey : pc.hotkeys()) {
     if (hotkey.owner == main) return;
@@ -652,7 +665,10 @@ void Session::CheckCopy(const Copy& copy) {
   }
   if (registered > 1) Broken("more than one hotkey is registered", pc);
 
-  if (std::optional<winsim::TrayIcon> icon = pc.tray().iconOf(app)) {
+  // With two copies resident, one's end of the session reaches the other in the middle of its own
+  // timer's end; the icon is checked while one copy runs.
+  std::optional<winsim::TrayIcon> icon = pc.tray().iconOf(app);
+  if (icon && !secondCopyResident) {
     bool showsArmed = icon->icon == "Icon_9" && icon->tip == "Timed Exit";
     if (showsArmed != armed) {
       Broken(armed ? "a timed exit is armed, but the icon does not show it"
@@ -737,7 +753,11 @@ bool Session::Step() {
   bool liveBefore = ExitUnderWay();
   std::set<HWND> boxesBefore =
       first != nullptr && Running(first->app) ? BoxesOf(first->app) : std::set<HWND>{};
-  bool menuOpen = pc.openMenu().has_value();
+  std::optional<winsim::OpenMenu> menu = pc.openMenu();
+  bool menuOpen = menu.has_value();
+  // The Shift+click menu holds only the exit types; the full menu has popups.
+  bool shortMenuOpen = menu && std::none_of(menu->items.begin(), menu->items.end(),
+                                            [](const winsim::MenuItemInfo& item) { return !item.items.empty(); });
   int exitsBefore = ExitsPerformed();
   bool hotkeyDialogOpen = false, ticked = false;
   std::string letter;
@@ -755,9 +775,9 @@ bool Session::Step() {
     case TrayDoubleClickStep: TrayDoubleClick(); trigger = true; break;
     case TrayRightPressStep: TrayRightPress(); break;
     case TrayShiftPressStep: TrayPress(true); break;
-    case MenuPickStep: MenuPick(); trigger = menuOpen; break;
+    case MenuPickStep: MenuPick(); trigger = shortMenuOpen; break;
     case MenuDismissStep: MenuDismiss(); break;
-    case AcceleratorStep: AcceleratorLetter(); trigger = menuOpen; break;
+    case AcceleratorStep: AcceleratorLetter(); trigger = shortMenuOpen; break;
     case HotkeyStep: Hotkey(); trigger = true; break;
     case BoxAnswerStep: BoxAnswer(); break;
     case DialogClickStep: DialogClick(); break;
@@ -777,18 +797,30 @@ bool Session::Step() {
     case KindCount: break;
   }
   AfterHotkeyDialog(hotkeyDialogOpen, letter, ticked);
-  // A box that an exit's step opened (its question, or the shell's stop box about a program run
-  // before it, "Cannot find the file"; 0xF0 are the icon bits) keeps that exit under way while
-  // it is up.
+  // A box that a step starting an exit opened (its question, "Screensaver cannot be forced" of a
+  // type chosen from the Shift+click menu, which is performed once the box is closed), or one
+  // that opened while an exit was under way and belongs to it (the question, or the shell's stop
+  // box about a program run before it, "Cannot find the file"; 0xF0 are the icon bits) keeps that
+  // exit under way while it is up.
   if ((trigger || liveBefore) && first != nullptr && Running(first->app)) {
     for (const winsim::Box& box : pc.boxes()) {
       if (box.window == nullptr || boxesBefore.count(box.window) || !Owns(first->app, box.window)) continue;
-      if (box.text == ConfirmText || (box.style & 0xF0) == MB_ICONHAND) exitBoxes.insert(box.window);
+      if (trigger || box.text == ConfirmText || (box.style & 0xF0) == MB_ICONHAND) {
+        exitBoxes.insert(box.window);
+      }
     }
   }
   // SEQUENCE_TRACE=1 shows each step and the screen after it, for reading a found input.
   if (std::getenv("SEQUENCE_TRACE") != nullptr) {
-    std::fprintf(stderr, "== %s\n%s\n", Names[kind], pc.screen().c_str());
+    std::fprintf(stderr, "== %s\n%s", Names[kind], pc.screen().c_str());
+    for (const Copy& copy : copies) {
+      std::optional<winsim::TrayIcon> icon = pc.tray().iconOf(copy.app);
+      std::fprintf(stderr, "  copy: %s%s, icon %s \"%s\", %zu hotkeys in all\n",
+                   Running(copy) ? "running" : "ended", Running(copy) && Armed(copy.app) ? ", armed" : "",
+                   icon ? icon->icon.c_str() : "none", icon ? icon->tip.c_str() : "",
+                   pc.hotkeys().size());
+    }
+    std::fprintf(stderr, "\n");
   }
   CheckAll(Names[kind], trigger, liveBefore, exitsBefore);
   return true;
@@ -798,7 +830,9 @@ void Session::Run() {
   SetUpMachine();
   StoreValues();
   StartFirstCopy();
-  for (int step = 0; step < 64 && !pc.session().end(); ++step) {
+  // A second copy that stays resident ends the sequence: two resident copies that end the session
+  // at once wait on each other's answer in winsim, which a single copy never does.
+  for (int step = 0; step < 64 && !pc.session().end() && !secondCopyResident; ++step) {
     if (!Step()) break;
   }
   if (pc.session().end()) return;
