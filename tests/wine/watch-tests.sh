@@ -77,6 +77,7 @@ trace=$work/dialog.trace
 name="dialog"
 other_start report "Report - Writer"
 report_window=$other_window
+other_launcher_report=$other_launcher
 other_start studio "Render - Studio"
 program_start "$trace" "$exe" /z /x:s
 dialog=$(open_watch_dialog)
@@ -120,6 +121,24 @@ expect "$name: the process handle is closed" 1 "$(program_calls "$trace" CloseHa
 n=$(grep -c . <<<"$(watch_looks "$trace")")
 sleep 2
 expect "$name: no look after the end" "$n" "$(grep -c . <<<"$(watch_looks "$trace")")"
+
+name="dialog again"
+dialog=$(open_watch_dialog)
+expect "$name: the ended program has left the list" \
+    "0 1" "$(grep -cx 'item=Render - Studio' <<<"$(drive list-items "$dialog" 291)") $(grep -cx 'item=Report - Writer' <<<"$(drive list-items "$dialog" 291)")"
+drive keys escape >/dev/null
+expect "$name: Esc closes it" gone "$(dialog_gone "Exit when a program ends")"
+dialog=$(open_watch_dialog)
+drive choose "$dialog" 291 "Report - Writer" 2 >/dev/null
+expect "$name: a double click on a title is OK" gone "$(dialog_gone "Exit when a program ends")"
+sleep 1.5
+expect "$name: the tray shows the new watch" "modify Waiting for Report - Writer" "$(tray_told "$trace" | awk -F, '{ print $(NF) }')"
+drive click "$icon_x" "$icon_y" >/dev/null
+sleep 1.5
+expect "$name: a click on the icon stops it" "modify Screensaver" "$(tray_told "$trace" | awk -F, '{ print $(NF) }')"
+expect "$name: both process handles are closed" 2 "$(program_calls "$trace" CloseHandle | grep -c .)"
+expect "$name: the watched program runs on, and no exit came" "1 1" \
+    "$(kill -0 "$other_launcher_report" 2>/dev/null && echo 1 || echo 0) $(screensaver_starts "$trace")"
 program_stop "$name"
 drive post "$report_window" 0x10 0 0 >/dev/null
 

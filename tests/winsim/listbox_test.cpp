@@ -142,3 +142,42 @@ TEST(Applications, AWindowClosedFromOutsideGoesAndTheLastOneEndsTheApplication) 
   EXPECT_TRUE(app.ended());
   EXPECT_EQ(app.messages(), (std::vector<UINT>{WM_CLOSE, WM_CLOSE}));
 }
+
+TEST(ListBox, SortedEntriesAndAListLongerThanItsWindowScrolls) {
+  Desktop pc;
+  constexpr WORD SortedTemplate = 311;
+  pc.dialogs().addProbeTemplate(
+      SortedTemplate,
+      templates::Dialog("Sorted", 0, {{ListBoxAtom, ListId, "", LBS_NOTIFY | LBS_SORT | WS_TABSTOP}}));
+  HWND dialog = nullptr;
+  pc.startProbe([&] {
+    dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(SortedTemplate), nullptr,
+                                NotedDialogProc, 0);
+    for (const char* name : {"delta", "Bravo", "alpha", "Charlie", "echo", "foxtrot"}) {
+      SendDlgItemMessageA(dialog, ListId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    }
+    ShowWindow(dialog, SW_SHOW);
+    return RunLoop();
+  });
+  HWND list = GetDlgItem(dialog, ListId);
+  // Sorted without regard to case, whatever the order they came in.
+  EXPECT_EQ(pc.dialogs().items(dialog, ListId),
+            (std::vector<std::string>{"alpha", "Bravo", "Charlie", "delta", "echo", "foxtrot"}));
+  EXPECT_EQ(pc.send(list, LB_GETITEMHEIGHT), 13);
+  RECT client{};
+  GetClientRect(list, &client);
+  int rows = client.bottom / 13;
+  ASSERT_LT(rows, 6);  // the template's list shows fewer entries than it holds
+  EXPECT_EQ(pc.send(list, LB_GETTOPINDEX), 0);
+  pc.user().choose(dialog, ListId, "foxtrot");  // the user scrolls down to it first
+  EXPECT_EQ(pc.dialogs().selection(dialog, ListId), 5);
+  EXPECT_EQ(pc.send(list, LB_GETTOPINDEX), 6 - rows);
+  RECT item{};
+  EXPECT_EQ(pc.send(list, LB_GETITEMRECT, 5, reinterpret_cast<LPARAM>(&item)), LB_OKAY);
+  EXPECT_EQ(item.top, (rows - 1) * 13);
+  EXPECT_EQ(item.bottom - item.top, 13);
+  EXPECT_EQ(pc.send(list, LB_SETTOPINDEX, 0), LB_OKAY);
+  EXPECT_EQ(pc.send(list, LB_SETTOPINDEX, 6), LB_ERR);
+  pc.user().choose(dialog, ListId, "alpha");
+  EXPECT_EQ(pc.dialogs().selection(dialog, ListId), 0);
+}
