@@ -113,6 +113,7 @@ class Session {
   int exitsOwed = 0;
   bool secondCopyResident = false;
   bool hotkeyOkPressed = false;  // this step pressed OK or Enter in the Set Hotkey dialog
+  bool hotkeyOkTyped = false;    // ... as the Enter among typed text
   std::set<HWND> refusalsSeen;   // boxes refusing a timed exit, once checked
   std::set<HWND> exitBoxes;      // boxes that an exit's steps opened
 
@@ -463,6 +464,7 @@ void Session::DialogType() {
     // Tab, space and Esc among them could move to, tick or cancel something else first.
     hotkeyOkPressed = text.find('\r') != std::string::npos &&
                       text.find_first_of("\t \x1b\n") == std::string::npos;
+    hotkeyOkTyped = true;
   }
   if (replace) {
     pc.user().fill(dialog, id, text);
@@ -478,7 +480,10 @@ void Session::DialogKey() {
   const char* key = keys[in.ConsumeIntegralInRange<std::size_t>(0, std::size(keys) - 1)];
   HWND dialog = FrontDialog();
   if (dialog == nullptr) return;
-  hotkeyOkPressed = std::strcmp(key, "enter") == 0 && dialog == pc.dialogs().find(DLG_HOTKEY);
+  // Enter presses the default OK unless the focus is on Cancel, which Enter then presses.
+  auto cancel = pc.dialogs().control(dialog, IDCANCEL);
+  hotkeyOkPressed = std::strcmp(key, "enter") == 0 && dialog == pc.dialogs().find(DLG_HOTKEY) &&
+                    !(cancel && cancel->focused);
   pc.user().key(key);
 }
 
@@ -538,7 +543,8 @@ void Session::SecondCopy() {
 // the next window is tried.
 void Session::CloseEverything() {
   bool trace = std::getenv("SEQUENCE_TRACE") != nullptr;
-  for (int round = 0; round < 64; ++round) {
+  // Each round closes one thing; a deep stack of dialogs, each with its boxes, takes a hundred.
+  for (int round = 0; round < 200; ++round) {
     std::string before = pc.screen();
     if (trace) std::fprintf(stderr, "-- closing, round %d\n%s\n", round, before.c_str());
     if (pc.openMenu()) {
@@ -584,7 +590,7 @@ void Session::CloseEverything() {
     }
   }
   Broken("boxes, dialogs or menus are still open after Esc or the close box on each of them, "
-         "64 times",
+         "200 times",
          pc);
 }
 
@@ -628,7 +634,16 @@ void Session::AfterHotkeyDialog(bool wasOpen, const std::string& letter, bool ti
   if (!hotkeyOkPressed) return;
   HWND main = MainWindowOf(copy.app);
   for (const Desktop::Hotkey& hotkey : pc.hotkeys()) {
-    if (hotkey.owner == main) return;
+    if (hotkey.owner != main) continue;
+    // Pressed on its own (not typed after other keys), OK took the letter the field showed.
+    bool shown = !hotkeyOkTyped && letter.size() == 1 && ((letter[0] >= 'A' && letter[0] <= 'Z') ||
+                                                         (letter[0] >= 'a' && letter[0] <= 'z'));
+    if (shown && hotkey.key != static_cast<UINT>(letter[0] & ~0x20)) {
+      Broken("OK closed the Set Hotkey dialog with the letter " + letter +
+                 ", but another letter is registered",
+             pc);
+    }
+    return;
   }
   Broken("OK closed the Set Hotkey dialog with the hotkey on, but no hotkey is registered", pc);
 }
@@ -779,6 +794,7 @@ bool Session::Step() {
   NoteHotkeyDialog(hotkeyDialogOpen, letter, ticked);
   bool trigger = false;
   hotkeyOkPressed = false;
+  hotkeyOkTyped = false;
   // An open menu takes every click and key: doing anything else means first clicking outside it,
   // which closes it, and neither the clock nor another program runs its loop meanwhile.
   bool menuStep = kind == TrayPressStep || kind == TrayDoubleClickStep || kind == TrayRightPressStep ||
