@@ -76,6 +76,15 @@ wine_process() {
     done
 }
 
+# private_copies PID: the libraries of which the process holds more than 64 KB of anonymous pages
+# (relocated private copies, mostly), as "name KB" joined by ", "; "none" when there are none.
+private_copies() {
+    awk '/^[0-9a-f]+-[0-9a-f]+ / { name = $6; sub(/.*\//, "", name) }
+         /^Anonymous:/ && name ~ /\.(dll|drv|exe)$/ { kb[name] += $2 }
+         END { for (n in kb) if (kb[n] > 64) printf "%s %d KB\n", n, kb[n] }' "/proc/$1/smaps" 2>/dev/null |
+        sort -k2,2nr | paste -sd, - | sed 's/,/, /g; s/^$/none/'
+}
+
 # cpu_ms PID: the processor time of all the process's threads, in milliseconds.
 cpu_ms() { cat "/proc/$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { if (NR) printf "%d", ns / 1e6 + 0.5 }'; }
 
@@ -99,6 +108,7 @@ measure() {
         if [ -n "$process" ]; then
             anonymous=$(awk '$1 == "Anonymous:" { print $2 }' "/proc/$process/smaps_rollup" 2>/dev/null)
             cpu=$(cpu_ms "$process")
+            private_copies "$process" >"$work/$name.copies"
         fi
     else
         wine_note "$name: no icon within 30 s"
@@ -157,5 +167,7 @@ say "median: tray-baseline.exe $b_ms ms to its icon (fastest $b_fast), $b_kb KB,
 say "ratio Haltix95 / baseline: anonymous memory at idle $(ratio "$h_kb" "$b_kb") (goal at most 1.15);" \
     "time to the icon $(ratio "$h_ms" "$b_ms") of the medians, $(ratio "$h_fast" "$b_fast") of the fastest" \
     "(goal at most 1.05); processor time at idle $(ratio "$h_cpu" "$b_cpu")"
+say "private copies of libraries at idle (last start): tray-baseline.exe $(cat "$work/baseline.copies" 2>/dev/null);" \
+    "Haltix95.exe $(cat "$work/haltix.copies" 2>/dev/null)"
 echo "figures in $report"
 exit_session_stop
