@@ -131,6 +131,20 @@ TEST(SettingsStore, SaveOrderAndKeyCreation) {
                          "RunBeforeExit", "ProgramsToRun", "ForceFlag", "EjectFlag", "BlockFlag"}));
 }
 
+TEST(SettingsStore, LoadReadsTheShortValuesThenTheLongTexts) {
+  Desktop pc;
+  pc.registry().createKey(HKEY_LOCAL_MACHINE, SettingsKey);
+  pc.start("");
+  std::vector<std::string> read;
+  for (const auto& call : pc.log()) {
+    if (call.function == "RegQueryValueExA") read.push_back(call.args[1]);
+  }
+  EXPECT_EQ(read, (std::vector<std::string>{
+                      "ForceFlag", "ClickFlag", "ConfirmFlag", "EjectFlag", "ExitType", "TimerFlag",
+                      "TimerValue", "AtFlag", "AtValue", "WarnFlag", "WarnValue", "BlockFlag",
+                      "HotkeyFlag", "HotKey", "RunBeforeExit", "ProgramsToRun", "WarningText"}));
+}
+
 TEST(SettingsStore, RoundTripThroughAFreshStart) {
   Desktop pc;
   auto first = pc.start("/z /e:d /f:f /f:e /f:b /f:c /f:d /h:m");

@@ -70,7 +70,6 @@ struct ProcessState {
   void* module = nullptr;
   int (*entry)(HINSTANCE) = nullptr;
   std::function<int()> probe;  // a test's own code run as the program, in place of entry
-  std::thread thread;
   bool ended = false;
   bool threadDone = false;
   int exitCode = 0;

@@ -1,15 +1,20 @@
-// The program copies and the baton between the test thread and them: a fresh copy of the program
-// module per start (its own zeroed globals, as a new process has), each on a thread of its own,
-// of which exactly one, or the test, runs at a time.
+// The program copies and the baton between the test and them: a fresh copy of the program module
+// per start (its own zeroed globals, as a new process has), or a kept one reset to them, each on a
+// fiber of its own on the test's thread, of which exactly one, or the test, runs at a time.
 #include "programs.h"
 
 #include <dlfcn.h>
-#include <pthread.h>
+#include <elf.h>
+#include <link.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "kernel.h"
 #include "machine_state.h"
@@ -18,54 +23,127 @@
 #include "user_queue.h"
 #include "user_windows.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define WINSIM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WINSIM_ASAN 1
+#endif
+#endif
+#ifndef WINSIM_ASAN
+#define WINSIM_ASAN 0
+#endif
+#if WINSIM_ASAN
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace winsim {
 
 namespace {
 
-thread_local ProcessState* t_process = nullptr;
+ProcessState* t_process = nullptr;  // the copy whose code runs now; null: the test's
 std::string g_programModule;
 std::string g_resourceFile;
 int g_copies = 0;
 std::function<void(const std::string&)> g_reporter;
 std::function<std::string()> g_describeScreen;
 
+// A program module kept loaded between copies (KeepProgramModulesLoaded): the bytes of its globals
+// as they were right after loading, and whether a copy runs on it now.
+struct KeptModule {
+  void* handle = nullptr;
+  std::vector<std::pair<std::uint8_t*, std::vector<std::uint8_t>>> pristine;
+  bool inUse = false;
+};
+bool g_keepModules = false;
+std::vector<std::unique_ptr<KeptModule>> g_kept;
+
 // The module handle of every program on Windows 95/98: an .exe always loads at this address.
 constexpr std::uintptr_t ModuleBase = 0x00400000;
 
 ProgramsState& B() { return *S().programs; }
 
-// Waits, on a program thread, until the baton comes back to it.
-void WaitForTurn(std::unique_lock<std::mutex>& lock, ProcessState* self) {
-  B().turn.wait(lock, [&] { return B().running == self; });
-  if (B().terminating) {
-    lock.unlock();
-    pthread_exit(nullptr);  // the session is over: the copy ends where it waits
-  }
+// Each copy runs as a fiber on the test's own thread: a stack of its own and its registers saved
+// while it waits. Handing the baton over is a switch of stacks, so no thread is made for a copy
+// and none is woken for a step. The address sanitizer is told of every switch, so that it knows
+// which stack is in use.
+constexpr std::size_t FiberStackSize = 1 << 20;
+std::vector<std::unique_ptr<char[]>> g_freeStacks;  // stacks of ended sessions, for the next copies
+ProcessState* g_starting = nullptr;   // the copy whose fiber starts now
+#if WINSIM_ASAN
+const void* g_testStackBottom = nullptr;  // the test's stack, as the sanitizer last saw it
+std::size_t g_testStackSize = 0;
+#endif
+
+// The session is over while the copy waits: thrown out of Park, caught where the copy started.
+struct CopyEnds {};
+
+std::unique_ptr<char[]> TakeStack() {
+  if (g_freeStacks.empty()) return std::make_unique<char[]>(FiberStackSize);
+  std::unique_ptr<char[]> stack = std::move(g_freeStacks.back());
+  g_freeStacks.pop_back();
+#if WINSIM_ASAN
+  __asan_unpoison_memory_region(stack.get(), FiberStackSize);
+#endif
+  return stack;
 }
 
-// Hands the baton to `process` and waits, on the test thread, until it is handed back.
+// From the test to a copy's fiber, and back when the copy waits or ends.
+void SwitchToFiber(Fiber& fiber) {
+#if WINSIM_ASAN
+  void* fakeStack = nullptr;
+  __sanitizer_start_switch_fiber(&fakeStack, fiber.stack.get(), FiberStackSize);
+  swapcontext(&B().testContext, &fiber.context);
+  __sanitizer_finish_switch_fiber(fakeStack, nullptr, nullptr);
+#else
+  swapcontext(&B().testContext, &fiber.context);
+#endif
+}
+
+// From a copy's fiber to the test; `ending`: the fiber is never resumed.
+void SwitchToTest(Fiber& fiber, bool ending) {
+#if WINSIM_ASAN
+  void* fakeStack = nullptr;
+  __sanitizer_start_switch_fiber(ending ? nullptr : &fakeStack, g_testStackBottom, g_testStackSize);
+  swapcontext(&fiber.context, &B().testContext);
+  __sanitizer_finish_switch_fiber(fakeStack, &g_testStackBottom, &g_testStackSize);
+#else
+  (void)ending;
+  swapcontext(&fiber.context, &B().testContext);
+#endif
+}
+
+Fiber& FiberOf(ProcessState* process) { return *B().fibers.at(process); }
+
+// Hands the baton to `process` and returns, on the test's stack, when the copy waits or ends.
 void RunProcess(ProcessState* process) {
-  ProgramsState& baton = B();
-  std::unique_lock lock(baton.mutex);
-  baton.running = process;
-  baton.turn.notify_all();
-  baton.turn.wait(lock, [&] { return baton.running == nullptr; });
+  if (t_process != nullptr) {
+    Report("a program copy tried to run another one directly");
+    return;
+  }
+  B().running = process;
+  t_process = process;
+  SwitchToFiber(FiberOf(process));
+  t_process = nullptr;
+  B().running = nullptr;
 }
 
-void ProgramThread(ProcessState* process) {
-  t_process = process;
-  {
-    std::unique_lock lock(B().mutex);
-    WaitForTurn(lock, process);
+void ProgramFiber() {
+  ProcessState* process = g_starting;
+#if WINSIM_ASAN
+  __sanitizer_finish_switch_fiber(nullptr, &g_testStackBottom, &g_testStackSize);
+#endif
+  Fiber& fiber = FiberOf(process);
+  try {
+    process->exitCode = process->probe ? process->probe() : process->entry(process->instance);
+    process->ended = true;
+    EndProcessResources(process);
+  } catch (const CopyEnds&) {
+    // the session ended while the copy waited: it ends where it waited
   }
-  int code = process->probe ? process->probe() : process->entry(process->instance);
-  std::unique_lock lock(B().mutex);
-  process->exitCode = code;
-  process->ended = true;
-  EndProcessResources(process);
-  B().running = nullptr;
   process->threadDone = true;
-  B().turn.notify_all();
+  SwitchToTest(fiber, true);
 }
 
 void* LoadFreshCopy(const std::string& path) {
@@ -87,6 +165,78 @@ void* LoadFreshCopy(const std::string& path) {
   return module;
 }
 
+// The module's globals: its sections of initialised and zeroed data (".data", ".data.*" but the
+// read-only-after-relocation part, ".bss"), found by the file's section headers and placed where
+// the loader put the module. Other writable sections (coverage counters, the offset table) stay.
+std::vector<std::pair<std::uint8_t*, std::size_t>> GlobalsOf(void* module, const std::string& path) {
+  std::vector<std::pair<std::uint8_t*, std::size_t>> ranges;
+  link_map* map = nullptr;
+  if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return ranges;
+  std::ifstream file(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (bytes.size() < sizeof(Elf64_Ehdr)) return ranges;
+  Elf64_Ehdr header;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  auto section = [&](std::size_t index) {
+    Elf64_Shdr entry{};
+    std::size_t at = header.e_shoff + index * sizeof(Elf64_Shdr);
+    if (at + sizeof entry <= bytes.size()) std::memcpy(&entry, bytes.data() + at, sizeof entry);
+    return entry;
+  };
+  Elf64_Shdr names = section(header.e_shstrndx);
+  for (std::size_t index = 0; index < header.e_shnum; ++index) {
+    Elf64_Shdr entry = section(index);
+    if (names.sh_offset + entry.sh_name >= bytes.size()) continue;
+    std::string name(bytes.data() + names.sh_offset + entry.sh_name);
+    bool data = name == ".data" || (name.rfind(".data.", 0) == 0 && name.rfind(".data.rel.ro", 0) != 0);
+    if (!data && name != ".bss") continue;
+    if ((entry.sh_flags & SHF_WRITE) == 0 || entry.sh_size == 0) continue;
+    ranges.emplace_back(reinterpret_cast<std::uint8_t*>(map->l_addr + entry.sh_addr), entry.sh_size);
+  }
+  return ranges;
+}
+
+// Copies the bytes of a module's globals together with the gaps between them, which the address
+// sanitizer keeps as red zones and would report; volatile, so that no library copy is called.
+__attribute__((no_sanitize("address"))) void CopyGlobals(std::uint8_t* to, const std::uint8_t* from,
+                                                          std::size_t size) {
+  volatile std::uint8_t* target = to;
+  const volatile std::uint8_t* source = from;
+  for (std::size_t at = 0; at < size; ++at) target[at] = source[at];
+}
+
+// A kept module that no copy uses, its globals put back; a new one when all are in use.
+void* TakeKeptModule(const std::string& path) {
+  for (auto& kept : g_kept) {
+    if (kept->inUse) continue;
+    for (auto& [at, bytes] : kept->pristine) CopyGlobals(at, bytes.data(), bytes.size());
+    kept->inUse = true;
+    return kept->handle;
+  }
+  void* module = LoadFreshCopy(path);
+  if (module == nullptr) return nullptr;
+  auto kept = std::make_unique<KeptModule>();
+  kept->handle = module;
+  for (auto [at, size] : GlobalsOf(module, path)) {
+    std::vector<std::uint8_t> bytes(size);
+    CopyGlobals(bytes.data(), at, size);
+    kept->pristine.emplace_back(at, std::move(bytes));
+  }
+  kept->inUse = true;
+  g_kept.push_back(std::move(kept));
+  return module;
+}
+
+// Gives a kept module back for the next copy; false when the module is not a kept one.
+bool ReturnKeptModule(void* module) {
+  for (auto& kept : g_kept) {
+    if (kept->handle != module) continue;
+    kept->inUse = false;
+    return true;
+  }
+  return false;
+}
+
 // A new process with its instance handle and command line, not started yet.
 std::unique_ptr<ProcessState> NewProcess(const std::string& fullCommandLine) {
   auto process = std::make_unique<ProcessState>();
@@ -97,10 +247,18 @@ std::unique_ptr<ProcessState> NewProcess(const std::string& fullCommandLine) {
   return process;
 }
 
-// Starts the process's thread and runs it until it first waits.
+// Starts the process's fiber and runs it until it first waits.
 ProcessState* Launch(std::unique_ptr<ProcessState> process) {
   ProcessState* raw = AddProcess(std::move(process));
-  raw->thread = std::thread(ProgramThread, raw);
+  auto fiber = std::make_unique<Fiber>();
+  fiber->stack = TakeStack();
+  getcontext(&fiber->context);
+  fiber->context.uc_stack.ss_sp = fiber->stack.get();
+  fiber->context.uc_stack.ss_size = FiberStackSize;
+  fiber->context.uc_link = nullptr;
+  makecontext(&fiber->context, ProgramFiber, 0);
+  B().fibers[raw] = std::move(fiber);
+  g_starting = raw;
   RunProcess(raw);
   SettleAll();
   return raw;
@@ -140,11 +298,9 @@ ProcessState* CurrentProcess() { return t_process; }
 
 void Park() {
   ProcessState* self = t_process;
-  if (self == nullptr) return;  // the test thread never waits for a program
-  std::unique_lock lock(B().mutex);
-  B().running = nullptr;
-  B().turn.notify_all();
-  WaitForTurn(lock, self);
+  if (self == nullptr) return;  // the test never waits for a program
+  SwitchToTest(FiberOf(self), false);
+  if (B().terminating) throw CopyEnds{};  // the session is over: the copy ends where it waits
 }
 
 void SettleAll() {
@@ -193,9 +349,14 @@ void SetProgramFiles(const std::string& modulePath, const std::string& resourceP
 
 const std::string& ProgramResourceFile() { return g_resourceFile; }
 
+void KeepProgramModulesLoaded(bool keep) { g_keepModules = keep; }
+
 ProcessState* StartProgramCopy(const std::string& fullCommandLine) {
   auto process = NewProcess(fullCommandLine);
-  if (!g_programModule.empty()) process->module = LoadFreshCopy(g_programModule);
+  if (!g_programModule.empty()) {
+    process->module =
+        g_keepModules ? TakeKeptModule(g_programModule) : LoadFreshCopy(g_programModule);
+  }
   if (process->module != nullptr) {
     process->entry = reinterpret_cast<int (*)(HINSTANCE)>(dlsym(process->module, "HaltixEntry"));
   }
@@ -246,20 +407,16 @@ long CallInCopy(ProcessState* process, const char* linkerName) {
 
 void EndPrograms() {
   ProgramsState& baton = B();
-  {
-    std::unique_lock lock(baton.mutex);
-    baton.terminating = true;
-  }
+  baton.terminating = true;
   for (auto& process : Processes()) {
-    if (!process->simulated && !process->threadDone) {
-      std::unique_lock lock(baton.mutex);
-      baton.running = process.get();
-      baton.turn.notify_all();
+    if (!process->simulated && !process->threadDone && baton.fibers.count(process.get())) {
+      RunProcess(process.get());
     }
-    if (process->thread.joinable()) process->thread.join();
   }
+  for (auto& [process, fiber] : baton.fibers) g_freeStacks.push_back(std::move(fiber->stack));
+  baton.fibers.clear();
   for (auto& process : Processes()) {
-    if (process->module != nullptr) dlclose(process->module);
+    if (process->module != nullptr && !ReturnKeptModule(process->module)) dlclose(process->module);
   }
 }
 

@@ -1,25 +1,33 @@
 // The program copies (programs.cpp): each a fresh copy of the program module, or a probe, on a
-// thread of its own; the baton that lets exactly one of them, or the test, run at a time; and
+// fiber of its own; the baton that lets exactly one of them, or the test, run at a time; and
 // failures, reported with what is on screen.
 #pragma once
 
-#include <condition_variable>
+#include <ucontext.h>
+
 #include <functional>
-#include <mutex>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "process.h"
 
 namespace winsim {
 
-// The baton: `running` is the process allowed to run; null means the test thread. Program threads
-// wait on it from their start, so it is made with the session, not on first use.
+// A copy's fiber: its stack and, while it waits, its saved registers.
+struct Fiber {
+  ucontext_t context{};
+  std::unique_ptr<char[]> stack;
+};
+
+// The baton: `running` is the process allowed to run; null means the test. Every copy runs on the
+// test's thread as a fiber of its own, and `testContext` holds the test's place while one runs.
 struct ProgramsState {
-  std::mutex mutex;
-  std::condition_variable turn;
   ProcessState* running = nullptr;
   bool terminating = false;
   int failures = 0;
+  ucontext_t testContext{};
+  std::map<const ProcessState*, std::unique_ptr<Fiber>> fibers;
 };
 
 // The process whose code is running on this thread, or null on the test thread.
@@ -49,6 +57,9 @@ bool SendFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LR
 // The program module and its compiled resources, set once before the first start.
 void SetProgramFiles(const std::string& modulePath, const std::string& resourcePath);
 const std::string& ProgramResourceFile();
+// Modules kept loaded between copies and sessions, their globals reset for each new copy, in
+// place of a fresh file copy and load for every start (winsim::KeepProgramModules).
+void KeepProgramModulesLoaded(bool keep);
 // Starts a fresh copy of the program with this whole command line and runs it until it waits.
 ProcessState* StartProgramCopy(const std::string& fullCommandLine);
 // Starts `body` as a program of its own (no module) and runs it until it waits.
@@ -57,7 +68,7 @@ ProcessState* StartProbeCopy(std::function<int()> body, const std::string& fullC
 long CallInCopy(ProcessState* process, const char* linkerName);
 // A global of the copy's own module, by its linker name; null for a probe.
 void* GlobalOf(const ProcessState* process, const char* linkerName);
-// The session ends: every copy's thread ends where it waits, and the modules are unloaded.
+// The session ends: every copy ends where it waits, and the modules are unloaded (or kept).
 void EndPrograms();
 
 }  // namespace winsim

@@ -103,15 +103,41 @@ char MnemonicOf(const std::string& text) {
   return '\0';
 }
 
-// Chooses an item of the innermost open level, or opens it when it is a popup.
-void Choose(OpenMenuState& state, const MenuEntry& entry) {
+// Chooses the item at `index` of the innermost open level, or opens it beside that level when it
+// is a popup; the owner then prepares the popup (WM_INITMENUPOPUP), as it did the menu.
+void Choose(OpenMenuState& state, std::size_t index) {
+  MenuObject* level = FindMenu(state.levels.back());
+  if (level == nullptr || index >= level->items.size()) return;
+  const MenuEntry entry = level->items[index];
   if (!IsSelectable(entry)) return;  // a greyed item does nothing
   if (entry.submenu != nullptr) {
     state.levels.push_back(entry.submenu);
     state.highlighted.push_back(-1);
+    if (Window* window = FindWindowObject(state.window)) {
+      window->width = MenuColumnWidth * static_cast<int>(state.levels.size());
+    }
+    if (state.notify) {
+      Send(state.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(entry.submenu),
+           MAKELPARAM(index, FALSE));
+    }
     return;
   }
   CloseMenu(state, entry.id);
+}
+
+// A click on the menu window: the item under the pointer. A click on an item of an outer level
+// closes the popups opened beside it first.
+void Click(OpenMenuState& state, LPARAM at) {
+  int x = static_cast<short>(LOWORD(at)), y = static_cast<short>(HIWORD(at));
+  if (x < 0 || y < 0) return;
+  auto level = static_cast<std::size_t>(x / MenuColumnWidth);
+  auto index = static_cast<std::size_t>(y / MenuItemHeight);
+  if (level >= state.levels.size()) return;
+  MenuObject* menu = FindMenu(state.levels[level]);
+  if (menu == nullptr || index >= menu->items.size() || !IsSelectable(menu->items[index])) return;
+  state.levels.resize(level + 1);
+  state.highlighted.resize(level + 1);
+  Choose(state, index);
 }
 
 void MoveHighlight(OpenMenuState& state, int step) {
@@ -136,8 +162,7 @@ bool MenuInput(OpenMenuState& state, MSG& message) {
         CloseMenu(state, std::nullopt);
         return true;
       case WM_LBUTTONUP:
-        if (state.pendingPick) CloseMenu(state, state.pendingPick);
-        state.pendingPick.reset();
+        Click(state, message.lParam);
         return true;
       case WM_KEYDOWN:
         switch (message.wParam) {
@@ -151,7 +176,7 @@ bool MenuInput(OpenMenuState& state, MSG& message) {
             return true;
           case VK_RETURN:
             if (level != nullptr && state.highlighted.back() >= 0) {
-              Choose(state, level->items[static_cast<std::size_t>(state.highlighted.back())]);
+              Choose(state, static_cast<std::size_t>(state.highlighted.back()));
             }
             return true;
           case VK_DOWN: MoveHighlight(state, 1); return true;
@@ -161,9 +186,10 @@ bool MenuInput(OpenMenuState& state, MSG& message) {
       case WM_CHAR: {
         auto typed = static_cast<char>(std::toupper(static_cast<int>(message.wParam & 0xFF)));
         if (level == nullptr) return true;
-        for (const MenuEntry& entry : level->items) {
+        for (std::size_t index = 0; index < level->items.size(); ++index) {
+          const MenuEntry& entry = level->items[index];
           if (!entry.separator && MnemonicOf(entry.text) == typed) {
-            Choose(state, entry);
+            Choose(state, index);
             break;
           }
         }
@@ -191,6 +217,11 @@ LRESULT MenuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 const MenuObject* MenuContents(HMENU handle) { return FindMenu(handle); }
+
+POINT MenuItemPoint(std::size_t level, std::size_t index) {
+  return POINT{static_cast<LONG>(level) * MenuColumnWidth + MenuColumnWidth / 2,
+               static_cast<LONG>(index) * MenuItemHeight + MenuItemHeight / 2};
+}
 
 OpenMenuState* TopOpenMenu() {
   return U().openMenus.empty() ? nullptr : U().openMenus.back().get();
@@ -372,6 +403,7 @@ BOOL WINAPI TrackPopupMenuEx(HMENU handle, UINT flags, int x, int y, HWND owner,
   menu->window = window;
   menu->owner = owner;
   menu->process = process;
+  menu->notify = notify;
   menu->levels = {handle};
   menu->highlighted = {-1};
   U().openMenus.push_back(std::move(state));

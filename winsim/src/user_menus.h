@@ -32,11 +32,18 @@ struct OpenMenuState {
   HWND owner = nullptr;
   ProcessState* process = nullptr;
   ModalFrame* frame = nullptr;
-  std::vector<HMENU> levels;         // the menu, then the popups the keyboard opened in it
+  bool notify = true;                // the owner is told (WM_INITMENUPOPUP ...): no TPM_NONOTIFY
+  std::vector<HMENU> levels;         // the menu, then the popups opened in it, side by side
   std::vector<int> highlighted;      // per level: the item the arrows are on, or -1
-  std::optional<UINT> pendingPick;   // the command the user's click chose
   std::optional<UINT> chosen;
 };
+
+// Where the menu window shows an item: each open level is a column of items, left to right, in
+// the window's client coordinates.
+constexpr int MenuColumnWidth = 120;
+constexpr int MenuItemHeight = 18;
+// The middle of the item at `index` of the open level `level`, where a click on it lands.
+POINT MenuItemPoint(std::size_t level, std::size_t index);
 
 const MenuObject* MenuContents(HMENU handle);
 OpenMenuState* TopOpenMenu();

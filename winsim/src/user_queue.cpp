@@ -177,6 +177,18 @@ POINT& Cursor() { return Q().cursor; }
 
 const std::vector<HotkeyEntry>& Hotkeys() { return Q().hotkeys; }
 
+void PostToQueue(ProcessState* process, const MSG& message) { process->posted.push_back(message); }
+
+void PressHotkey(UINT modifiers, UINT key) {
+  for (const HotkeyEntry& entry : Q().hotkeys) {
+    if (entry.modifiers == modifiers && entry.key == key) {
+      PostToQueue(entry.process, MSG{entry.owner, WM_HOTKEY, static_cast<WPARAM>(entry.id),
+                                     static_cast<LPARAM>((key << 16) | modifiers), 0, {0, 0}});
+      return;
+    }
+  }
+}
+
 void HoldHotkey(UINT modifiers, UINT key) { Q().heldHotkeys.emplace_back(modifiers, key); }
 
 void DropHotkeysOf(const ProcessState* process) {

@@ -31,6 +31,10 @@ struct HotkeyEntry {
 // tasks are delivered inside. `remove`: take it off the queue (else it stays for the next call).
 bool FetchMessage(ProcessState* process, MSG* message, bool remove = true);
 bool HasWork(const ProcessState* process);
+// Posts a message to the thread's queue, as from outside it (the shell, another program).
+void PostToQueue(ProcessState* process, const MSG& message);
+// The user presses a key combination: the program that registered it as a hotkey gets WM_HOTKEY.
+void PressHotkey(UINT modifiers, UINT key);
 // Queues the user's input for the thread that owns `message.hwnd`.
 void QueueInput(const MSG& message, KeyModifiers modifiers, bool addressed = false);
 // Runs the thread's messages until `frame` has ended. `preTranslate` sees every message first and

@@ -55,6 +55,15 @@ struct CallRecord {
   std::vector<std::string> args;
 };
 
+// A timer a program has set and not killed, as the system keeps it.
+struct TimerInfo {
+  HWND window = nullptr;  // null for a thread timer
+  UINT_PTR id = 0;
+  UINT elapseMs = 0;
+  TIMERPROC callback = nullptr;
+  std::uint64_t dueMs = 0;  // virtual time of its next firing
+};
+
 struct FontInfo {
   std::string face;
   int height = 0;

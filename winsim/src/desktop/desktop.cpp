@@ -6,6 +6,7 @@
 #include "desktop/screen.h"
 #include "faults.h"
 #include "kernel.h"
+#include "machine_state.h"
 #include "programs.h"
 #include "registry.h"
 #include "sim.h"
@@ -21,6 +22,8 @@ namespace winsim {
 void SetProgram(const std::string& modulePath, const std::string& resourcePath) {
   SetProgramFiles(modulePath, resourcePath);
 }
+
+void KeepProgramModules(bool keep) { KeepProgramModulesLoaded(keep); }
 
 void OnFailure(std::function<void(const std::string&)> reporter) { SetReporter(std::move(reporter)); }
 
@@ -75,7 +78,11 @@ LRESULT Desktop::send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 void Desktop::post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* target = FindWindowObject(window);
   if (target == nullptr || target->owner->ended) return;
-  target->owner->posted.push_back(MSG{window, message, wParam, lParam, 0, {0, 0}});
+  if (target->owner->simulated) {
+    PostToSimulated(target, message, wParam, lParam);  // it has no queue: its behaviour takes it
+  } else {
+    PostToQueue(target->owner, MSG{window, message, wParam, lParam, 0, {0, 0}});
+  }
   settle();
 }
 
@@ -90,6 +97,15 @@ std::vector<Desktop::Hotkey> Desktop::hotkeys() const {
 void Desktop::holdHotkey(UINT modifiers, UINT key) { HoldHotkey(modifiers, key); }
 
 int Desktop::comInitialisations(const App& app) const { return app.process->comCount; }
+
+std::vector<TimerInfo> Desktop::timers(const App& app) const {
+  std::vector<TimerInfo> list;
+  if (app.process->ended) return list;
+  for (const Timer& timer : app.process->timers) {
+    list.push_back({timer.window, timer.id, timer.elapseMs, timer.callback, timer.due});
+  }
+  return list;
+}
 
 HWND Desktop::findWindow(const std::string& className, const std::string& title) const {
   for (auto& [handle, window] : AllWindows()) {

@@ -87,6 +87,8 @@ void Apps::hang(HWND handle) {
   if (!HangSimulatedWindow(handle)) Fail("hang: not a window of a simulated application");
 }
 
+void Apps::end(const SimApp& app, UINT exitCode) { EndSimulated(AppOf(app.process), exitCode, false); }
+
 DWORD Apps::pidOf(const App& app) const { return static_cast<DWORD>(app.process->pid); }
 
 int Apps::openHandles() const { return static_cast<int>(KernelHandles().size()); }

@@ -25,18 +25,46 @@ constexpr POINT TrayIconPoint{620, 468};  // where the notification area shows t
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// The path to the menu item with that text: each popup on the way, then the item.
-bool FindPath(HMENU handle, const std::string& wanted, std::vector<const MenuEntry*>& path) {
+// The path to the menu item with that text: the position of each popup on the way, then the
+// item's.
+bool FindPath(HMENU handle, const std::string& wanted, std::vector<std::size_t>& path) {
   const MenuObject* menu = MenuContents(handle);
   if (menu == nullptr) return false;
-  for (const MenuEntry& entry : menu->items) {
+  for (std::size_t index = 0; index < menu->items.size(); ++index) {
+    const MenuEntry& entry = menu->items[index];
     if (entry.separator) continue;
-    path.push_back(&entry);
+    path.push_back(index);
     if (WithoutMnemonics(entry.text) == wanted && entry.submenu == nullptr) return true;
     if (entry.submenu != nullptr && FindPath(entry.submenu, wanted, path)) return true;
     path.pop_back();
   }
   return false;
+}
+
+// Whether the user can take the path from `menu` on: no popup on the way and not the item is
+// greyed. Fails the test at the first that is.
+bool CanTake(HMENU handle, const std::vector<std::size_t>& path) {
+  for (std::size_t index : path) {
+    const MenuEntry& entry = MenuContents(handle)->items[index];
+    if (entry.state & (MF_GRAYED | MF_DISABLED)) {
+      Fail("the menu item " + Quoted(entry.text) + " is greyed");
+      return false;
+    }
+    handle = entry.submenu;
+  }
+  return true;
+}
+
+// The pointer goes to the item at `index` of the open level `level` and clicks it.
+void ClickMenuItem(const OpenMenuState& menu, std::size_t level, std::size_t index) {
+  POINT at = MenuItemPoint(level, index);
+  RECT rect{};
+  GetWindowRect(menu.window, &rect);
+  Cursor() = POINT{rect.left + at.x, rect.top + at.y};
+  LPARAM where = MAKELPARAM(at.x, at.y);
+  QueueInput(MSG{menu.window, WM_LBUTTONDOWN, 0, where, 0, {0, 0}}, HeldKeys());
+  QueueInput(MSG{menu.window, WM_LBUTTONUP, 0, where, 0, {0, 0}}, HeldKeys());
+  SettleAll();
 }
 
 HWND ForegroundOfPrograms() {
@@ -280,21 +308,34 @@ void User::pick(const std::string& text) {
     Fail("the user picks " + Quoted(text) + ", but no menu is open");
     return;
   }
-  std::vector<const MenuEntry*> path;
-  if (!FindPath(menu->menu, WithoutMnemonics(text), path)) {
+  std::string wanted = WithoutMnemonics(text);
+  std::vector<std::size_t> path;
+  if (!FindPath(menu->menu, wanted, path)) {
     Fail("the open menu has no item " + Quoted(text));
     return;
   }
-  for (const MenuEntry* entry : path) {
-    if (entry->state & (MF_GRAYED | MF_DISABLED)) {
-      Fail("the menu item " + Quoted(entry->text) + " is greyed");
-      return;
+  if (!CanTake(menu->menu, path)) return;
+  // Each popup on the way is clicked open beside its menu, then the item is clicked; the menu's
+  // own loop resolves every click. The owner may change a popup as it opens, so the rest of the
+  // way is found again in each popup that opened.
+  for (std::size_t level = 0; level < path.size(); ++level) {
+    if (level > 0) {
+      menu = TopOpenMenu();
+      if (menu == nullptr || menu->levels.size() != level + 1) {
+        Fail("the popup menu on the way to " + Quoted(text) + " did not open");
+        return;
+      }
+      std::vector<std::size_t> rest;
+      if (!FindPath(menu->levels[level], wanted, rest)) {
+        Fail("the popup menu has no item " + Quoted(text));
+        return;
+      }
+      if (!CanTake(menu->levels[level], rest)) return;
+      path.resize(level);
+      path.insert(path.end(), rest.begin(), rest.end());
     }
+    ClickMenuItem(*menu, level, path[level]);
   }
-  menu->pendingPick = path.back()->id;
-  PointAt(menu->window);
-  QueueInput(MSG{menu->window, WM_LBUTTONUP, 0, 0, 0, {0, 0}}, HeldKeys());
-  SettleAll();
 }
 
 void User::dismissMenu() {
@@ -308,14 +349,7 @@ void User::dismissMenu() {
 }
 
 void User::pressHotkey(UINT modifiers, UINT key) {
-  for (const HotkeyEntry& entry : Hotkeys()) {
-    if (entry.modifiers == modifiers && entry.key == key) {
-      entry.process->posted.push_back(
-          MSG{entry.owner, WM_HOTKEY, static_cast<WPARAM>(entry.id),
-              static_cast<LPARAM>((key << 16) | modifiers), 0, {0, 0}});
-      break;
-    }
-  }
+  PressHotkey(modifiers, key);
   SettleAll();
 }
 
@@ -366,8 +400,8 @@ void Tray::notify(const App& app, UINT mouseMessage) {
   Cursor() = TrayIconPoint;
   Window* owner = FindWindowObject(icon->owner);
   if (owner == nullptr || owner->owner->ended) return;  // a ghost icon: nobody answers
-  owner->owner->posted.push_back(MSG{icon->owner, icon->callbackMessage, icon->id,
-                                     static_cast<LPARAM>(mouseMessage), 0, {0, 0}});
+  PostToQueue(owner->owner, MSG{icon->owner, icon->callbackMessage, icon->id,
+                                static_cast<LPARAM>(mouseMessage), 0, {0, 0}});
   SettleAll();
 }
 
