@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "settings/settings_store.h"
 #include "timer/timed_exit.h"
+#include "timer/watch.h"
 
 namespace {
 
@@ -16,6 +17,34 @@ constexpr unsigned MaxWordLength = 9;
 constexpr unsigned HolderSize = 12;  // one word, at most 11 characters
 constexpr unsigned MaxSeconds = 999999;
 
+constexpr unsigned WatchTextSize = 64;  // "/p:" takes at most 63 characters of a title
+
+// The word of "/p:TEXT", from "/p" to the next blank. Its text is part of a window title, so
+// nothing in it counts as another option or as another option's value.
+struct WatchWord {
+  const char* start = nullptr;  // null: "/p" does not occur
+  const char* end = nullptr;
+  char text[WatchTextSize] = {};
+};
+
+constinit WatchWord Watch{};
+
+bool InWatchWord(const char* at) { return Watch.start != nullptr && at >= Watch.start && at < Watch.end; }
+
+void FindWatchWord(const char* commandLine) {
+  Watch = WatchWord{};
+  const char* at = commandLine;
+  while (*at != '\0' && !(at[0] == '/' && at[1] == 'p')) ++at;
+  if (*at == '\0') return;
+  Watch.start = at;
+  at += 2;
+  if (*at == ':') ++at;
+  const char* text = at;
+  while (*at != '\0' && *at != ' ') ++at;
+  Watch.end = at;
+  CopyTextPart(Watch.text, sizeof Watch.text, text, static_cast<unsigned>(at - text));
+}
+
 struct ValueHolders {
   char a[HolderSize];
   char h[HolderSize];
@@ -23,7 +52,15 @@ struct ValueHolders {
   char w[HolderSize];
 };
 
-bool Has(const char* commandLine, const char* option) { return ContainsText(commandLine, option); }
+// An option is present when its text occurs anywhere outside the "/p" word.
+bool Has(const char* commandLine, const char* option) {
+  for (const char* at = commandLine; *at != '\0'; ++at) {
+    unsigned i = 0;
+    while (option[i] != '\0' && at[i] == option[i]) ++i;
+    if (option[i] == '\0' && !InWatchWord(at)) return true;
+  }
+  return false;
+}
 
 // Fills each holder with the last of the first words that contains its option.
 void FindValueWords(const char* commandLine, ValueHolders& holders) {
@@ -37,7 +74,9 @@ void FindValueWords(const char* commandLine, ValueHolders& holders) {
     while (cursor[length] != '\0' && cursor[length] != ' ') ++length;
     char word[MaxWordLength + 1];
     CopyTextPart(word, sizeof word, cursor, length);  // a longer word is cut at 9 characters
+    bool watchWord = InWatchWord(commandLine + (cursor - copy));
     cursor += length;
+    if (watchWord) continue;
     if (ContainsText(word, "/a")) CopyText(holders.a, HolderSize, word);
     if (ContainsText(word, "/h")) CopyText(holders.h, HolderSize, word);
     if (ContainsText(word, "/t")) CopyText(holders.t, HolderSize, word);
@@ -113,10 +152,79 @@ void NormaliseHotKey() {
   }
 }
 
+// The first window of another program whose title, in lower case, contains the "/p" text.
+struct WatchMatch {
+  HWND window = nullptr;
+  char title[WatchTitleSize] = {};
+};
+
+bool MatchTitle(HWND window, const char* title, LPARAM matchValue) {
+  char lower[WatchTitleSize];
+  CopyText(lower, sizeof lower, title);
+  CharLowerA(lower);
+  if (!ContainsText(lower, Watch.text)) return true;
+  WatchMatch& match = *reinterpret_cast<WatchMatch*>(matchValue);
+  match.window = window;
+  CopyText(match.title, sizeof match.title, title);
+  return false;
+}
+
+bool StartWatch() {
+  if (Watch.text[0] == '\0') {
+    ShowError("The '/p' option needs a title, as in /p:notepad");
+    return false;
+  }
+  WatchMatch match;
+  ForEachProgramWindow(MatchTitle, reinterpret_cast<LPARAM>(&match));
+  if (match.window == nullptr) {
+    char message[WatchTextSize + 40];  // the text has at most 63 characters
+    wsprintfA(message, "No window title contains \"%s\"", Watch.text);
+    ShowError(message);
+    return false;
+  }
+  if (const char* refusal = ArmWatch(match.window, match.title)) {
+    ShowError(refusal);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool AsksForOptionList(const char* commandLine) { return ContainsText(commandLine, "/?"); }
+
+// One short line per option, as the README's table has them. Lines stay short enough that no box
+// wraps them, and the whole list fits a 640x480 screen.
+void ShowOptionList() {
+  MessageBoxA(nullptr,
+              "Haltix95 [options]\n\n"
+              "/e:s /e:b /e:r /e:l /e:d  shutdown, reboot,\n"
+              "     restart, logoff, exit to DOS\n"
+              "/x:h /e:p /x:s /x:r  standby, power-off,\n"
+              "     screensaver, restart shell\n"
+              "/f:f  force: end the other applications too\n"
+              "/f:d  a double click performs the exit\n"
+              "/f:e  eject removable media first\n"
+              "/f:b  block shutdowns by other programs\n"
+              "/f:c  ask before the exit\n"
+              "/f:h  no tray icon\n"
+              "/h[:letter]  hotkey Ctrl+Alt+letter (X)\n"
+              "/t[:seconds]  a click arms a timed exit (30)\n"
+              "/a[:hhmmss]  timed exit at a clock time\n"
+              "/w[:seconds]  countdown before it (10)\n"
+              "/p:title  exit when that program ends\n"
+              "/n  act at once without an icon, then end\n"
+              "/z  ignore the stored settings\n"
+              "/?  this list\n\n"
+              "Example: Haltix95 /n /t:600 /w:60 shuts\n"
+              "down in ten minutes, after a one-minute\n"
+              "countdown.",
+              "Haltix95", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+}
 
 bool ParseCommandLine(const char* commandLine) {
   Settings& s = SettingsRecord;
+  FindWatchWord(commandLine);
   if (CountExitTypeOptions(commandLine) >= 2) {
     ShowError("Too many options specified");
     return false;
@@ -128,11 +236,12 @@ bool ParseCommandLine(const char* commandLine) {
   ApplyExitTypeOption(commandLine);
   ApplySwitches(commandLine);
 
-  if (s.AtFlag && s.TimerFlag) {
+  bool watching = Watch.start != nullptr;
+  if ((s.AtFlag && s.TimerFlag) || (watching && (s.AtFlag || s.TimerFlag))) {
     ShowError("Too many options specified");
     return false;
   }
-  if (s.WarnFlag && !s.AtFlag && !s.TimerFlag) {
+  if (s.WarnFlag && !s.AtFlag && !s.TimerFlag && !watching) {
     ShowError("The '/w' option can only be\nused with '/a' or '/t'");
     return false;
   }
@@ -153,6 +262,7 @@ bool ParseCommandLine(const char* commandLine) {
     }
   }
   if (s.ExitType == TypeScreensaver && s.ForceFlag) DropForceForScreensaver();
+  if (watching) return StartWatch();
   if (!s.AtFlag) return true;
 
   ApplyValue(commandLine, "/a", holders.a, s.AtValue, ShortTextSize);

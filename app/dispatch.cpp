@@ -10,6 +10,7 @@
 #include "settings/registry_dialog.h"
 #include "settings/shortcut.h"
 #include "timer/timed_exit_dialog.h"
+#include "timer/watch_dialog.h"
 #include "tray/hotkey_dialog.h"
 #include "tray/tray_icon.h"
 
@@ -32,6 +33,7 @@ constexpr MenuDialog MenuDialogs[] = {
     {CMD_RUNBEFORE, DLG_RUNBEFORE, RunBeforeExitDialogProc},
     {CMD_SHORTCUT, DLG_SHORTCUT, ShortcutDialog},
     {CMD_SETTINGS, DLG_REGISTRY, RegistryDialog},
+    {CMD_WATCH, DLG_WATCH, WatchDialog},
 };
 constexpr unsigned MenuDialogCount = sizeof MenuDialogs / sizeof MenuDialogs[0];
 

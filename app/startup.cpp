@@ -8,6 +8,7 @@
 #include "core/settings_record.h"
 #include "exit/perform_exit.h"
 #include "timer/timed_exit.h"
+#include "timer/watch.h"
 #include "tray/hotkey.h"
 #include "tray/tray_icon.h"
 
@@ -80,6 +81,10 @@ int HaltixMain(HINSTANCE instance, char* commandLine) {
     ShowError("This program cannot run on Windows NT");
     return 0;
   }
+  if (AsksForOptionList(commandLine)) {
+    ShowOptionList();
+    return 0;
+  }
   SetDefaultSettings();
   SettingsRecord.AppInstance = instance;
   CharLowerA(commandLine);
@@ -88,7 +93,7 @@ int HaltixMain(HINSTANCE instance, char* commandLine) {
   if (SettingsRecord.ImmediateFlag) {
     if (SettingsRecord.TimerFlag) {
       ArmTimedExit();
-    } else if (!SettingsRecord.AtFlag) {
+    } else if (!SettingsRecord.AtFlag && !WatchArmed()) {
       PerformExit();
       return 0;
     }
@@ -99,7 +104,7 @@ int HaltixMain(HINSTANCE instance, char* commandLine) {
   if (SettingsRecord.HotkeyFlag && SettingsRecord.TimerRunning == 0) SetHotkeyActive(true);
   AddTrayIconForExitType();
   if (SettingsRecord.TimerRunning != 0) {
-    TrayModify(LoadIconA(SettingsRecord.AppInstance, TimedExitIcon), TimedExitTip);
+    TrayModify(LoadIconA(SettingsRecord.AppInstance, TimedExitIcon), ArmedTip());
   }
   LoadMenusAndAccelerators();
   RefreshFullMenu();

@@ -7,6 +7,7 @@
 #include "exit/perform_exit.h"
 #include "resource.h"
 #include "timer/timed_exit.h"
+#include "timer/watch.h"
 
 namespace {
 
@@ -86,7 +87,9 @@ void OnTrayNotify(WPARAM, LPARAM mouseMessage) {
 
 void TrayClickAction() {
   Settings& s = SettingsRecord;
-  if (s.TimerRunning != 0) {
+  if (WatchArmed()) {
+    StopWatch();  // a watch is not stored, so stopping it leaves what a save would store alone
+  } else if (s.TimerRunning != 0) {
     s.TimerAborted = 1;
     StopTimedExit();
   } else if (s.TimerFlag) {

@@ -7,6 +7,7 @@
 #include "core/settings_record.h"
 #include "core/text.h"
 #include "exit/run_programs.h"
+#include "file_dialog.h"
 #include "resource.h"
 
 namespace {
@@ -133,7 +134,7 @@ void BrowseForProgram(HWND dialog, unsigned browseSlot) {
   BrowseRecord.lpstrFile = BrowseFileName;
   BrowseRecord.nMaxFile = BrowseFileNameSize;
   BrowseRecord.Flags = BrowseFlags;
-  if (!GetOpenFileNameA(&BrowseRecord)) return;
+  if (!RunOpenFileDialog(&BrowseRecord)) return;
 
   char path[BrowseFileNameSize + 2];  // room for the quotes
   if (!FindChosenFile(path, sizeof path)) {

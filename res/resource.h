@@ -26,6 +26,7 @@
 #define CMD_CONFIRM       210
 #define CMD_HIDEICON      220
 #define CMD_SETTINGS      230
+#define CMD_WATCH         280   /* Exit When Program Ends... */
 
 /* Dialog templates. */
 #define DLG_COUNTDOWN     115
@@ -95,6 +96,10 @@
 
 /* Controls that the program never addresses (static labels). */
 #define IDC_STATIC_TEXT   (-1)
+
+/* Exit when a program ends: the list of other programs' windows. */
+#define DLG_WATCH                 290
+#define IDC_WATCH_LIST            291
 
 /* Countdown window (template DLG_COUNTDOWN). */
 #define IDC_COUNTDOWN_TIME   109

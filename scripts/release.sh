@@ -3,8 +3,9 @@
 # Haltix95.exe, HaltixDLL.dll and README.TXT, and SHA256SUMS for the three.
 #
 # Usage: bash scripts/release.sh [WIN32_BUILD_DIR [RELEASE_DIR]]   (build/win32 and build/release)
-# The Windows build is configured and brought up to date first, the same way run.sh and test.sh
-# make it (scripts/lib.sh): on a fresh clone it is built here, after them their build is reused.
+# Installs what is missing (scripts/setup.sh release). The Windows build is configured and brought
+# up to date first, the same way run.sh and test.sh make it (scripts/lib.sh): on a fresh clone it is
+# built here, after them their build is reused.
 # Every file time inside the three is SOURCE_DATE_EPOCH when that is set, otherwise the time of the
 # last commit, so two runs on one commit write the same bytes. The new files are written under
 # temporary names and renamed into RELEASE_DIR only when all of them are complete: a run that
@@ -26,7 +27,13 @@ refuse() {
 # The tools, each with the Debian package that has it: those of the release, then the build's.
 tools=(zip:zip mformat:mtools mcopy:mtools xorriso:xorriso iconv:libc-bin sha256sum:coreutils dd:coreutils
     "${WIN32_BUILD_TOOLS[@]}")
+# What is missing is installed first, as run.sh and test.sh do; a tool still missing then is refused.
 mapfile -t missing < <(missing_tools "${tools[@]}")
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "release.sh: installing what is missing: bash scripts/setup.sh release" >&2
+    "$BASH" "$root/scripts/setup.sh" release || true
+    mapfile -t missing < <(missing_tools "${tools[@]}")
+fi
 if [ ${#missing[@]} -gt 0 ]; then
     refuse "missing tools: ${missing[*]}; bash scripts/setup.sh installs them"
 fi

@@ -13,24 +13,16 @@ cmake -S . -B build/host -DCMAKE_BUILD_TYPE=Debug -DHALTIX_SANITIZE=ON -DHALTIX_
 cmake --build build/host -j"$jobs"
 ctest --test-dir build/host --output-on-failure -j"$jobs"
 
-echo "== fuzzing (30 s each, on every core, from the seed inputs in tests/fuzz/seeds)"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DHALTIX_FUZZ=ON -DHALTIX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    >/dev/null
-cmake --build build/fuzz -j"$jobs"
-for target in fuzz_command_line fuzz_load_settings; do
-  corpus="build/fuzz/corpus-$target"
-  log="build/fuzz/$target.log"
-  mkdir -p "$corpus"
-  # New inputs go to the first folder; the seeds are read only.
-  if ! "build/fuzz/tests/fuzz/$target" -fork="$jobs" -max_total_time=30 -timeout=10 \
-      -rss_limit_mb=4096 "$corpus" "tests/fuzz/seeds/${target#fuzz_}" >"$log" 2>&1; then
-    tail -40 "$log"
-    echo "$target failed (log: $log)"
-    exit 1
-  fi
-  executions=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
-  echo "$target: ${executions:-0} executions in 30 s on $jobs processes"
+echo "== fuzzing (30 s per target on every core from the seed inputs in tests/fuzz/seeds; what it found replayed under ASan + UBSan)"
+# The fast build fuzzes; the sanitized one replays every input it found.
+for sanitize in OFF ON; do
+  folder=build/fuzz
+  [ "$sanitize" = ON ] && folder=build/fuzz-sanitized
+  CC=clang CXX=clang++ cmake -S . -B "$folder" -DHALTIX_FUZZ=ON -DHALTIX_FUZZ_SANITIZE="$sanitize" \
+      -DHALTIX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$folder" -j"$jobs"
 done
+bash tests/fuzz/run.sh build/fuzz build/fuzz-sanitized 30 "$jobs"
 
 echo "== Windows build and the checks on its binaries"
 # shellcheck source=scripts/lib.sh
@@ -45,6 +37,7 @@ bash tests/wine/exit-tests.sh build/win32
 bash tests/wine/tray-click-tests.sh build/win32
 bash tests/wine/dialog-shell-tests.sh build/win32
 bash tests/wine/dialog-timed-tests.sh build/win32
+bash tests/wine/watch-tests.sh build/win32
 
 echo "== the release: reproducible from fresh trees, the zip, the floppy and CD images, the floppy on a PC and its program under Wine"
 bash tests/release/reproducible.sh build/win32

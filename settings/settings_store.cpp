@@ -15,7 +15,8 @@ constexpr const char* SettingsSubkey = "Haltix95";
 // is written with `dataLength` bytes and read back with at most that many.
 struct StoredValue {
   const char* name;
-  LONG* number;  // the integer field, or nullptr for a text
+  unsigned loadPlace;  // its place in the order in which loading reads the values
+  LONG* number;        // the integer field, or nullptr for a text
   char* text;
   unsigned textSize;
   unsigned dataLength;
@@ -23,41 +24,55 @@ struct StoredValue {
   const LONG* savedWhen;  // a value saved only while this is set; nullptr: always
 };
 
-constexpr StoredValue Number(const char* name, LONG& field, const LONG* zeroWhen = nullptr) {
-  return {name, &field, nullptr, 0, ShortTextSize, zeroWhen, nullptr};
+constexpr StoredValue Number(const char* name, unsigned loadPlace, LONG& field,
+                             const LONG* zeroWhen = nullptr) {
+  return {name, loadPlace, &field, nullptr, 0, ShortTextSize, zeroWhen, nullptr};
 }
 
 template <unsigned Size>
-constexpr StoredValue Text(const char* name, char (&field)[Size], unsigned dataLength = Size,
-                           const LONG* savedWhen = nullptr) {
-  return {name, nullptr, field, Size, dataLength, nullptr, savedWhen};
+constexpr StoredValue Text(const char* name, unsigned loadPlace, char (&field)[Size],
+                           unsigned dataLength = Size, const LONG* savedWhen = nullptr) {
+  return {name, loadPlace, nullptr, field, Size, dataLength, nullptr, savedWhen};
 }
 
 Settings& S = SettingsRecord;
 
-// The seventeen values, in the order in which a save writes them; loading reads them in the same
-// order. An armed timed exit that the user ended from the tray is not armed again at the next start
-// (AtFlag, WarnFlag); the countdown text is saved only once the user has changed it. HotKey's field
-// holds one letter, but its value has the length of the other short values.
-constinit const StoredValue StoredValues[] = {
-    Number("ClickFlag", S.ClickFlag),
-    Number("ConfirmFlag", S.ConfirmFlag),
-    Number("TimerFlag", S.TimerFlag),
-    Text("TimerValue", S.TimerValue),
-    Number("AtFlag", S.AtFlag, &S.TimerAborted),
-    Text("AtValue", S.AtValue),
-    Number("WarnFlag", S.WarnFlag, &S.TimerAborted),
-    Text("WarnValue", S.WarnValue),
-    Number("HotkeyFlag", S.HotkeyFlag),
-    Text("HotKey", S.HotKey, ShortTextSize),
-    Number("ExitType", S.ExitType),
-    Number("RunBeforeExit", S.RunBeforeExit),
-    Text("ProgramsToRun", S.ProgramsToRun),
-    Text("WarningText", S.WarningText, WarningTextSize, &S.WarningTextChanged),
-    Number("ForceFlag", S.ForceFlag),
-    Number("EjectFlag", S.EjectFlag),
-    Number("BlockFlag", S.BlockFlag),
+// The seventeen values, in the order in which a save writes them, each with its place in the order
+// in which loading reads them (the short values first, the two long texts last). An armed timed
+// exit that the user ended from the tray is not armed again at the next start (AtFlag, WarnFlag);
+// the countdown text is saved only once the user has changed it. HotKey's field holds one letter,
+// but its value has the length of the other short values.
+constexpr StoredValue StoredValues[] = {
+    Number("ClickFlag", 1, S.ClickFlag),
+    Number("ConfirmFlag", 2, S.ConfirmFlag),
+    Number("TimerFlag", 5, S.TimerFlag),
+    Text("TimerValue", 6, S.TimerValue),
+    Number("AtFlag", 7, S.AtFlag, &S.TimerAborted),
+    Text("AtValue", 8, S.AtValue),
+    Number("WarnFlag", 9, S.WarnFlag, &S.TimerAborted),
+    Text("WarnValue", 10, S.WarnValue),
+    Number("HotkeyFlag", 12, S.HotkeyFlag),
+    Text("HotKey", 13, S.HotKey, ShortTextSize),
+    Number("ExitType", 4, S.ExitType),
+    Number("RunBeforeExit", 14, S.RunBeforeExit),
+    Text("ProgramsToRun", 15, S.ProgramsToRun),
+    Text("WarningText", 16, S.WarningText, WarningTextSize, &S.WarningTextChanged),
+    Number("ForceFlag", 0, S.ForceFlag),
+    Number("EjectFlag", 3, S.EjectFlag),
+    Number("BlockFlag", 11, S.BlockFlag),
 };
+constexpr unsigned StoredValueCount = sizeof StoredValues / sizeof StoredValues[0];
+
+// Every place in the load order belongs to exactly one value.
+constexpr bool LoadPlacesAreAnOrder() {
+  for (unsigned place = 0; place < StoredValueCount; ++place) {
+    unsigned holders = 0;
+    for (const StoredValue& value : StoredValues) holders += value.loadPlace == place ? 1 : 0;
+    if (holders != 1) return false;
+  }
+  return true;
+}
+static_assert(LoadPlacesAreAnOrder(), "each value needs a place of its own in the load order");
 
 // Reads a value of at most `capacity` bytes into `scratch` (capacity + 1 bytes) as a text: data
 // stored without a NUL is cut at the capacity. False when the query fails.
@@ -106,7 +121,11 @@ void LoadSettings() {
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SettingsKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
     return;
   }
-  for (const StoredValue& value : StoredValues) LoadValue(key, value);
+  for (unsigned place = 0; place < StoredValueCount; ++place) {
+    for (const StoredValue& value : StoredValues) {
+      if (value.loadPlace == place) LoadValue(key, value);
+    }
+  }
   RegCloseKey(key);
   if (S.RunBeforeExit) SplitProgramsToRun();
 }

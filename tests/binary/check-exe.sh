@@ -79,7 +79,8 @@ awk '
 ' "$tmp/headers.txt" | sort -u >"$tmp/imports.actual"
 grep -v '^[[:space:]]*\(#\|$\)' "$imports_list" | awk '{ print toupper($1) " " $2 }' | sort -u >"$tmp/imports.wanted"
 
-allowed="KERNEL32 USER32 GDI32 ADVAPI32 SHELL32 OLE32 COMDLG32"
+# COMDLG32 is not among them: the file dialog's library is loaded by name when Browse first needs it.
+allowed="KERNEL32 USER32 GDI32 ADVAPI32 SHELL32 OLE32"
 while read -r dll _; do
     case " $allowed " in
         *" $dll "*) ;;
@@ -96,6 +97,17 @@ done < <(comm -13 "$tmp/imports.actual" "$tmp/imports.wanted")
 matched=$(comm -12 "$tmp/imports.actual" "$tmp/imports.wanted" | wc -l)
 if [ "$matched" -gt 0 ]; then pass "$matched imports match tests/binary/imports.txt"; fi
 if grep -q ' <none>$' "$tmp/imports.actual"; then fail "an import by ordinal"; fi
+# OLE32 comes first in the import table, so that the loader maps it before the libraries that
+# would otherwise take part of its preferred address range under Wine (win32/CMakeLists.txt).
+first_dll=$(awk '/^\tDLL Name: / { print toupper($3); exit }' "$tmp/headers.txt")
+if [ "$first_dll" = OLE32.DLL ]; then pass "OLE32 first in the import table"; else fail "the import table begins with '$first_dll', want OLE32.DLL"; fi
+if grep -q '^COMDLG32 ' "$tmp/imports.actual"; then
+    fail "COMDLG32 is imported at load time"
+elif "$strings" -n 8 "$exe" | grep -qix 'comdlg32\.dll'; then
+    pass "COMDLG32 not imported; the program names comdlg32.dll to load it when Browse needs it"
+else
+    fail "the name comdlg32.dll, by which Browse loads the file dialog's library, is not in the program"
+fi
 
 # --- Resources -------------------------------------------------------------------------------------
 

@@ -92,44 +92,47 @@ TEST(CommandLine, ZIgnoresWhatIsStored) {
   EXPECT_TRUE(refused.ended());
 
   auto app = pc.start("/z");
-  Settings& s = RecordOf(app);
-  EXPECT_EQ(s.ExitType, 10);
-  EXPECT_EQ(s.ClickFlag, 1);
-  EXPECT_EQ(s.TimerFlag, 0);
-  EXPECT_STREQ(s.HotKey, "X");
-  EXPECT_STREQ(s.AtValue, "230000");
-  EXPECT_STREQ(s.TimerValue, "30");
-  EXPECT_STREQ(s.WarnValue, "10");
+  EXPECT_EQ(pc.tray().iconOf(app)->tip, "Shutdown");
+  EXPECT_TRUE(Marked(pc, app, "&Exit on Single Click"));
+  auto saved = SavedSettings(pc, app);  // the built-in values, not the stored ones
+  EXPECT_EQ(saved["ExitType"], "10");
+  EXPECT_EQ(saved["ClickFlag"], "1");
+  EXPECT_EQ(saved["TimerFlag"], "0");
+  EXPECT_EQ(saved["HotKey"], "X");
+  EXPECT_EQ(saved["AtValue"], "230000");
+  EXPECT_EQ(saved["TimerValue"], "30");
+  EXPECT_EQ(saved["WarnValue"], "10");
 }
 
 TEST(CommandLine, OptionsOnlySwitchOnAndSingleClickOnlyOff) {
   Desktop pc;
   for (const char* name : {"ForceFlag", "ConfirmFlag", "EjectFlag", "BlockFlag"}) Store(pc, name, "1");
   Store(pc, "ClickFlag", "0");
-  auto app = pc.start("/f:f /f:d /f:e /f:b /f:c /f:h");
-  Settings& s = RecordOf(app);
-  EXPECT_EQ(s.ForceFlag, 1);
-  EXPECT_EQ(s.ClickFlag, 0);
-  EXPECT_EQ(s.EjectFlag, 1);
-  EXPECT_EQ(s.BlockFlag, 1);
-  EXPECT_EQ(s.ConfirmFlag, 1);
-  EXPECT_EQ(s.HideIconFlag, 1);
+  // The marks of the toggles that are on; the exit type's is the first.
+  const std::vector<std::string> storedOn = {"Sh&utdown", "Block Shutd&own", "&Confirm Exit",
+                                             "Eject Removable &Media", "&Force Exit"};
+  auto hidden = pc.start("/f:f /f:d /f:e /f:b /f:c /f:h");
+  EXPECT_FALSE(pc.tray().iconOf(hidden));
+  auto app = pc.start("/f:f /f:d /f:e /f:b /f:c");
+  EXPECT_EQ(MarkedItems(pc, app), storedOn);
 
-  auto plain = pc.start("");
-  EXPECT_EQ(RecordOf(plain).ClickFlag, 0);  // nothing on the command line turns it back on
-  EXPECT_EQ(RecordOf(plain).ForceFlag, 1);
+  auto plain = pc.start("");  // nothing on the command line turns single click back on
+  EXPECT_EQ(MarkedItems(pc, plain), storedOn);
 }
 
 TEST(CommandLine, ExitTypeOptions) {
-  const std::pair<const char*, LONG> cases[] = {
-      {"/e:s", 10}, {"/e:b", 20}, {"/e:r", 30}, {"/e:l", 40}, {"/e:d", 50},
-      {"/x:h", 60}, {"/e:p", 70}, {"/x:s", 80}, {"/x:r", 90}, {"word/e:dword", 50},
+  const std::pair<const char*, const char*> cases[] = {
+      {"/e:s", "Shutdown"},    {"/e:b", "Reboot"},        {"/e:r", "Restart"},
+      {"/e:l", "Logoff"},      {"/e:d", "Exit to DOS"},   {"/x:h", "Standby"},
+      {"/e:p", "Power-off"},   {"/x:s", "Screensaver"},   {"/x:r", "Restart Shell"},
+      {"word/e:dword", "Exit to DOS"},
   };
-  for (auto [option, code] : cases) {
+  for (auto [option, tip] : cases) {
     Desktop pc;
     Store(pc, "ExitType", "20");
     auto app = pc.start(option);
-    EXPECT_EQ(RecordOf(app).ExitType, code) << option;
+    ASSERT_TRUE(pc.tray().iconOf(app)) << option;
+    EXPECT_EQ(pc.tray().iconOf(app)->tip, tip) << option;
   }
 }
 
@@ -155,7 +158,7 @@ TEST(CommandLine, HotkeyLetter) {
     if (c.stored != nullptr) Store(pc, "HotKey", c.stored);
     auto app = pc.start(c.commandLine);
     EXPECT_FALSE(pc.openBox()) << c.commandLine;
-    EXPECT_STREQ(RecordOf(app).HotKey, c.letter) << c.commandLine;
+    EXPECT_EQ(HotkeyShown(pc, app), std::string(c.letter) + " on") << c.commandLine;
     ASSERT_EQ(pc.hotkeys().size(), 1u) << c.commandLine;
     EXPECT_EQ(pc.hotkeys()[0].key, static_cast<unsigned char>(c.letter[0])) << c.commandLine;
   }
@@ -165,8 +168,8 @@ TEST(CommandLine, StoredHotkeyLetterIsOnlyCheckedWhenTheHotkeyIsWanted) {
   Desktop pc;
   Store(pc, "HotKey", "5");
   auto app = pc.start("");
-  EXPECT_STREQ(RecordOf(app).HotKey, "5");
   EXPECT_TRUE(pc.hotkeys().empty());
+  EXPECT_EQ(SavedSettings(pc, app)["HotKey"], "5");
 }
 
 TEST(CommandLine, TimeoutAndWarningValues) {
@@ -195,11 +198,15 @@ TEST(CommandLine, TimeoutAndWarningValues) {
     Desktop pc;
     auto app = pc.start(c.commandLine);
     EXPECT_FALSE(pc.openBox()) << c.commandLine;
-    Settings& s = RecordOf(app);
-    EXPECT_STREQ(s.TimerValue, c.timerValue) << c.commandLine;
-    EXPECT_EQ(s.TimeoutSeconds, c.timeout) << c.commandLine;
-    EXPECT_STREQ(s.WarnValue, c.warnValue) << c.commandLine;
-    EXPECT_EQ(s.WarnSeconds, c.warning) << c.commandLine;
+    auto saved = SavedSettings(pc, app);
+    EXPECT_EQ(saved["TimerValue"], c.timerValue) << c.commandLine;
+    EXPECT_EQ(saved["WarnValue"], c.warnValue) << c.commandLine;
+    // The numbers as the click arms them: the exit timer, then the warning's that many seconds
+    // before it (set only with "/w").
+    pc.tray().click(app);
+    std::vector<std::string> timers = {std::to_string(c.timeout * 1000)};
+    if (c.warning != 0) timers.push_back(std::to_string((c.timeout - c.warning) * 1000));
+    EXPECT_EQ(TimersSet(pc), timers) << c.commandLine;
   }
 }
 
@@ -225,8 +232,9 @@ TEST(CommandLine, ValuesAreTakenFromTheFirst39CharactersAndTenWordsOnly) {
   for (const Case& c : cases) {
     Desktop pc;
     auto app = pc.start(c.commandLine);
-    EXPECT_EQ(RecordOf(app).TimerFlag, 1) << c.commandLine;
-    EXPECT_STREQ(RecordOf(app).TimerValue, c.timerValue) << c.commandLine;
+    auto saved = SavedSettings(pc, app);
+    EXPECT_EQ(saved["TimerFlag"], "1") << c.commandLine;
+    EXPECT_EQ(saved["TimerValue"], c.timerValue) << c.commandLine;
   }
 }
 
@@ -235,11 +243,10 @@ TEST(CommandLine, FlagsBeyondTheValueLimitsAreStillFound) {
   std::string line(500, 'z');
   line += " /f:c /x:r /h:j";
   auto app = pc.start(line);
-  Settings& s = RecordOf(app);
-  EXPECT_EQ(s.ConfirmFlag, 1);
-  EXPECT_EQ(s.ExitType, 90);
-  EXPECT_EQ(s.HotkeyFlag, 1);
-  EXPECT_STREQ(s.HotKey, "X");  // its value lay beyond the limits
+  EXPECT_EQ(pc.tray().iconOf(app)->tip, "Restart Shell");
+  EXPECT_TRUE(Marked(pc, app, "&Confirm Exit"));
+  ASSERT_EQ(pc.hotkeys().size(), 1u);
+  EXPECT_EQ(pc.hotkeys()[0].key, static_cast<UINT>('X'));  // its value lay beyond the limits
 }
 
 TEST(CommandLine, ScreensaverCannotBeForcedButStarts) {
@@ -254,7 +261,7 @@ TEST(CommandLine, ScreensaverCannotBeForcedButStarts) {
     EXPECT_EQ(pc.tray().icons().size(), 0u);  // the start waits for the box
     pc.user().answer(IDOK);
     EXPECT_FALSE(app.ended()) << line;
-    EXPECT_EQ(RecordOf(app).ForceFlag, 0) << line;
+    EXPECT_FALSE(Marked(pc, app, "&Force Exit")) << line;
     EXPECT_EQ(pc.tray().iconOf(app)->tip, "Screensaver");
   }
 }
@@ -264,9 +271,7 @@ TEST(CommandLine, ClockTimeArmsAtOnceWithTheTimedExitIcon) {
   pc.clock().setLocalTime(11, 0, 0);
   auto app = pc.start("/a:120000");
   EXPECT_FALSE(pc.openBox());
-  Settings& s = RecordOf(app);
-  EXPECT_NE(s.TimerRunning, 0u);
-  EXPECT_EQ(s.ExitDelayMs, 3600 * 1000);
+  EXPECT_EQ(TimersSet(pc), std::vector<std::string>{"3600000"});
   auto icon = pc.tray().iconOf(app);
   ASSERT_TRUE(icon);
   EXPECT_EQ(icon->icon, "Icon_9");
@@ -290,6 +295,8 @@ TEST(CommandLine, AnyCommandLineIsHandledWithinItsFields) {
     Desktop pc;
     auto app = pc.start(line);
     while (pc.openBox()) pc.user().answer(IDOK);
+    // Read from the record: every reader of these fields (the dialogs, a save) cuts the text at the
+    // field's size, so none would show a text that runs past its field.
     Settings& s = RecordOf(app);
     // Each field still ends inside itself.
     EXPECT_LT(strnlen(s.TimerValue, sizeof s.TimerValue), sizeof s.TimerValue);

@@ -219,7 +219,9 @@ TEST(Exit, ResidentProgramStaysForShutdownButEndsForLogoffRestartAndDosEvenWhenR
     pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
     EXPECT_EQ(app.ended(), c.ends) << c.option;
     EXPECT_FALSE(pc.session().end()) << c.option;  // vetoed or refused
-    EXPECT_EQ(RecordOf(app).BlockFlag, 0) << c.option;
+    if (!c.ends) {  // the exit dropped the block: the next end of the session is not refused
+      EXPECT_EQ(pc.send(app.windows()[0], WM_QUERYENDSESSION), TRUE) << c.option;
+    }
     if (c.ends) {
       EXPECT_EQ(app.exitCode(), 0);
       EXPECT_TRUE(pc.tray().icons().empty()) << c.option;
@@ -252,7 +254,7 @@ TEST(Exit, AVetoedShutdownLeavesTheProgramRunning) {
   EXPECT_EQ(requests[0].vetoingPid, other.pid());
   EXPECT_FALSE(pc.session().end());
   EXPECT_FALSE(app.ended());
-  EXPECT_EQ(RecordOf(app).BlockFlag, 0);
+  EXPECT_FALSE(Marked(pc, app, "Block Shutd&own"));
   EXPECT_EQ(pc.send(pc.findWindow("Haltix95", "Haltix95"), WM_QUERYENDSESSION), TRUE);
 }
 
@@ -269,7 +271,7 @@ TEST(Exit, ConfirmationNoChangesNothingAndYesGoesOn) {
   pc.user().answer(IDNO);
   EXPECT_TRUE(pc.files().starts().empty());
   EXPECT_TRUE(pc.drives().ejected().empty());
-  EXPECT_EQ(RecordOf(app).BlockFlag, 1);
+  EXPECT_EQ(pc.send(app.windows()[0], WM_QUERYENDSESSION), FALSE);  // still blocking
   EXPECT_TRUE(pc.session().exitRequests().empty());
 
   pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
@@ -291,6 +293,9 @@ TEST(Exit, AnExitTypeOutsideTheNineRunsThePreStepsOnly) {
   auto app = pc.start("/n /f:c /f:e /f:b /f:f");
   EXPECT_EQ(pc.files().starts().size(), 1u);
   EXPECT_EQ(pc.drives().ejected(), std::vector<char>{'E'});
+  ASSERT_TRUE(app.ended());
+  // Read from the record: the program has ended, and with no exit made nothing else shows that
+  // the pre-steps dropped the block.
   EXPECT_EQ(RecordOf(app).BlockFlag, 0);
   EXPECT_TRUE(pc.session().exitRequests().empty());
   EXPECT_TRUE(pc.session().broadcasts().empty());
@@ -315,7 +320,7 @@ TEST(Exit, NothingHappensWhileATimedExitIsArmed) {
   EXPECT_FALSE(pc.openBox());
   EXPECT_EQ(ExitCalls(pc), before);  // no question, no pre-step, no exit
   EXPECT_TRUE(pc.session().exitRequests().empty());
-  EXPECT_EQ(RecordOf(app).BlockFlag, 1);
+  EXPECT_TRUE(Marked(pc, app, "Block Shutd&own"));
   EXPECT_EQ(pc.send(app.windows()[0], WM_QUERYENDSESSION), FALSE);  // still blocking
 }
 

@@ -131,6 +131,20 @@ TEST(SettingsStore, SaveOrderAndKeyCreation) {
                          "RunBeforeExit", "ProgramsToRun", "ForceFlag", "EjectFlag", "BlockFlag"}));
 }
 
+TEST(SettingsStore, LoadReadsTheShortValuesThenTheLongTexts) {
+  Desktop pc;
+  pc.registry().createKey(HKEY_LOCAL_MACHINE, SettingsKey);
+  pc.start("");
+  std::vector<std::string> read;
+  for (const auto& call : pc.log()) {
+    if (call.function == "RegQueryValueExA") read.push_back(call.args[1]);
+  }
+  EXPECT_EQ(read, (std::vector<std::string>{
+                      "ForceFlag", "ClickFlag", "ConfirmFlag", "EjectFlag", "ExitType", "TimerFlag",
+                      "TimerValue", "AtFlag", "AtValue", "WarnFlag", "WarnValue", "BlockFlag",
+                      "HotkeyFlag", "HotKey", "RunBeforeExit", "ProgramsToRun", "WarningText"}));
+}
+
 TEST(SettingsStore, RoundTripThroughAFreshStart) {
   Desktop pc;
   auto first = pc.start("/z /e:d /f:f /f:e /f:b /f:c /f:d /h:m");
@@ -178,27 +192,32 @@ TEST(SettingsStore, RoundTripThroughAFreshStart) {
             "C:\\TOOLS\\BACKUP.EXE /q;C:\\MY DOCUMENTS\\NOTES.TXT;");
   EXPECT_EQ(Stored(pc, "WarningText")->data.size(), 100u);
 
+  // A fresh start, once the first copy has ended and released its hotkey, shows it all again.
+  pc.post(first.windows()[0], WM_CLOSE);
+  ASSERT_TRUE(first.ended());
   auto second = pc.start("");
-  Settings& t = RecordOf(second);
-  EXPECT_EQ(t.ExitType, 50);
-  EXPECT_EQ(t.ForceFlag, 1);
-  EXPECT_EQ(t.EjectFlag, 1);
-  EXPECT_EQ(t.BlockFlag, 1);
-  EXPECT_EQ(t.ConfirmFlag, 1);
-  EXPECT_EQ(t.ClickFlag, 0);
-  EXPECT_EQ(t.HotkeyFlag, 1);
-  EXPECT_STREQ(t.HotKey, "M");
-  EXPECT_EQ(t.TimerFlag, 1);
-  EXPECT_STREQ(t.TimerValue, "600");
-  EXPECT_EQ(t.TimeoutSeconds, 600u);
-  EXPECT_STREQ(t.AtValue, "071500");
-  EXPECT_STREQ(t.WarnValue, "45");
-  EXPECT_EQ(t.RunBeforeExit, 1);
-  EXPECT_STREQ(t.ProgramSlots[0], "C:\\TOOLS\\BACKUP.EXE /q");
-  EXPECT_STREQ(t.ProgramSlots[1], "C:\\MY DOCUMENTS\\NOTES.TXT");  // compacted
-  EXPECT_STREQ(t.ProgramSlots[2], "");
-  EXPECT_STREQ(t.WarningText, "Going home");
-  EXPECT_EQ(t.HideIconFlag, 0);  // session fields are never stored
+  ASSERT_TRUE(pc.tray().iconOf(second));  // session fields are never stored: the icon shows
+  EXPECT_EQ(TipOf(pc, second), "Exit to DOS");
+  EXPECT_EQ(MarkedItems(pc, second),
+            (std::vector<std::string>{"Exit to &DOS", "Block Shutd&own", "&Confirm Exit",
+                                      "Eject Removable &Media", "&Force Exit"}));  // no single click
+  ASSERT_EQ(pc.hotkeys().size(), 1u);
+  EXPECT_EQ(pc.hotkeys()[0].key, static_cast<UINT>('M'));
+  auto shown = ProgramsShownBy(pc, second);
+  EXPECT_TRUE(shown.on);
+  EXPECT_EQ(shown.entries,
+            (std::vector<std::string>{"C:\\TOOLS\\BACKUP.EXE /q", "C:\\MY DOCUMENTS\\NOTES.TXT", "",
+                                      ""}));  // compacted
+  EXPECT_EQ(EnterWarningText(pc, second, "Going home"), "Going home");
+  // The texts that nothing shows as typed, as the second copy stores them again.
+  auto saved = SavedSettings(pc, second);
+  EXPECT_EQ(saved["TimerFlag"], "1");
+  EXPECT_EQ(saved["TimerValue"], "600");
+  EXPECT_EQ(saved["AtValue"], "071500");
+  EXPECT_EQ(saved["WarnValue"], "45");
+  pc.tray().doubleClick(second);  // timeout mode, on a double click: it arms the stored 600 s
+  EXPECT_EQ(TipOf(pc, second), "Timed Exit");
+  EXPECT_EQ(TimersSet(pc).back(), "600000");
 }
 
 TEST(SettingsStore, NumbersAreReadByTheDecimalRule) {
@@ -210,7 +229,7 @@ TEST(SettingsStore, NumbersAreReadByTheDecimalRule) {
     Desktop pc;
     Store(pc, "ExitType", text);
     auto app = pc.start("");
-    EXPECT_EQ(RecordOf(app).ExitType, expected) << '"' << text << '"';
+    EXPECT_EQ(SavedSettings(pc, app)["ExitType"], std::to_string(expected)) << '"' << text << '"';
   }
 }
 
@@ -218,7 +237,7 @@ TEST(SettingsStore, AFlagOfTwoCountsAsOnAndIsStoredAsIs) {
   Desktop pc;
   Store(pc, "ConfirmFlag", "2");
   auto app = pc.start("");
-  EXPECT_EQ(RecordOf(app).ConfirmFlag, 2);
+  EXPECT_TRUE(Marked(pc, app, "&Confirm Exit"));
   Save(pc, app);
   EXPECT_EQ(Stored(pc, "ConfirmFlag")->text(), "2");
 }
@@ -244,13 +263,19 @@ TEST(SettingsStore, ValuesThatCannotBeReadLeaveTheirFields) {
     Desktop pc;
     pc.registry().set(HKEY_LOCAL_MACHINE, SettingsKey, c.name, c.type, c.data);
     auto app = pc.start("");
-    Settings& s = RecordOf(app);
-    EXPECT_EQ(s.ExitType, c.exitType) << c.name;
-    if (c.field != nullptr) {
-      const char* text = std::string(c.name) == "HotKey" ? s.HotKey : s.TimerValue;
-      EXPECT_STREQ(text, c.field) << c.name;
-    }
     EXPECT_EQ(pc.registry().openHandles(), 0);
+    // What was read, as a save stores it again.
+    auto saved = SavedSettings(pc, app);
+    if (c.exitType > 999999) {
+      // Read from the record: a save writes six digits of it, and a type outside the nine shows
+      // nowhere else.
+      EXPECT_EQ(RecordOf(app).ExitType, c.exitType) << c.name;
+    } else {
+      EXPECT_EQ(saved["ExitType"], std::to_string(c.exitType)) << c.name;
+    }
+    if (c.field != nullptr) {
+      EXPECT_EQ(saved[c.name], c.field) << c.name;
+    }
   }
 }
 
@@ -262,21 +287,23 @@ TEST(SettingsStore, LongTextsWithoutANulStayInsideTheirFields) {
   pc.registry().set(HKEY_LOCAL_MACHINE, SettingsKey, "WarningText", REG_SZ,
                     Bytes(std::string(100, 'w')));
   auto app = pc.start("");
+  // Read from the record: the list as loaded shows nowhere (the dialog shows its slots, a save
+  // stores the slots joined again).
   Settings& s = RecordOf(app);
   EXPECT_EQ(strnlen(s.ProgramsToRun, sizeof s.ProgramsToRun), 1023u);
-  EXPECT_EQ(strnlen(s.WarningText, sizeof s.WarningText), 99u);
-  EXPECT_EQ(std::string(s.ProgramSlots[0]), std::string(259, 'p'));  // cut at the slot
-  EXPECT_EQ(strnlen(s.ProgramSlots[1], 260), 259u);
+  auto programs = ProgramsShownBy(pc, app);
+  EXPECT_EQ(programs.entries[0], std::string(259, 'p'));  // cut at the slot
+  EXPECT_EQ(programs.entries[1], std::string(259, 'q'));
+  EXPECT_EQ(EnterWarningText(pc, app, "x"), std::string(99, 'w'));
 }
 
 TEST(SettingsStore, AMissingKeyChangesNothing) {
   Desktop pc;
   pc.registry().createKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Velmora");
   auto app = pc.start("");
-  Settings& s = RecordOf(app);
-  EXPECT_EQ(s.ExitType, 10);
-  EXPECT_STREQ(s.ProgramSlots[0], "");
   EXPECT_EQ(pc.registry().openHandles(), 0);
+  EXPECT_EQ(TipOf(pc, app), "Shutdown");
+  EXPECT_EQ(ProgramsShownBy(pc, app).entries, (std::vector<std::string>{"", "", "", ""}));
 }
 
 // After the user aborted a timed exit with a tray click, and until one is armed again, a save
@@ -305,8 +332,7 @@ TEST(SettingsStore, AnAbortedTimedExitIsNotStoredAsArmed) {
     EXPECT_EQ(Stored(pc, "AtFlag")->text(), "0");
     EXPECT_EQ(Stored(pc, "WarnFlag")->text(), "0");
     EXPECT_EQ(Stored(pc, "TimerFlag")->text(), c.timerFlag);
-    EXPECT_EQ(RecordOf(app).AtFlag, std::string(c.atFlag) == "1");  // the record is unchanged
-    EXPECT_EQ(RecordOf(app).WarnFlag, 1);
+    // The flags themselves are unchanged: the save after the next arming stores them as they are.
     pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');  // armed again: no longer aborted
     ASSERT_EQ(TipOf(pc, app), "Timed Exit");
     ASSERT_EQ(Save(pc, app), 1);
@@ -336,9 +362,11 @@ TEST(SettingsStore, ProgramListWithoutRunBeforeExitIsLoadedButNotSplit) {
   Store(pc, "RunBeforeExit", "0");
   Store(pc, "ProgramsToRun", "A.EXE;B.EXE;");
   auto app = pc.start("");
-  Settings& s = RecordOf(app);
-  EXPECT_STREQ(s.ProgramsToRun, "A.EXE;B.EXE;");
-  EXPECT_STREQ(s.ProgramSlots[0], "");
+  // Read from the record: the list as loaded shows nowhere but in its slots, which stay empty.
+  EXPECT_STREQ(RecordOf(app).ProgramsToRun, "A.EXE;B.EXE;");
+  auto programs = ProgramsShownBy(pc, app);
+  EXPECT_FALSE(programs.on);
+  EXPECT_EQ(programs.entries, (std::vector<std::string>{"", "", "", ""}));
   Save(pc, app);
   auto stored = Stored(pc, "ProgramsToRun");
   EXPECT_EQ(stored->text(), "");
@@ -360,8 +388,7 @@ TEST(SettingsStore, StoredListSplitsIntoFourSlots) {
     Store(pc, "RunBeforeExit", "1");
     Store(pc, "ProgramsToRun", c.stored);
     auto app = pc.start("");
-    Settings& s = RecordOf(app);
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(s.ProgramSlots[k], c.slots[k]) << c.stored << " " << k;
+    EXPECT_EQ(ProgramsShownBy(pc, app).entries, c.slots) << c.stored;
   }
 }
 
@@ -392,10 +419,9 @@ TEST(SettingsStore, DeleteRemovesOnlyTheKeyAndAFreshStartHasTheDefaults) {
   EXPECT_FALSE(pc.registry().keyExists(HKEY_LOCAL_MACHINE, SettingsKey));
   EXPECT_TRUE(pc.registry().keyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Velmora"));
   EXPECT_EQ(TipOf(pc, app), "Reboot");  // memory is untouched
-  EXPECT_EQ(RecordOf(app).ExitType, 20);
+  EXPECT_TRUE(Marked(pc, app, "&Confirm Exit"));
   auto fresh = pc.start("");
   EXPECT_EQ(TipOf(pc, fresh), "Shutdown");
-  EXPECT_EQ(RecordOf(fresh).ExitType, 10);
-  EXPECT_EQ(RecordOf(fresh).ConfirmFlag, 0);
+  EXPECT_FALSE(Marked(pc, fresh, "&Confirm Exit"));
   EXPECT_EQ(pc.registry().openHandles(), 0);
 }

@@ -54,7 +54,6 @@ TEST(Startup, CreatesTheHiddenMainWindowAndTheTrayIcon) {
   EXPECT_EQ(icon->icon, "Icon_1");
   EXPECT_EQ(icon->tip, "Shutdown");
   EXPECT_EQ(pc.comInitialisations(app), 1);
-  EXPECT_EQ(RecordOf(app).AppInstance, app.instance());
 }
 
 TEST(Startup, SkipsTheProgramNameQuotedOrNot) {
@@ -150,8 +149,6 @@ TEST(Startup, TwoCopiesRunSideBySide) {
   EXPECT_EQ(pc.tray().iconOf(first)->tip, "Reboot");
   EXPECT_EQ(pc.tray().iconOf(second)->tip, "Shutdown");
   EXPECT_NE(first.windows()[0], second.windows()[0]);
-  EXPECT_EQ(RecordOf(first).ExitType, 20);
-  EXPECT_EQ(RecordOf(second).ExitType, 10);
   pc.post(first.windows()[0], WM_CLOSE);
   EXPECT_TRUE(first.ended());
   EXPECT_FALSE(second.ended());
@@ -179,10 +176,19 @@ TEST(Startup, ImmediateAndHiddenIconOptionsShowNoIcon) {
 TEST(Startup, LoadsMenusAndAcceleratorsAndDestroysMenusOnClose) {
   Desktop pc;
   auto app = pc.start("");
-  Settings& record = RecordOf(app);
-  EXPECT_NE(record.FullMenu, nullptr);
-  EXPECT_NE(record.ExitMenu, nullptr);
-  EXPECT_NE(record.AccelTable, nullptr);
+  // The full menu on a right click, the menu of exit types on a Shift+click, and the letter keys.
+  pc.tray().rightClick(app);
+  ASSERT_TRUE(pc.openMenu());
+  EXPECT_EQ(pc.openMenu()->items.back().text, "E&xit Program");
+  pc.user().dismissMenu();
+  pc.user().holdShift(true);
+  pc.tray().click(app);
+  pc.user().holdShift(false);
+  ASSERT_TRUE(pc.openMenu());
+  EXPECT_EQ(pc.openMenu()->items.back().text, "Res&tart Shell");  // the exit types only
+  pc.user().dismissMenu();
+  pc.user().typeChar(app, 'B');
+  EXPECT_EQ(pc.tray().iconOf(app)->tip, "Reboot");
   pc.post(app.windows()[0], WM_CLOSE);
   auto calls = pc.calls();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "DestroyMenu"), 2);

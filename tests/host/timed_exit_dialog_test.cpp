@@ -67,6 +67,15 @@ std::string Stored(Desktop& pc, const std::string& name) {
   return value ? value->text() : "(none)";
 }
 
+// How often a save has written the countdown text, as the registry was asked to.
+int WarningTextWrites(const Desktop& pc) {
+  int writes = 0;
+  for (const auto& call : pc.log()) {
+    if (call.function == "RegSetValueExA" && call.args[1] == "WarningText") ++writes;
+  }
+  return writes;
+}
+
 // Replaces what an edit holds with `text`; an empty text deletes what was selected.
 void Fill(Desktop& pc, HWND dialog, int id, const std::string& text) {
   pc.user().fill(dialog, id, text);
@@ -343,6 +352,12 @@ TEST(TimedExitDialog, StoredNegativeValuesAreShownSignedWithinTheirField) {
   pc.user().press("OK");  // shown as it is stored, it is refused as it is
   ASSERT_TRUE(pc.openBox());
   EXPECT_EQ(pc.openBox()->text, "Invalid time");
+  pc.user().answer(IDOK);
+  pc.user().press("Cancel");
+  // Nothing was written past the shown text: the program still loads its own resources (the
+  // instance handle lies right after it) for the icon of the exit type chosen next.
+  pc.user().typeChar(app, 'B');
+  EXPECT_EQ(pc.tray().iconOf(app)->icon, "Icon_2");
 }
 
 // --- The countdown text ---
@@ -389,7 +404,8 @@ TEST(WarningTextDialog, GeneratedForTheExitTypeAndKeptByCancel) {
   pc.user().press("Cancel");
   pc.user().press("OK");
   EXPECT_EQ(CountdownText(pc, app), "Counting down to reboot");
-  EXPECT_EQ(RecordOf(app).WarningTextChanged, 0);
+  SaveSettingsAsUser(pc, app);  // a text the user did not change is not saved
+  EXPECT_EQ(Stored(pc, "WarningText"), "(none)");
 }
 
 TEST(WarningTextDialog, AGeneratedTextFollowsTheExitTypeTheUsersOwnDoesNot) {
@@ -398,7 +414,6 @@ TEST(WarningTextDialog, AGeneratedTextFollowsTheExitTypeTheUsersOwnDoesNot) {
   HWND options = OptionsWithWarning(pc, app);
   OpenTextDialog(pc, options);
   pc.user().press("OK");  // unchanged: still generated
-  EXPECT_EQ(RecordOf(app).WarningTextChanged, 0);
   pc.user().press("OK");
   SaveSettingsAsUser(pc, app);  // a generated text is not saved
   EXPECT_EQ(Stored(pc, "WarningText"), "(none)");
@@ -416,7 +431,11 @@ TEST(WarningTextDialog, AGeneratedTextFollowsTheExitTypeTheUsersOwnDoesNot) {
   text = OpenTextDialog(pc, options);
   EXPECT_EQ(pc.dialogs().text(text, IDC_WARNINGTEXT_EDIT), "Save your work");
   pc.user().press("OK");  // the same again: no change this time
-  EXPECT_EQ(RecordOf(app).WarningTextChanged, 0);
+  pc.user().press("OK");
+  const int writes = WarningTextWrites(pc);
+  SaveSettingsAsUser(pc, app);  // so the next save leaves the stored text alone
+  EXPECT_EQ(WarningTextWrites(pc), writes);
+  EXPECT_EQ(Stored(pc, "WarningText"), "Save your work");
 }
 
 TEST(WarningTextDialog, EnterPressesOkCtrlEnterStartsALineAndLongTextIsCut) {

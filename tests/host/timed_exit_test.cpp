@@ -68,8 +68,9 @@ TEST(TimedExit, InvalidClockTimesArmNothingAndKeepTheirParts) {
     Desktop pc;
     auto app = pc.start(std::string("/a:") + c.at);
     ASSERT_TRUE(pc.openBox()) << c.at;
+    EXPECT_TRUE(TimersSet(pc).empty()) << c.at;
+    // Read from the record: the program ends after the box, and nothing shows the parts it took.
     Settings& s = RecordOf(app);
-    EXPECT_EQ(s.TimerRunning, 0u);
     EXPECT_EQ(s.AtHour, c.hour) << c.at;
     EXPECT_EQ(s.AtMinute, c.minute) << c.at;
     EXPECT_EQ(s.AtSecond, c.second) << c.at;
@@ -82,14 +83,8 @@ TEST(TimedExit, InvalidClockTimesArmNothingAndKeepTheirParts) {
 TEST(TimedExit, TimeoutDelayAndTheLongestTimer) {
   Desktop pc;
   auto app = pc.start("/n /t:999999");
-  Settings& s = RecordOf(app);
-  EXPECT_EQ(s.ExitDelayMs, 999999000);
-  EXPECT_NE(s.TimerRunning, 0u);
-  bool found = false;
-  for (const auto& call : pc.log()) {
-    if (call.function == "SetTimer" && call.args[2] == "999999000") found = true;
-  }
-  EXPECT_TRUE(found);
+  EXPECT_FALSE(app.ended());  // armed, it waits
+  EXPECT_EQ(TimersSet(pc), std::vector<std::string>{"999999000"});
 }
 
 TEST(TimedExit, NoTimerMeansNothingArmed) {
@@ -129,7 +124,7 @@ TEST(TimedExit, ArmingShowsTheTimedExitIconAndReleasesTheHotkey) {
   EXPECT_EQ(pc.tray().iconOf(app)->icon, "Icon_9");
   EXPECT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
   EXPECT_TRUE(pc.hotkeys().empty());
-  EXPECT_EQ(RecordOf(app).TimerAborted, 0);
+  EXPECT_EQ(SavedSettings(pc, app)["AtFlag"], "1");  // not taken for a timed exit the user ended
 }
 
 // ---- Firing, the countdown window, and ending a timed exit ----
@@ -223,7 +218,7 @@ TEST(TimedExit, CloseHidesTheCountdownAndTheExitStillComes) {
   for (bool closeBox : {false, true}) {
     Desktop pc;
     Store(pc, "WarningText", "Save your work");
-    auto app = pc.start("/n /t:30 /w:10");
+    pc.start("/n /t:30 /w:10");
     pc.clock().advance(seconds(20));
     HWND countdown = pc.dialogs().find(CountdownTemplate);
     ASSERT_NE(countdown, nullptr);
@@ -234,7 +229,6 @@ TEST(TimedExit, CloseHidesTheCountdownAndTheExitStillComes) {
       pc.dialogs().press(countdown, CloseButton);
     }
     EXPECT_TRUE(pc.dialogs().open().empty());
-    EXPECT_NE(RecordOf(app).TimerRunning, 0u);
     pc.clock().advance(seconds(5));
     EXPECT_TRUE(pc.dialogs().open().empty());  // it does not come back
     pc.clock().advance(seconds(5));
@@ -253,15 +247,16 @@ TEST(TimedExit, AbortStopsTheTimedExitAndRestoresIconAndHotkey) {
   EXPECT_EQ(pc.dialogs().text(countdown, CountdownTime), "00:30");
   pc.dialogs().press(countdown, AbortButton);
   EXPECT_TRUE(pc.dialogs().open().empty());
-  Settings& s = RecordOf(app);
-  EXPECT_EQ(s.TimerRunning, 0u);
-  EXPECT_EQ(s.TimerAborted, 0);
   EXPECT_EQ(pc.tray().iconOf(app)->icon, "Icon_2");
   EXPECT_EQ(pc.tray().iconOf(app)->tip, "Reboot");
   ASSERT_EQ(pc.hotkeys().size(), 1u);
   pc.clock().advance(seconds(120));
   EXPECT_FALSE(pc.session().end());
   EXPECT_FALSE(app.ended());
+  // Abort is no tray click: a save still stores the clock time and the warning as armed.
+  auto saved = SavedSettings(pc, app);
+  EXPECT_EQ(saved["AtFlag"], "1");
+  EXPECT_EQ(saved["WarnFlag"], "1");
 }
 
 TEST(TimedExit, TheHotkeyArmsTheTimeoutAndIsReleasedWhileArmed) {
@@ -286,14 +281,15 @@ TEST(TimedExit, TheHotkeyArmsTheTimeoutAndIsReleasedWhileArmed) {
   EXPECT_EQ(pc.session().exitRequests().size(), 1u);
 }
 
-TEST(TimedExit, ArmingAgainReplacesTheEarlierTimers) {
+TEST(TimedExit, ArmingAgainAfterAnAbortLeavesNoEarlierTimer) {
   Desktop pc;
   auto app = pc.start("/t:30 /w:10");
   pc.tray().click(app);  // armed
   pc.clock().advance(seconds(10));
-  // No user action arms an armed timed exit again (a click aborts it, the hotkey is released and
-  // the options are greyed), so the program's own arming is called here.
-  app.call("_Z12ArmTimedExitv");  // re-armed while the first is 20 s from firing
+  pc.tray().click(app);  // aborted while the first is 20 s from firing
+  ASSERT_EQ(pc.tray().iconOf(app)->tip, "Shutdown");
+  pc.tray().click(app);  // and armed again: 30 s from now
+  ASSERT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
   pc.clock().advance(seconds(25));
   EXPECT_FALSE(pc.session().end());  // the first exit timer was killed
   EXPECT_EQ(pc.dialogs().open().size(), 1u);  // the second warning's countdown only
@@ -316,7 +312,6 @@ TEST(TimedExit, AWarningLongerThanWhatIsLeftWhenTheHotkeyArmsEndsTheTimedExit) {
     ASSERT_TRUE(pc.openBox());
     EXPECT_EQ(pc.openBox()->text, "Warning time is bigger than timeout");
     pc.user().answer(IDOK);
-    EXPECT_EQ(RecordOf(app).TimerRunning, 0u);
     EXPECT_EQ(app.ended(), immediate) << immediate;  // with "/n" the program ends
     if (!immediate) {
       EXPECT_EQ(pc.tray().iconOf(app)->tip, "Shutdown");
@@ -355,8 +350,19 @@ TEST(TimedExit, TheDefaultWarningTextNamesTheExitType) {
     EXPECT_EQ(pc.dialogs().text(dialog, IDC_WARNINGTEXT_EDIT), text);
     pc.user().press("Cancel");
     pc.user().press("Cancel");
-    EXPECT_STREQ(RecordOf(app).WarningText, text);  // the generated text stays
-    EXPECT_EQ(RecordOf(app).WarningTextAuto, 1);
+    // The generated text stays generated: with another exit type it names that one.
+    pc.user().typeChar(app, 'B');  // Reboot
+    pc.post(app.windows()[0], WM_COMMAND, CMD_TIMEDEXIT);
+    options = pc.dialogs().find(DLG_TIMEDEXIT);
+    ASSERT_NE(options, nullptr) << pc.screen();
+    pc.user().click(options, IDC_TIMED_TIMEOUT_MODE);
+    pc.user().click(options, IDC_TIMED_WARN);
+    pc.user().click(options, IDC_TIMED_WARNING_TEXT);
+    dialog = pc.dialogs().find(DLG_WARNINGTEXT);
+    ASSERT_NE(dialog, nullptr) << pc.screen();
+    EXPECT_EQ(pc.dialogs().text(dialog, IDC_WARNINGTEXT_EDIT), "Counting down to reboot");
+    pc.user().press("Cancel");
+    pc.user().press("Cancel");
   }
 }
 

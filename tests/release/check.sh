@@ -32,7 +32,12 @@ sums() {
 # --- two runs, at different times, under another time zone and umask: the same bytes ---
 
 # The build's outputs, with their times to the nanosecond: a reused build leaves them as they were.
+# It is brought up to date first, as run.sh and test.sh leave it.
 build_outputs() { stat -c '%n %y' "$build/Haltix95.exe" "$build/HaltixDLL.dll" "$build/floppy-boot.bin" 2>&1; }
+# shellcheck source=scripts/lib.sh
+. "$root/scripts/lib.sh"
+win32_build "$build" Haltix95 HaltixDLL FloppyBoot >"$scratch/build.log" 2>&1 ||
+    { cat "$scratch/build.log"; fail "the Windows build in $build" "it failed"; finish; }
 built=$(build_outputs)
 if ! bash "$release_script" "$build" "$release" >"$scratch/first.log" 2>&1; then
     cat "$scratch/first.log"

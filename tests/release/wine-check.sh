@@ -58,13 +58,8 @@ else
     else
         fail "its icon is drawn in the notification area" "$differing pixels differ from the empty tray"
     fi
-    drive post "$window" 0x10 0 0 >/dev/null
 fi
-if wine_wait_exit 10; then
-    expect "the installed program ends on WM_CLOSE with exit code 0" 0 "$WINE_EXIT_CODE"
-else
-    fail "the installed program ends on WM_CLOSE with exit code 0" "still running 10 s later"
-fi
+program_stop "the installed program" "$window"
 
 # --- the launcher's command line from C:\Program Files\Haltix 95 ---
 

@@ -93,6 +93,7 @@ std::vector<MenuRow> full_menu_rows() {
         {"0.11.2", "Use &Hotkey...", 160},
         {"0.11.3", "Create &Shortcut...", 200},
         {"0.11.4", "Hide Tray &Icon...", 220},
+        {"0.11.5", "Exit &When Program Ends...", 280},
         {"0.12", "-", 0},
         {"0.13", "To&ggles", -1},
         {"0.13.0", "Block Shutd&own", 190},

@@ -8,6 +8,22 @@
 
 settings_key='HKLM\SOFTWARE\Velmora\Haltix95'
 
+# The platform's numbers that the checks send, or read in the relay trace.
+WM_CLOSE=0x10
+WM_QUERYENDSESSION=0x11
+WM_COMMAND=0x111
+WM_SYSCOMMAND=0x112
+SC_SCREENSAVE=0xf140
+MF_GRAYED=0x1
+MF_CHECKED=0x8
+MF_BYPOSITION=0x400
+
+# trace_hex NUMBER: the number as the relay trace writes an argument, eight lower-case hex digits.
+trace_hex() { printf '%08x' "$(($1))"; }
+
+# The arguments, after the window, of the post that starts the screensaver: SC_SCREENSAVE, lParam 0.
+screensaver_post_args=",$(trace_hex $WM_SYSCOMMAND),$(trace_hex $SC_SCREENSAVE),00000000"
+
 # --- verdicts ---
 
 passed=0
@@ -41,18 +57,24 @@ expect_soon() {
 
 # --- the program ---
 
-# program_start TRACE EXE ARGS...: starts the program traced and leaves its main window in $main_window.
+# program_start TRACE EXE ARGS...: starts the program traced, leaves its main window in $main_window
+# and its process in $program_pid, and returns once the program waits for input: its start-up (icon,
+# hotkey, a timed exit armed from the command line) is done.
 program_start() {
     local trace=$1 exe=$2
     shift 2
     wine_start "$trace" "$exe" "$@"
+    program_pid=$WINE_LAST_PID
     main_window=$(field hwnd "$(drive wait-window Haltix95 Haltix95 15000)")
-    sleep 0.5
+    [ -n "$main_window" ] && drive wait-idle "$main_window" 5000 >/dev/null
 }
 
-# program_stop NAME: closes the main window and expects the program to end with code 0.
+# program_stop NAME [WINDOW [PID]]: closes the window (the main window of the program started last)
+# with WM_CLOSE and expects its program (that process) to end with code 0 within 10 s.
 program_stop() {
-    drive post "$main_window" 0x10 0 0 >/dev/null
+    local window=${2:-${main_window:-}}
+    [ -n "${3:-}" ] && WINE_LAST_PID=$3
+    [ -n "$window" ] && drive post "$window" $WM_CLOSE 0 0 >/dev/null
     if wine_wait_exit 10; then
         expect "$1: exit code after WM_CLOSE" 0 "$WINE_EXIT_CODE"
     else
@@ -70,6 +92,15 @@ finish() {
 # field KEY TEXT: the value of the first "KEY=value" line of TEXT; field_all joins all of them by ','.
 field() { printf '%s\n' "$2" | sed -n "s/^$1=//p" | head -n 1; }
 field_all() { printf '%s\n' "$2" | sed -n "s/^$1=//p" | paste -sd, -; }
+
+# painted FILE GEOMETRY: takes the picture of that part of the screen again and succeeds when it is
+# the one taken before: what it shows has finished painting (for wine_poll; remove FILE first).
+# shellcheck disable=SC2317  # called through wine_poll or expect_soon
+painted() {
+    local before
+    before=$(cksum <"$1" 2>/dev/null)
+    wine_screenshot "$1" "$2" && [ "$(cksum <"$1")" = "$before" ]
+}
 
 # --- the relay trace ---
 
@@ -160,6 +191,7 @@ open_checks() {
     driver=$build/haltix-driver.exe
     testapp=$build/testapp.exe
     work=$build/$2
+    wine_driver_use "$driver"
     local file prefix=$build/$3
     for file in "$exe" "$build/HaltixDLL.dll" "$driver" "$testapp"; do
         if [ ! -f "$file" ]; then

@@ -127,8 +127,8 @@ save_screenshot() { # NAME: the open dialog, to $work and (when asked or missing
     local rect left top right bottom
     rect=$(field rect "$(drive wait-dialog "$2" 1000)")
     IFS=, read -r left top right bottom <<<"$rect"
-    sleep 0.5
-    if wine_screenshot "$work/$1.png" "$((right - left))x$((bottom - top))+$left+$top" &&
+    rm -f "$work/$1.png"
+    if wine_poll 5 painted "$work/$1.png" "$((right - left))x$((bottom - top))+$left+$top" &&
         { [ ! -f "$docs/$1.png" ] || [ "${HALTIX_DOCS_SCREENSHOTS:-0}" = 1 ]; }; then
         mkdir -p "$docs" && cp "$work/$1.png" "$docs/$1.png"
     fi
@@ -331,13 +331,18 @@ IFS=, read -r left top right bottom <<<"$rect"
 logo_area=80x140+$((left + 15))+$((top + 37))
 wine_screenshot "$work/logo-before.png" "$logo_area"
 # The Registry dialog over it, by the command the menu sends (the menu's owner is disabled now).
-drive post "$main_window" 0x111 230 0 >/dev/null
+drive post "$main_window" $WM_COMMAND 230 0 >/dev/null
 dialog=$(field hwnd "$(drive wait-dialog Registry 5000)")
 wine_screenshot "$work/logo-covered.png" "$logo_area"
 click 2
 dialog=$about_window
-sleep 0.5
-wine_screenshot "$work/logo-after.png" "$logo_area"
+# logo_redrawn: the logo's area shows what it showed before the Registry dialog covered it.
+# shellcheck disable=SC2317  # called through wine_poll or expect_soon
+logo_redrawn() {
+    wine_screenshot "$work/logo-after.png" "$logo_area" &&
+        [ "$(compare -metric AE "$work/logo-before.png" "$work/logo-after.png" null: 2>&1)" = 0 ]
+}
+wine_poll 5 logo_redrawn
 expect "$name: the Registry dialog covered the logo" 1 \
     "$(compare -metric AE "$work/logo-before.png" "$work/logo-covered.png" null: 2>&1 | awk '{print ($1 > 1000)}')"
 expect "$name: the logo is drawn again once uncovered" 0 \

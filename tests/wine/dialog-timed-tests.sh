@@ -61,19 +61,26 @@ open_dialog() {
     field hwnd "$(drive wait-dialog "$2" 5000)"
 }
 
-click() { drive click-control "$1" "$2" >/dev/null; sleep 0.3; }
+# click DIALOG ID: a real click on the control. What it changes is read by a check that polls for it.
+click() { drive click-control "$1" "$2" >/dev/null; }
 
-# replace_text DIALOG ID TEXT: clicks into the edit, selects all it holds and types TEXT over it.
+text_of() { field text "$(drive get-text "$1" "$2")"; }
+
+# focused DIALOG ID: succeeds when the control has the keyboard focus.
+# shellcheck disable=SC2317  # called through wine_poll or expect_soon
+focused() { drive controls "$1" | grep -q "^id=$2 .* focus=1 "; }
+
+# replace_text DIALOG ID TEXT: clicks into the edit, selects all it holds and types TEXT over it;
+# returns once the edit shows TEXT (5 s at most).
 replace_text() {
     click "$1" "$2"
+    wine_poll 5 focused "$1" "$2"
     drive keys ctrl+end >/dev/null
     drive keys ctrl+shift+home >/dev/null
     drive keys delete >/dev/null
     [ -n "$3" ] && drive type "$3" >/dev/null
-    sleep 0.2
+    wine_poll 5 output_is "$3" text_of "$1" "$2"
 }
-
-text_of() { field text "$(drive get-text "$1" "$2")"; }
 
 # state DIALOG ID...: "enabled/checked" of each control, e.g. "1/0 0/0".
 state() {
@@ -92,22 +99,27 @@ dialog_gone() { [ -n "$(field gone "$(drive wait-gone '#32770' 3000 "$1")")" ] &
 # dialog_shown TITLE: "open" while a visible dialog of that title is there now, else "gone".
 dialog_shown() { [ -n "$(field hwnd "$(drive wait-dialog "$1" 0)")" ] && echo open || echo gone; }
 
-# The error box: its text and icon, then OK.
+# no_box: succeeds when no message box is open.
+# shellcheck disable=SC2317  # called through wine_poll or expect_soon
+no_box() { [ -z "$(field hwnd "$(drive wait-box 0)")" ]; }
+
+# The error box: its text and icon, then OK; returns once the box has closed.
 error_box() {
     local box
     box=$(drive wait-box 5000)
     echo "$(field text "$box")|$(field icon "$box")"
     drive press-box OK >/dev/null
-    sleep 0.3
+    wine_poll 5 no_box
 }
 
-# screenshot TITLE NAME: the dialog's rectangle, to the work folder and, when missing there or asked
-# for, to docs/.
+# screenshot TITLE NAME: the dialog's rectangle once it is painted, to the work folder and, when
+# missing there or asked for, to docs/.
 screenshot() {
-    local left top right bottom
+    local left top right bottom geometry
     IFS=, read -r left top right bottom <<<"$(field rect "$(drive wait-dialog "$1" 0)")"
-    sleep 0.3
-    if wine_screenshot "$work/$2" "$((right - left))x$((bottom - top))+$left+$top" &&
+    geometry="$((right - left))x$((bottom - top))+$left+$top"
+    rm -f "$work/$2"
+    if wine_poll 5 painted "$work/$2" "$geometry" &&
         { [ ! -f "$docs/$2" ] || [ "${HALTIX_DOCS_SCREENSHOTS:-0}" = 1 ]; }; then
         mkdir -p "$docs" && cp "$work/$2" "$docs/$2"
     fi
@@ -119,7 +131,7 @@ timer_delays() {
 }
 
 # screensaver_starts TRACE: how often the program posted SC_SCREENSAVE, that is, performed the exit.
-screensaver_starts() { program_calls "$1" PostMessageA | call_args | grep -c ',00000112,0000f140,00000000$'; }
+screensaver_starts() { program_calls "$1" PostMessageA | call_args | grep -c "$screensaver_post_args\$"; }
 
 # --- 1. Timeout mode: 3 s with a 2 s countdown, armed by the next tray click ---
 
@@ -130,12 +142,14 @@ dialog=$(open_dialog "&Timed Exit..." "Timed Exit Options")
 expect "$name: opened with no timed exit: warning and Countdown Text disabled, No timed exit selected" \
     "0/0 0/0 1/1" "$(state "$dialog" 105 215 106)"
 click "$dialog" 102
-expect "$name: timeout mode shows the stored 30 s" 30 "$(text_of "$dialog" 107)"
-expect "$name: timeout mode enables its edit, disables the clock time's, enables the warning" \
-    "1/1 1/0 0/0 1/0 1/0 1/0" "$(state "$dialog" 102 107 108 111 105 106)"
+expect_soon "$name: timeout mode shows the stored 30 s" 3 30 text_of "$dialog" 107
+expect_soon "$name: timeout mode enables its edit, disables the clock time's, enables the warning" 3 \
+    "1/1 1/0 0/0 1/0 1/0 1/0" state "$dialog" 102 107 108 111 105 106
 click "$dialog" 105
-expect "$name: ticking the warning shows the stored 10 s and enables Countdown Text" \
-    "10 1/0 1/0" "$(text_of "$dialog" 111) $(state "$dialog" 111 215)"
+# shellcheck disable=SC2317  # called through wine_poll or expect_soon
+warning_shown() { echo "$(text_of "$dialog" 111) $(state "$dialog" 111 215)"; }
+expect_soon "$name: ticking the warning shows the stored 10 s and enables Countdown Text" 3 \
+    "10 1/0 1/0" warning_shown
 screenshot "Timed Exit Options" timed-exit.png
 replace_text "$dialog" 107 3
 replace_text "$dialog" 111 2
@@ -146,12 +160,11 @@ exit_action
 countdown=$(field hwnd "$(drive wait-dialog Countdown 4000)")
 expect "$name: the countdown opens showing 00:02" "00:02" "$(text_of "$countdown" 109)"
 drive wait-gone '#32770' 5000 Countdown >/dev/null
-sleep 0.5
+expect_soon "$name: the exit is performed once" 5 1 screensaver_starts "$trace"
 expect "$name: exit timer 3000 ms, warning 1000 ms before it, then the 1 s tick" \
     "3000 1000 1000" "$(timer_delays "$trace")"
-expect "$name: the exit is performed once" 1 "$(screensaver_starts "$trace")"
-expect "$name: the tray shows the timed exit, then the exit type again" \
-    "add Screensaver,modify Timed Exit,modify Screensaver" "$(tray_told "$trace")"
+expect_soon "$name: the tray shows the timed exit, then the exit type again" 3 \
+    "add Screensaver,modify Timed Exit,modify Screensaver" tray_told "$trace"
 program_stop "$name"
 
 # --- 2. "Invalid time" for 0; the refused value stays, so the next click fires at once ---
@@ -168,9 +181,8 @@ expect "$name: the dialog stays open" open "$(dialog_shown "Timed Exit Options")
 click "$dialog" 2
 expect "$name: Cancel closes it" gone "$(dialog_gone "Timed Exit Options")"
 exit_action
-sleep 1.5
-expect "$name: the next click arms an exit timer of 0 ms" 0 "$(timer_delays "$trace")"
-expect "$name: which performs the exit at once" 1 "$(screensaver_starts "$trace")"
+expect_soon "$name: the next click arms an exit timer of 0 ms" 5 0 timer_delays "$trace"
+expect_soon "$name: which performs the exit at once" 5 1 screensaver_starts "$trace"
 program_stop "$name"
 
 # --- 3. Clock mode a few seconds ahead: armed by OK at once ---
@@ -184,14 +196,15 @@ else
     program_start "$trace" "$exe" /z /x:s
     dialog=$(open_dialog "&Timed Exit..." "Timed Exit Options")
     click "$dialog" 103
-    expect "$name: clock mode shows the stored 230000, the timeout edit empty and disabled" \
-        "230000||0/0" "$(text_of "$dialog" 108)|$(text_of "$dialog" 107)|$(state "$dialog" 107)"
+    # shellcheck disable=SC2317  # called through wine_poll or expect_soon
+    clock_shown() { echo "$(text_of "$dialog" 108)|$(text_of "$dialog" 107)|$(state "$dialog" 107)"; }
+    expect_soon "$name: clock mode shows the stored 230000, the timeout edit empty and disabled" 3 \
+        "230000||0/0" clock_shown
     replace_text "$dialog" 108 "$(date -d '+6 seconds' +%H%M%S)"
     click "$dialog" 1
     expect "$name: OK closes the dialog" gone "$(dialog_gone "Timed Exit Options")"
-    expect "$name: OK arms at once: the tray shows Timed Exit" "add Screensaver,modify Timed Exit" "$(tray_told "$trace")"
-    sleep 8
-    expect "$name: the exit is performed at the time" 1 "$(screensaver_starts "$trace")"
+    expect_soon "$name: OK arms at once: the tray shows Timed Exit" 3 "add Screensaver,modify Timed Exit" tray_told "$trace"
+    expect_soon "$name: the exit is performed at the time" 10 1 screensaver_starts "$trace"
     program_stop "$name"
 fi
 
@@ -205,13 +218,15 @@ else
     program_start "$trace" "$exe" /z /x:s
     dialog=$(open_dialog "&Timed Exit..." "Timed Exit Options")
     click "$dialog" 103
+    typed=$(date +%s%3N)
     replace_text "$dialog" 108 "$(date -d '+10 seconds' +%H%M%S)"
     click "$dialog" 105
     replace_text "$dialog" 111 60
     click "$dialog" 1
     box=$(drive wait-box 5000)
     expect "$name: the warning is refused" "Warning time is bigger than timeout" "$(field text "$box")"
-    sleep 12  # the clock time passes while the box is up
+    # Nothing can show that the exit does not come but the time passing: past the clock time.
+    wine_sleep_until $((typed + 12000))
     expect "$name: no exit while the box is up" 0 "$(screensaver_starts "$trace")"
     expect "$name: the exit timer is killed before the box is shown" "KillTimer MessageBoxA" \
         "$(program_calls "$trace" 'KillTimer|MessageBoxA' | head -n 2 | sed -E 's/.*user32\.([A-Za-z]+)\(.*/\1/' | paste -sd' ')"
@@ -240,18 +255,19 @@ screenshot "Enter warning window text" warning-text.png
 replace_text "$text_dialog" 216 "Lights out"
 drive keys ctrl+enter >/dev/null
 drive type "in a moment" >/dev/null
-sleep 0.2
-expect "$name: Ctrl+Enter starts a new line" 'Lights out\r\nin a moment' "$(text_of "$text_dialog" 216)"
+expect_soon "$name: Ctrl+Enter starts a new line" 3 'Lights out\r\nin a moment' text_of "$text_dialog" 216
 drive keys enter >/dev/null
 expect "$name: Enter presses OK" gone "$(dialog_gone "Enter warning window text")"
 click "$dialog" 1
 expect "$name: the options are accepted" gone "$(dialog_gone "Timed Exit Options")"
 exit_action
+armed=$(date +%s%3N)
 countdown=$(field hwnd "$(drive wait-dialog Countdown 5000)")
 expect "$name: the countdown shows the two lines" 'Lights out\r\nin a moment' "$(text_of "$countdown" 116)"
 click "$countdown" 113
 expect "$name: Abort closes the countdown" gone "$(dialog_gone Countdown)"
-sleep 5
+# Nothing can show that the exit never comes but the time passing: wait past its moment, 6 s after arming.
+wine_sleep_until $((armed + 8000))
 expect "$name: after Abort nothing shuts down" 0 "$(program_calls "$trace" ExitWindowsEx | wc -l)"
 program_stop "$name"
 
@@ -264,16 +280,19 @@ dialog=$(open_dialog "Ru&n before Exit..." "Run before exit")
 expect "$name: opened with the switch off: edits and Browse buttons disabled" \
     "1/0 0/0 0/0 0/0 0/0" "$(state "$dialog" 214 204 199 213 203)"
 click "$dialog" 214
-expect "$name: the switch enables them" "1/1 1/0 1/0 1/0 1/0" "$(state "$dialog" 214 204 199 213 203)"
+expect_soon "$name: the switch enables them" 3 "1/1 1/0 1/0 1/0 1/0" state "$dialog" 214 204 199 213 203
 replace_text "$dialog" 204 "$win_testapp sleep 2"
 screenshot "Run before exit" run-before-exit.png
 click "$dialog" 1
 expect "$name: OK closes the dialog" gone "$(dialog_gone "Run before exit")"
 exit_action
-sleep 4
-started=$(program_calls "$trace" "CreateProcessA|PostMessageA" | grep -E 'CreateProcessA|,00000112,0000f140,' |
-    sed -E 's/.*\.(CreateProcessA|PostMessageA)\(.*/\1/' | paste -sd' ' -)
-expect "$name: the program starts first, then the exit" "CreateProcessA PostMessageA" "$started"
+# started_in_order: the program run before the exit and the exit itself, as the trace shows them.
+# shellcheck disable=SC2317  # called through wine_poll or expect_soon
+started_in_order() {
+    program_calls "$trace" "CreateProcessA|PostMessageA" | grep -E "CreateProcessA|$screensaver_post_args" |
+        sed -E 's/.*\.(CreateProcessA|PostMessageA)\(.*/\1/' | paste -sd' ' -
+}
+expect_soon "$name: the program starts first, then the exit" 10 "CreateProcessA PostMessageA" started_in_order
 # The trace writes a backslash of a text argument as two.
 expect "$name: with the command line as typed" "\"${win_testapp//\\/\\\\} sleep 2\"" \
     "$(program_calls "$trace" CreateProcessA | call_args | cut -d, -f2 | sed -E 's/^[0-9a-f]{8} //')"
@@ -295,13 +314,12 @@ browse() {
     drive type "$3" >/dev/null
     drive keys enter >/dev/null
     drive wait-gone '#32770' 5000 Open >/dev/null
-    sleep 0.3
 }
 browse "$dialog" 201 "$win_testapp"
-expect "$name: the chosen file goes into slot 2's edit" "$win_testapp" "$(text_of "$dialog" 211)"
+expect_soon "$name: the chosen file goes into slot 2's edit" 3 "$win_testapp" text_of "$dialog" 211
 browse "$dialog" 202 "$win_long_testapp"
-expect "$name: a file whose path has ${#win_long_testapp} characters goes in whole" "$win_long_testapp" \
-    "$(text_of "$dialog" 212)"
+expect_soon "$name: a file whose path has ${#win_long_testapp} characters goes in whole" 3 "$win_long_testapp" \
+    text_of "$dialog" 212
 browse "$dialog" 203 'C:\haltixtest\no-such-program.exe'
 expect "$name: a file that is not there is reported" "Cannot find file|exclamation" "$(error_box)"
 expect "$name: and its edit stays empty" "" "$(text_of "$dialog" 213)"

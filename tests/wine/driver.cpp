@@ -465,6 +465,17 @@ bool clickPoint(int x, int y, int clicks, bool right) {
     return true;
 }
 
+// key-state KEY: "down=1" while the system sees the key (a name as for keys) held down, else "down=0".
+int keyState(char** args) {
+    const WORD key = virtualKey(args[0]);
+    if (!key) {
+        std::printf("error=unknown key %s\n", args[0]);
+        return 2;
+    }
+    std::printf("down=%d\n", (GetAsyncKeyState(key) & 0x8000) != 0 ? 1 : 0);
+    return 0;
+}
+
 // click X Y [COUNT [right]]: the left button unless "right".
 int clickAt(char** args, int count) {
     const int clicks = count > 2 ? static_cast<int>(parseNumber(args[2])) : 1;
@@ -633,6 +644,81 @@ int clickControl(char** args) {
     return clickOn(dialog, control, args[1]);
 }
 
+// --- list boxes ---
+
+// The entries of a list box of another process. Wine carries LB_GETTEXT across processes in its wide
+// form, so the text is asked for wide and made ANSI here.
+std::vector<std::string> listEntries(HWND list) {
+    std::vector<std::string> entries;
+    DWORD_PTR count = 0;
+    if (!SendMessageTimeoutW(list, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &count)) return entries;
+    for (DWORD_PTR i = 0; i < count && static_cast<LONG_PTR>(count) > 0; ++i) {
+        wchar_t wide[1024] = {};
+        char text[2048] = {};
+        DWORD_PTR length = 0;
+        if (SendMessageTimeoutW(list, LB_GETTEXTLEN, i, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length) &&
+            length < sizeof wide / sizeof wide[0] &&
+            SendMessageTimeoutW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide), SMTO_ABORTIFHUNG, kSendTimeoutMs,
+                                &length))
+            WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+        entries.push_back(text);
+    }
+    return entries;
+}
+
+HWND listById(char** args) {
+    HWND dialog = resolveDialog(args[0]);
+    if (!dialog) return nullptr;
+    HWND list = controlById(dialog, args[1]);
+    if (!list || className(list) != "ListBox") {
+        std::printf("error=no list box %s in %s\n", args[1], args[0]);
+        return nullptr;
+    }
+    return list;
+}
+
+// list-items HWND ID: "item=TEXT" for each entry in order, then "selected=INDEX" (-1: none).
+int listItems(char** args) {
+    HWND list = listById(args);
+    if (!list) return 1;
+    for (const std::string& entry : listEntries(list)) std::printf("item=%s\n", escaped(entry).c_str());
+    DWORD_PTR selected = static_cast<DWORD_PTR>(LB_ERR);
+    SendMessageTimeoutA(list, LB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &selected);
+    std::printf("selected=%ld\n", static_cast<long>(static_cast<LONG_PTR>(selected)));
+    return 0;
+}
+
+// choose HWND ID TEXT [COUNT]: clicks the entry with exactly that text COUNT times (2: a double click),
+// in the middle of its row as the list shows it; refused (1) when there is no such entry or it lies
+// outside the list's visible part.
+int chooseItem(char** args, int count) {
+    HWND list = listById(args);
+    if (!list) return 1;
+    const std::vector<std::string> entries = listEntries(list);
+    LONG_PTR index = -1;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i] == args[2]) index = static_cast<LONG_PTR>(i);
+    if (index < 0) {
+        std::printf("error=no entry %s in the list (%u entries)\n", args[2], static_cast<unsigned>(entries.size()));
+        return 1;
+    }
+    DWORD_PTR top = 0, height = 0;
+    SendMessageTimeoutA(list, LB_GETTOPINDEX, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &top);
+    SendMessageTimeoutA(list, LB_GETITEMHEIGHT, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &height);
+    RECT client;
+    GetClientRect(list, &client);
+    POINT point = {client.left + 8, static_cast<LONG>((index - static_cast<LONG_PTR>(top)) * static_cast<LONG_PTR>(height) +
+                                                     static_cast<LONG_PTR>(height) / 2)};
+    if (height == 0 || point.y < 0 || point.y >= client.bottom) {
+        std::printf("error=entry %s is not in view\n", args[2]);
+        return 1;
+    }
+    ClientToScreen(list, &point);
+    if (!clickPoint(point.x, point.y, count > 3 ? static_cast<int>(parseNumber(args[3])) : 1, false)) return 2;
+    std::printf("chosen=%ld\nat=%ld,%ld\n", static_cast<long>(index), point.x, point.y);
+    return 0;
+}
+
 // Compares a button's text with what a test names, ignoring the '&' of its mnemonic.
 bool sameButtonText(std::string text, const std::string& wanted) {
     std::string plain;
@@ -737,6 +823,25 @@ int dismissMenu() {
     return 0;
 }
 
+// wait-idle HWND TIMEOUT_MS: until the program that owns the window waits for input with nothing
+// left in its queue (the end of its start-up), as the system tells it.
+int waitIdle(char** args) {
+    HWND window = resolveTarget(args[0]);
+    HANDLE process = window ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processOf(window)) : nullptr;
+    if (!process) {
+        std::printf("error=no process for %s\n", args[0]);
+        return 2;
+    }
+    const DWORD waited = WaitForInputIdle(process, parseNumber(args[1]));
+    CloseHandle(process);
+    if (waited != 0) {
+        std::printf("error=not idle within %s ms\n", args[1]);
+        return 1;
+    }
+    std::printf("idle=1\n");
+    return 0;
+}
+
 // hold MS: stays alive for MS milliseconds, so that Wine keeps the desktop (and its tray) between programs.
 int hold(char** args) {
     Sleep(parseNumber(args[0]));
@@ -774,14 +879,18 @@ constexpr Command kCommands[] = {
     {"version", 0, ""},
     {"keys", 1, "CHORD (ctrl+alt+q, escape, enter, tab, ctrl+enter ...)"},
     {"type", 1, "TEXT"},
+    {"key-state", 1, "KEY (shift, ctrl, alt, a letter ...)"},
     {"click", 2, "X Y [COUNT [right]]"},
     {"wait-dialog", 1, "TITLE [TIMEOUT_MS]"},
     {"controls", 1, "HWND"},
     {"click-control", 2, "HWND ID"},
     {"get-text", 2, "HWND ID"},
+    {"list-items", 2, "HWND ID"},
+    {"choose", 3, "HWND ID TEXT [COUNT]"},
     {"wait-menu", 0, "[TIMEOUT_MS]"},
     {"pick-menu", 1, "TEXT (the item's text with its &, e.g. Re&boot)"},
     {"dismiss-menu", 0, ""},
+    {"wait-idle", 2, "HWND|CLASS TIMEOUT_MS"},
     {"hold", 1, "MS"},
     {"hold-hotkey", 2, "LETTER MS"},
 };
@@ -813,14 +922,18 @@ int main(int argc, char** argv) {
     if (name == "version") return printVersion();
     if (name == "keys") return typeKeys(args);
     if (name == "type") return typeText(args);
+    if (name == "key-state") return keyState(args);
     if (name == "click") return clickAt(args, count);
     if (name == "wait-dialog") return waitDialog(args, count);
     if (name == "controls") return listControls(args);
     if (name == "click-control") return clickControl(args);
     if (name == "get-text") return getText(args);
+    if (name == "list-items") return listItems(args);
+    if (name == "choose") return chooseItem(args, count);
     if (name == "wait-menu") return waitMenu(args, count);
     if (name == "pick-menu") return pickMenu(args);
     if (name == "dismiss-menu") return dismissMenu();
+    if (name == "wait-idle") return waitIdle(args);
     if (name == "hold") return hold(args);
     if (name == "hold-hotkey") return holdHotkey(args);
     return usage();

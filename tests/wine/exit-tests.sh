@@ -78,7 +78,7 @@ exits=(
     "/n /e:s /f:f|-|ExitWindowsEx(00000001,00000000)"
     "/n /x:h|-|$standby_broadcast ; SetSystemPowerState(00000001,00000000)"
     "/n /x:h /f:f|-|$standby_broadcast ; SetSystemPowerState(00000001,00000001)"
-    "/n /x:s|-|GetDesktopWindow() ; PostMessageA(DESKTOP,00000112,0000f140,00000000)"
+    "/n /x:s|-|GetDesktopWindow() ; PostMessageA(DESKTOP$screensaver_post_args)"
     "/n /x:r|-|FindWindowA(\"Progman\",00000000) ; $profile ; WinExec(\"explorer.exe\",00000005)"
     "/n /x:r|C:\\haltixtest\\testapp.exe sleep 1|FindWindowA(\"Progman\",00000000) ; $profile ; WinExec(\"C:\\\\haltixtest\\\\testapp.exe sleep 1\",00000005)"
 )
@@ -351,13 +351,7 @@ else
     if kill -0 "$program_pid" 2>/dev/null; then pass "$name: stays resident after Abort"; else fail "$name: stays resident after Abort" "the program ended"; fi
 fi
 main_window=$(field hwnd "$(drive wait-window Haltix95 Haltix95 2000)")
-[ -n "$main_window" ] && drive post "$main_window" 0x10 0 0 >/dev/null
-WINE_LAST_PID=$program_pid
-if wine_wait_exit 10; then
-    expect "$name: ends with code 0 on WM_CLOSE" 0 "$WINE_EXIT_CODE"
-else
-    fail "$name: ends with code 0 on WM_CLOSE" "still running 10 s after WM_CLOSE"
-fi
+program_stop "$name" "$main_window" "$program_pid"
 
 exit_session_stop
 finish

@@ -23,6 +23,7 @@ WINE_FONTS_DIR=/usr/share/wine/fonts
 # The Wine debug channels of a traced program (wine_start): the relay trace, and more when asked for.
 WINE_TRACE=${WINE_TRACE:-+relay}
 
+WINE_DRIVER=
 WINE_XVFB_PID=
 WINE_HOLD_PID=
 WINE_LAST_PID=
@@ -62,8 +63,18 @@ wine_bounded() { timeout --kill-after=5 "$@"; }
 # Runs a Wine command of our own with Wine's messages silenced (they go to the trace only when asked).
 wine_quiet() { WINEDEBUG=-all wine_bounded "$WINE_CALL_SECONDS" wine "$@"; }
 
-# The driver's answer, its "key=value" lines without Windows line ends. $driver is the driver's .exe.
-drive() { wine_quiet "$driver" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+# wine_driver_use EXE: the driver (haltix-driver.exe) that drive calls from now on; wine_desktop_start
+# names it too.
+wine_driver_use() { WINE_DRIVER=$1; }
+
+# The driver's answer, its "key=value" lines without Windows line ends.
+drive() {
+    if [ -z "$WINE_DRIVER" ]; then
+        wine_note "drive $1: no driver named (wine_driver_use)"
+        return 2
+    fi
+    wine_quiet "$WINE_DRIVER" "$@" </dev/null 2>/dev/null | tr -d '\r'
+}
 
 # wine_path -w|-s|-u PATH: winepath's conversion of one path.
 wine_path() { WINEDEBUG=-all wine_bounded "$WINE_CALL_SECONDS" winepath "$@" </dev/null 2>/dev/null | tr -d '\r'; }
@@ -162,6 +173,7 @@ wine_display_start() {
 # closes the desktop when its last program ends. DRIVER is the driver's .exe; it also waits for the taskbar.
 wine_desktop_start() {
     local driver=$1 hold_ms=$((WINE_SESSION_SECONDS * 1000))
+    wine_driver_use "$driver"
     [ "$hold_ms" -eq 0 ] && hold_ms=4294967295  # INFINITE
     wine_reg_set 'HKCU\Software\Wine\Explorer' Desktop "$WINE_DESKTOP_NAME"
     wine_reg_set 'HKCU\Software\Wine\Explorer\Desktops' "$WINE_DESKTOP_NAME" "$WINE_DESKTOP_SIZE"

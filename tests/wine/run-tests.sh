@@ -152,7 +152,7 @@ check_start() {
     pass "$name: window of class and title Haltix95"
     expect "$name: window is hidden" 0 "$(field visible "$window")"
     expect "$name: no error box" "" "$(field hwnd "$(drive wait-box 500)")"
-    expect "$name: answer to WM_QUERYENDSESSION" "result=$answer" "$(drive send "$hwnd" 0x11 0 0)"
+    expect "$name: answer to WM_QUERYENDSESSION" "result=$answer" "$(drive send "$hwnd" $WM_QUERYENDSESSION 0 0)"
     [ -n "$hotkey" ] && check_hotkey "$name" "$trace" "$hwnd" "$hotkey"
 
     local calls=() first_add="" i address record
@@ -180,12 +180,7 @@ check_start() {
         expect "$name: icon record flags" "$last_flags" "$(field uFlags "$record")"
     fi
 
-    drive post "$hwnd" 0x10 0 0 >/dev/null
-    if wine_wait_exit 10; then
-        expect "$name: exit code after WM_CLOSE" 0 "$WINE_EXIT_CODE"
-    else
-        fail "$name: exit code after WM_CLOSE" "still running 10 s after WM_CLOSE"
-    fi
+    program_stop "$name" "$hwnd"
     expect "$name: window gone" "gone=Haltix95" "$(drive wait-gone Haltix95 2000)"
     if [ -n "$first_add" ]; then
         expect "$name: tray icon deleted at the end" "2 ${calls[first_add]#* }" "$(notify_calls "$trace" | tail -n 1)"
@@ -281,7 +276,7 @@ for case in "${immediates[@]}"; do
         fail "$name: exit code" "still running 10 s later"
     fi
     screensaver_call=""
-    [ "$action" = screensaver ] && screensaver_call="$(program_returns "$trace" GetDesktopWindow | ret_value),00000112,0000f140,00000000"
+    [ "$action" = screensaver ] && screensaver_call="$(program_returns "$trace" GetDesktopWindow | ret_value)$screensaver_post_args"
     expect "$name: posted messages (SC_SCREENSAVE to the desktop, or none)" "$screensaver_call" "$(program_calls "$trace" PostMessageA | call_args)"
     expect "$name: no session end asked for" "" "$(program_calls "$trace" ExitWindowsEx)"
     expect "$name: creates no window" "" "$(program_calls "$trace" CreateWindowExA)"
@@ -328,7 +323,7 @@ id=13 class=Button text=Grey me enabled=1 visible=1 checked=0 focus=0 default=0"
     expect "$name: the menu dismissed" "dismissed=1" "$(drive dismiss-menu)"
     expect "$name: ... is closed" "error=no open menu" "$(drive wait-menu 0)"
     expect "$name: ... without a command" "text=picked 21" "$(drive get-text "$form" 10)"
-    drive post "$form" 0x10 0 0 >/dev/null
+    drive post "$form" $WM_CLOSE 0 0 >/dev/null
 fi
 WINE_LAST_PID=$form_pid
 wine_wait_exit 10 || fail "$name: the dialog ends on WM_CLOSE" "still running 10 s later"
@@ -344,7 +339,7 @@ countdown_closes=(
     "system menu|yes"
 )
 
-screensaver_posts() { program_calls "$1" PostMessageA | call_args | grep -c ',00000112,0000f140,00000000$'; }
+screensaver_posts() { program_calls "$1" PostMessageA | call_args | grep -c "$screensaver_post_args\$"; }
 
 number=0
 for case in "${countdown_closes[@]}"; do
@@ -403,13 +398,7 @@ id=116 class=Static text=... enabled=1 visible=1 checked=0 focus=0 default=0" \
         fi
         expect_soon "$name: the exit type's icon is back" 3 "add Screensaver,modify Timed Exit,modify Screensaver" tray_told "$trace"
     fi
-    [ -n "$main_window" ] && drive post "$main_window" 0x10 0 0 >/dev/null
-    WINE_LAST_PID=$program_pid
-    if wine_wait_exit 10; then
-        expect "$name: exit code after WM_CLOSE" 0 "$WINE_EXIT_CODE"
-    else
-        fail "$name: exit code after WM_CLOSE" "still running 10 s after WM_CLOSE"
-    fi
+    program_stop "$name" "$main_window" "$program_pid"
 done
 
 # --- two copies side by side: each has its own window and its own icon, and each ends on its own ---
@@ -418,7 +407,7 @@ name="second copy beside the first"
 first_trace=$work/copy-1.trace second_trace=$work/copy-2.trace
 wine_start "$first_trace" "$exe"
 first_pid=$WINE_LAST_PID
-drive wait-window Haltix95 Haltix95 15000 >/dev/null
+first_window=$(field hwnd "$(drive wait-window Haltix95 Haltix95 15000)")
 wine_start "$second_trace" "$exe"
 second_pid=$WINE_LAST_PID
 two_copies() { [ "$(drive list-windows Haltix95 | grep -c '^hwnd=')" -ge 2 ]; }
@@ -428,14 +417,8 @@ expect "$name: two windows of class Haltix95, in two processes" 2 "$(sed -n 's/.
 for trace in "$first_trace" "$second_trace"; do
     expect "$name: each copy adds its own icon" 1 "$(notify_calls "$trace" | grep -c '^0 ')"
 done
-sed -n 's/^hwnd=\(0x[0-9a-f]*\).*/\1/p' <<<"$copies" | while read -r hwnd; do drive post "$hwnd" 0x10 0 0 >/dev/null; done
-for pid in "$first_pid" "$second_pid"; do
-    WINE_LAST_PID=$pid
-    if wine_wait_exit 10; then
-        expect "$name: each copy ends with code 0 on WM_CLOSE" 0 "$WINE_EXIT_CODE"
-    else
-        fail "$name: each copy ends with code 0 on WM_CLOSE" "still running 10 s after WM_CLOSE"
-    fi
-done
+second_window=$(sed -n 's/^hwnd=\(0x[0-9a-f]*\).*/\1/p' <<<"$copies" | grep -vx "$first_window" | head -n 1)
+program_stop "$name: the first copy" "$first_window" "$first_pid"
+program_stop "$name: the second copy" "$second_window" "$second_pid"
 
 finish

@@ -36,7 +36,11 @@ start_app() {
 }
 
 # How often the program posted SC_SCREENSAVE to the desktop window: the screensaver exit performed.
-screensaver_starts() { program_calls "$trace" PostMessageA | call_args | grep -c ',00000112,0000f140,00000000$'; }
+screensaver_starts() { program_calls "$trace" PostMessageA | call_args | grep -c "$screensaver_post_args\$"; }
+
+# box_closed HWND: succeeds when the message box HWND is no longer the open one.
+# shellcheck disable=SC2317  # called through wine_poll or expect_soon
+box_closed() { [ "$(field hwnd "$(drive wait-box 0)")" != "$1" ]; }
 
 # answer_confirms: answers every "Confirm" box that opens with Yes; prints how many there were.
 answer_confirms() {
@@ -44,28 +48,33 @@ answer_confirms() {
     while box=$(drive wait-box 1500) && [ "$(field caption "$box")" = Confirm ]; do
         drive press-box Yes >/dev/null
         boxes=$((boxes + 1))
-        sleep 0.5
+        wine_poll 5 box_closed "$(field hwnd "$box")"
     done
     echo "$boxes"
 }
 
 right_click() { drive click "$icon_x" "$icon_y" 1 right >/dev/null; drive wait-menu 5000 >/dev/null; }
 
-# A left click with Shift held down, as the user's keyboard holds it.
+# menu_open: succeeds while a popup menu is open.
+# shellcheck disable=SC2317  # called through wine_poll or expect_soon
+menu_open() { [ -n "$(field hwnd "$(drive wait-menu 0)")" ]; }
+
+# A left click with Shift held down, as the user's keyboard holds it: the click comes once the system
+# sees Shift down, and Shift stays down until the menu that the click opens is there.
 shift_click() {
     xdotool keydown Shift_L
-    sleep 0.2
+    wine_poll 5 output_is down=1 drive key-state shift
     drive click "$icon_x" "$icon_y" >/dev/null
-    sleep 0.2
+    wine_poll 5 menu_open
     xdotool keyup Shift_L
     drive wait-menu 5000 >/dev/null
 }
 
-# pick PATH...: picks the items of the open menu one level after the other ("&Options" "Use &Hotkey...").
+# pick PATH...: picks the items of the open menu one level after the other ("&Options" "Use &Hotkey...");
+# each pick returns once its menu level has closed or its submenu has opened.
 pick() {
     local item
     for item in "$@"; do drive pick-menu "$item" >/dev/null; done
-    sleep 0.5
 }
 
 # menu_state N: the state the program gave a menu before it opened it the Nth time, as
@@ -87,13 +96,13 @@ menu_state() {
         item=$((16#$item)) flags=$((16#$flags))
         case $function in
             CheckMenuItem)
-                if ((flags & 0x400)); then
+                if ((flags & MF_BYPOSITION)); then
                     ((item < ${#at[@]})) && [ "${at[item]}" != - ] || continue
                     item=${at[item]}
                 fi
-                mark[$menu,$item]=$(((flags & 8) != 0)) ;;
+                mark[$menu,$item]=$(((flags & MF_CHECKED) != 0)) ;;
             EnableMenuItem)
-                ((flags & 0x400)) && grey[$menu,$item]=$(((flags & 1) != 0)) ;;
+                ((flags & MF_BYPOSITION)) && grey[$menu,$item]=$(((flags & MF_GRAYED) != 0)) ;;
         esac
     done < <(program_calls "$trace" 'CheckMenuItem|EnableMenuItem|TrackPopupMenuEx')
     for item in $(seq 0 255); do
@@ -104,9 +113,10 @@ menu_state() {
     echo "marked ${marked:-none}; greyed ${greyed:-none}"
 }
 
-# keep_screenshot NAME GEOMETRY: a picture of part of the screen for the README.
+# keep_screenshot NAME GEOMETRY: a picture of part of the screen for the README, once it is painted.
 keep_screenshot() {
-    if wine_screenshot "$work/$1" "$2" && { [ ! -f "$docs/$1" ] || [ "${HALTIX_DOCS_SCREENSHOTS:-0}" = 1 ]; }; then
+    rm -f "$work/$1"
+    if wine_poll 5 painted "$work/$1" "$2" && { [ ! -f "$docs/$1" ] || [ "${HALTIX_DOCS_SCREENSHOTS:-0}" = 1 ]; }; then
         mkdir -p "$docs" && cp "$work/$1" "$docs/$1"
     fi
 }
@@ -128,6 +138,14 @@ tray_clicks=(
     "/z /x:s /f:c /t:600|1 1|add Screensaver,modify Timed Exit,modify Screensaver|0"
 )
 
+# The notification area passes a press on as the icon's callback message, the mouse message in
+# lParam: presses_reached counts those of WM_LBUTTONDOWN in the trace.
+presses_reached() {
+    grep -cE "Call window proc [0-9A-F]+ \(hwnd=[0-9A-F]+,msg=WM_USER\+500,wp=[0-9A-F]+,lp=00000201\)" "$trace"
+}
+# shellcheck disable=SC2317  # called through wine_poll or expect_soon
+more_presses_than() { [ "$(presses_reached)" -gt "$1" ]; }
+
 number=0
 for case in "${tray_clicks[@]}"; do
     IFS='|' read -r cmdline clicks told boxes <<<"$case"
@@ -136,16 +154,19 @@ for case in "${tray_clicks[@]}"; do
     case $clicks in 1) what="a click" ;; 2) what="a double click" ;; *) what="two clicks" ;; esac
     name="'$cmdline', $what on the icon"
     start_app "click-$number" "${args[@]}"
+    clicked=
     for count in $clicks; do
+        # A second single click comes after the double-click time, so that it is no double click.
+        [ -n "$clicked" ] && wine_sleep_until $((clicked + 1000))
+        reached=$(presses_reached)
+        clicked=$(date +%s%3N)
         drive click "$icon_x" "$icon_y" "$count" >/dev/null
-        sleep 1
+        wine_poll 5 more_presses_than "$reached"
     done
-    # The notification area passes the press on as the icon's callback message, the mouse message in lParam.
-    expect "$name: the press reaches the window" 1 \
-        "$(grep -cE "Call window proc [0-9A-F]+ \(hwnd=[0-9A-F]+,msg=WM_USER\+500,wp=[0-9A-F]+,lp=00000201\)" "$trace" | awk '{print ($1 > 0)}')"
+    expect "$name: the press reaches the window" 1 "$(presses_reached | awk '{print ($1 > 0)}')"
     expect "$name: Confirm questions" "$boxes" "$(answer_confirms)"
-    expect "$name: screensaver starts" "$boxes" "$(screensaver_starts)"
-    expect "$name: what the tray is told" "$told" "$(tray_told "$trace")"
+    expect_soon "$name: screensaver starts" 3 "$boxes" screensaver_starts
+    expect_soon "$name: what the tray is told" 3 "$told" tray_told "$trace"
     program_stop "$name"
 done
 
@@ -154,8 +175,10 @@ name="'/z /x:s /f:c /h:k', Ctrl+Alt+K while the question is up"
 start_app question-hotkey /z /x:s /f:c /h:k
 drive click "$icon_x" "$icon_y" >/dev/null
 drive wait-box 5000 >/dev/null
+pressed=$(date +%s%3N)
 drive keys ctrl+alt+k >/dev/null
-sleep 1
+# Nothing can show that the hotkey starts no second question but the time passing: a second for it.
+wine_sleep_until $((pressed + 1000))
 expect "$name: one question, answered Yes" 1 "$(answer_confirms)"
 expect "$name: the exit is performed once" 1 "$(screensaver_starts)"
 program_stop "$name"
@@ -178,7 +201,10 @@ for case in "${menu_cases[@]}"; do
     read -ra args <<<"$cmdline"
     name="'$cmdline'$([ "$click_first" = yes ] && echo ', armed by a click,') right-click menu"
     start_app "menu-$number" "${args[@]}"
-    if [ "$click_first" = yes ]; then drive click "$icon_x" "$icon_y" >/dev/null; sleep 1; fi
+    if [ "$click_first" = yes ]; then
+        drive click "$icon_x" "$icon_y" >/dev/null
+        wine_poll 5 output_is "add Screensaver,modify Timed Exit" tray_told "$trace"
+    fi
     drive click "$icon_x" "$icon_y" 1 right >/dev/null
     menu=$(drive wait-menu 5000)
     expect "$name: opens at the icon, in the program's process" \
@@ -186,7 +212,6 @@ for case in "${menu_cases[@]}"; do
     if [ "$number" = 1 ]; then
         # The menu with its submenu of toggles, for the README.
         drive pick-menu "To&ggles" >/dev/null
-        sleep 0.5
         keep_screenshot tray-menu.png 360x320+440+280
     fi
     expect "$name: Esc closes it" "dismissed=1" "$(drive dismiss-menu)"
@@ -199,10 +224,12 @@ done
 name="'/z /x:s /t:600', armed, Shift+click menu"
 start_app shift-armed /z /x:s /t:600
 drive click "$icon_x" "$icon_y" >/dev/null
-sleep 1
+wine_poll 5 output_is "add Screensaver,modify Timed Exit" tray_told "$trace"
 shift_click
+picked=$(date +%s%3N)
 drive pick-menu "Re&boot" >/dev/null
-sleep 1
+# Nothing can show that the letter chose nothing but the time passing: a second for its command.
+wine_sleep_until $((picked + 1000))
 expect "$name: every item grey" "marked 80; greyed 0,1,2,3,4,5,6,7,8,9" "$(menu_state 1)"
 expect "$name: Re&boot chooses nothing" "add Screensaver,modify Timed Exit" "$(tray_told "$trace")"
 program_stop "$name"
@@ -213,14 +240,13 @@ name="'/z /x:s', Shift+click menu dismissed, then Block Shutdown toggled"
 start_app shift-dismissed /z /x:s
 shift_click
 drive dismiss-menu >/dev/null
-sleep 0.5
 right_click
 pick "To&ggles" "Block Shutd&own"
-sleep 1
-expect "$name: nothing performed" 0 "$(screensaver_starts)"
 right_click
 drive dismiss-menu >/dev/null
+# The mark shows that the toggle's command has been carried out, and with it what followed it.
 expect "$name: Block Shutdown is marked next time" "marked 80,100,190; greyed none" "$(menu_state 3)"
+expect "$name: nothing performed" 0 "$(screensaver_starts)"
 program_stop "$name"
 
 # --- 4. Hide Tray Icon, answered Yes: the icon goes, the hotkey stays ---
@@ -246,10 +272,13 @@ name="stored ExitType 130, '/h:k /t:2', Ctrl+Alt+K, the timed exit ends"
 wine_reg_set "$settings_key" ExitType 130
 start_app stored-130 /h:k /t:2
 drive keys ctrl+alt+k >/dev/null
-sleep 4
+# hotkey_registrations: the id, modifiers and key of each RegisterHotKey call, in order.
+hotkey_registrations() { program_calls "$trace" RegisterHotKey | call_args | cut -d, -f2- | paste -sd' '; }
+registered_twice="00001001,00000003,0000004b 00001001,00000003,0000004b"
+# The second registration comes with the end of the timed exit, 2 s after the hotkey.
+wine_poll 10 output_is "$registered_twice" hotkey_registrations
 expect "$name: the program runs on" "Haltix95" "$(field title "$(drive wait-window Haltix95 Haltix95 0)")"
-expect "$name: Ctrl+Alt+K registered at the start and again at the end" "00001001,00000003,0000004b 00001001,00000003,0000004b" \
-    "$(program_calls "$trace" RegisterHotKey | call_args | cut -d, -f2- | paste -sd' ')"
+expect "$name: Ctrl+Alt+K registered at the start and again at the end" "$registered_twice" "$(hotkey_registrations)"
 program_stop "$name"
 wine_reg_delete_key "$settings_key"
 
@@ -265,6 +294,7 @@ open_hotkey_dialog() {
 }
 
 # letter_state: the check box's mark and the letter field as the dialog shows them.
+# shellcheck disable=SC2317  # called through expect_soon
 letter_state() {
     local controls
     controls=$(drive controls "$dialog")
@@ -281,19 +311,20 @@ expect "$name: the box as the settings say" "id=242 class=Button text=Use Hotkey
 expect "$name: the letter as the settings say" "id=241 class=Edit text=X enabled=1 visible=1 checked=0" \
     "$(control_line "$controls" 241)"
 drive click-control "$dialog" 242 >/dev/null
-expect "$name: box cleared, the letter greyed" "checked=0 text=X enabled=0" "$(letter_state)"
+expect_soon "$name: box cleared, the letter greyed" 3 "checked=0 text=X enabled=0" letter_state
 drive click-control "$dialog" 242 >/dev/null
 drive keys tab >/dev/null  # to the letter, which the dialog manager selects whole
 drive type q >/dev/null
-sleep 0.3
-expect "$name: ticked again, q shown in upper case" "checked=1 text=Q enabled=1" "$(letter_state)"
+expect_soon "$name: ticked again, q shown in upper case" 3 "checked=1 text=Q enabled=1" letter_state
 keep_screenshot hotkey.png "$(drive wait-dialog "Set Hotkey" 0 | sed -n 's/^rect=//p' | awk -F, '{printf "%dx%d+%d+%d", $3-$1, $4-$2, $1, $2}')"
 drive click-control "$dialog" 1 >/dev/null
 expect "$name: OK closes it" "gone=#32770" "$(drive wait-gone '#32770' 3000)"
 expect "$name: OK releases X, then registers Ctrl+Alt+Q" "UnregisterHotKey RegisterHotKey 00001001,00000003,00000051" \
     "$(program_calls "$trace" 'UnregisterHotKey|RegisterHotKey' | tail -n 2 | sed -E 's/.*user32\.([A-Za-z]+)\(.*/\1/' | paste -sd' ') $(program_calls "$trace" RegisterHotKey | tail -n 1 | call_args | cut -d, -f2-)"
+pressed=$(date +%s%3N)
 drive keys ctrl+alt+x >/dev/null
-sleep 1
+# Nothing can show that the old hotkey does nothing but the time passing: a second for it.
+wine_sleep_until $((pressed + 1000))
 expect "$name: Ctrl+Alt+X does nothing any more" 0 "$(screensaver_starts)"
 drive keys ctrl+alt+q >/dev/null
 expect_soon "$name: Ctrl+Alt+Q performs the exit" 5 1 screensaver_starts
@@ -308,19 +339,19 @@ drive click-control "$dialog" 1 >/dev/null
 box=$(drive wait-box 5000)
 expect "$name: an empty letter is refused" "Please enter a letter (A-Z)|exclamation" "$(field text "$box")|$(field icon "$box")"
 drive press-box OK >/dev/null
-sleep 0.5
+wine_poll 5 box_closed "$(field hwnd "$box")"
 expect "$name: the dialog stays" "$dialog" "$(field hwnd "$(drive wait-dialog "Set Hotkey" 2000)")"
 # An accented letter of the code page is none of A to Z: refused too.
 drive click-control "$dialog" 241 >/dev/null
 drive type "$(printf '\xe9' | iconv -f CP1252 -t UTF-8)" >/dev/null
-sleep 0.3
+wine_poll 3 output_is "text=$(printf '\xc9')" drive get-text "$dialog" 241
 accented=$(field text "$(drive get-text "$dialog" 241)")
 drive click-control "$dialog" 1 >/dev/null
 box=$(drive wait-box 5000)
 expect "$name: an accented letter is refused" "Please enter a letter (A-Z)|exclamation" "$(field text "$box")|$(field icon "$box")"
 expect "$name: the accented letter was typed (code page 1252)" "$(printf '\xc9')" "$accented"
 drive press-box OK >/dev/null
-sleep 0.5
+wine_poll 5 box_closed "$(field hwnd "$box")"
 drive click-control "$dialog" 241 >/dev/null
 drive keys end >/dev/null
 drive keys backspace >/dev/null
@@ -345,13 +376,18 @@ drive click-control "$dialog" 1 >/dev/null
 box=$(drive wait-box 5000)
 expect "$name: 5 is refused" "Please enter a letter (A-Z)" "$(field text "$box")"
 drive press-box OK >/dev/null
-sleep 0.5
-drive post "$dialog" 0x10 0 0 >/dev/null  # WM_CLOSE: the close box
+wine_poll 5 box_closed "$(field hwnd "$box")"
+drive post "$dialog" $WM_CLOSE 0 0 >/dev/null  # the close box
 expect "$name: the close box closes it" "gone=#32770" "$(drive wait-gone '#32770' 3000)"
+clicked=$(date +%s%3N)
 drive click "$icon_x" "$icon_y" >/dev/null
-sleep 1
+wine_poll 5 output_is "add Screensaver,modify Timed Exit" tray_told "$trace"
+# The second click after the double-click time, so that it is a click of its own: it aborts.
+wine_sleep_until $((clicked + 1000))
 drive click "$icon_x" "$icon_y" >/dev/null
-sleep 1
+# shellcheck disable=SC2317  # called through wine_poll or expect_soon
+registered_twice() { [ "$(program_calls "$trace" RegisterHotKey | wc -l)" -ge 2 ]; }
+wine_poll 5 registered_twice
 expect "$name: the next registration is Ctrl+Alt+K" "00001001,00000003,0000004b" \
     "$(program_calls "$trace" RegisterHotKey | tail -n 1 | call_args | cut -d, -f2-)"
 expect "$name: registered at the start and after the abort" 2 "$(program_calls "$trace" RegisterHotKey | wc -l)"
@@ -375,7 +411,7 @@ box=$(drive wait-box 5000)
 expect "$name: refused with a box that names it" \
     "Ctrl+Alt+J is in use by another program. Choose another letter.|exclamation" "$(field text "$box")|$(field icon "$box")"
 drive press-box OK >/dev/null
-sleep 0.5
+wine_poll 5 box_closed "$(field hwnd "$box")"
 expect "$name: the dialog stays" "$dialog" "$(field hwnd "$(drive wait-dialog "Set Hotkey" 2000)")"
 expect "$name: Ctrl+Alt+X is registered again" "00001001,00000003,00000058" \
     "$(program_calls "$trace" RegisterHotKey | tail -n 1 | call_args | cut -d, -f2-)"

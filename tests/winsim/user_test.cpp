@@ -178,6 +178,34 @@ TEST_F(User, ModalDialogsBoxesTimersAndTrayClicksInOneLoop) {
   EXPECT_EQ(pc.failures(), 1);  // the refused click only
 }
 
+// A dialog that ends itself while it is being made never shows and never disables its owner; the
+// result EndDialog gave is what DialogBoxParamA returns, and the loop runs no further.
+TEST_F(User, ADialogEndedDuringItsInitialisationReturnsAtOnce) {
+  Desktop pc;
+  AddMachineryTemplates(pc);
+  INT_PTR result = 0;
+  BOOL ownerEnabled = FALSE;
+  auto probe = pc.startProbe([&] {
+    HWND owner = MakeOwner();
+    result = DialogBoxParamA(
+        Module(), MAKEINTRESOURCEA(NestedTemplate), owner,
+        [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+          if (message == WM_INITDIALOG) EndDialog(dialog, 42);
+          if (message == WM_SHOWWINDOW) g.events.push_back("shown");
+          return 0;
+        },
+        0);
+    ownerEnabled = IsWindowEnabled(owner);
+    return 0;
+  });
+  EXPECT_TRUE(probe.ended());
+  EXPECT_EQ(result, 42);
+  EXPECT_TRUE(ownerEnabled);
+  EXPECT_EQ(g.events, std::vector<std::string>{});
+  EXPECT_EQ(pc.dialogs().find("Nested"), nullptr);
+  EXPECT_EQ(pc.failures(), 0);
+}
+
 TEST_F(User, CheckBoxesAndRadioGroupsTickAsClickedAndNotifyTheDialog) {
   Desktop pc;
   pc.dialogs().addProbeTemplate(
@@ -367,6 +395,83 @@ TEST_F(User, APopupMenuShowsItsStatesAndPostsThePickedCommandWhenItHasClosed) {
   pc.post(owner, WM_USER);
   pc.user().pick("One");
   EXPECT_EQ(g.events, (std::vector<std::string>{"returned 11"}));  // returned, not posted
+}
+
+namespace {
+
+// The popups the owner was asked to prepare, with the position of the item that opened each; a
+// popup of the position `greyOnOpen` greys its first item as it opens.
+std::vector<std::pair<HMENU, int>> g_prepared;
+int g_greyOnOpen = -1;
+
+LRESULT CALLBACK PreparingOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITMENUPOPUP) {
+    auto popup = reinterpret_cast<HMENU>(wParam);
+    g_prepared.emplace_back(popup, LOWORD(lParam));
+    if (popup != g_menu && LOWORD(lParam) == g_greyOnOpen) {
+      EnableMenuItem(popup, 0, MF_BYPOSITION | MF_GRAYED);
+    }
+  }
+  return MenuOwnerProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// A pick goes as the user's pointer does: every popup on the way is clicked open, and the owner
+// prepares it (WM_INITMENUPOPUP with the popup and the position that opened it) before its item is
+// clicked; what the owner changes there is what the user meets. The keyboard opens popups the same.
+TEST_F(User, PickingThroughPopupsOpensEachAndTheOwnerPreparesIt) {
+  Desktop pc;
+  pc.dialogs().addProbeMenu(
+      PopupMenu, templates::Menu({{"&One", 11, 0, {}},
+                                  {"&More", 0, 0, {{"&Deeper", 0, 0, {{"&Four", 14, 0, {}}}}}},
+                                  {"&Late", 0, 0, {{"&Five", 15, 0, {}}}}}));
+  HWND owner = nullptr;
+  HMENU more = nullptr, deeper = nullptr;
+  g_prepared.clear();
+  g_greyOnOpen = 2;
+  g_flags = 0;
+  pc.startProbe([&] {
+    g_menu = GetSubMenu(LoadMenuA(Module(), MAKEINTRESOURCEA(PopupMenu)), 0);
+    more = GetSubMenu(g_menu, 1);
+    deeper = GetSubMenu(more, 0);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PreparingOwnerProc;
+    wc.lpszClassName = "PreparingOwner";
+    RegisterClassA(&wc);
+    owner = CreateWindowExA(0, "PreparingOwner", "", 0, 0, 0, 0, 0, nullptr, nullptr, Module(),
+                            nullptr);
+    return RunLoop();
+  });
+  pc.post(owner, WM_USER);
+  pc.user().pick("Four");
+  EXPECT_EQ(g_prepared, (std::vector<std::pair<HMENU, int>>{{g_menu, 0}, {more, 1}, {deeper, 0}}));
+  EXPECT_FALSE(pc.openMenu());
+  EXPECT_EQ(g.events, (std::vector<std::string>{"returned 1", "WM_COMMAND 14"}));
+
+  // "Five" is open to pick until its popup opens and the owner greys it: the click on it is the
+  // user's, and the menu stays open with the popup showing.
+  g_prepared.clear();
+  g.events.clear();
+  pc.post(owner, WM_USER);
+  auto refused = FailuresOf([&] { pc.user().pick("Five"); });
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_NE(refused[0].find("\"&Five\" is greyed"), std::string::npos) << refused[0];
+  ASSERT_EQ(g_prepared.size(), 2u);
+  EXPECT_EQ(g_prepared[1].second, 2);
+  EXPECT_TRUE(pc.openMenu());
+  EXPECT_EQ(g.events, std::vector<std::string>{});
+  pc.user().dismissMenu();
+
+  g_prepared.clear();
+  g.events.clear();
+  pc.post(owner, WM_USER);
+  pc.user().key("m");
+  pc.user().key("d");
+  pc.user().key("f");
+  EXPECT_EQ(g_prepared, (std::vector<std::pair<HMENU, int>>{{g_menu, 0}, {more, 1}, {deeper, 0}}));
+  EXPECT_EQ(g.events, (std::vector<std::string>{"returned 1", "WM_COMMAND 14"}));
+  g_greyOnOpen = -1;
 }
 
 namespace {

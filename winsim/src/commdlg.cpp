@@ -5,9 +5,13 @@
 #include <cstring>
 #include <map>
 
+#include "faults.h"
+#include "kernel.h"
 #include "machine_state.h"
-#include "winsim/machine.h"
-#include "winsim/file_dialog.h"
+#include "programs.h"
+#include "sim.h"
+#include "user_dialogs.h"
+#include "user_windows.h"
 
 namespace winsim {
 
@@ -22,10 +26,15 @@ struct FileDialogState {
   ModalFrame* frame = nullptr;
 };
 
-std::map<HWND, FileDialogState>& OpenDialogs() {
-  static std::map<HWND, FileDialogState> open;
-  return open;
-}
+}  // namespace
+
+struct CommonDialogsState {
+  std::map<HWND, FileDialogState> open;
+};
+
+namespace {
+
+std::map<HWND, FileDialogState>& OpenFileDialogs() { return AreaOf(S().commonDialogs).open; }
 
 thread_local DWORD LastDialogError = 0;
 
@@ -50,8 +59,8 @@ std::string FolderOfPath(const std::string& path) {
 std::string StartFolder(const OPENFILENAMEA& record) {
   std::string file = record.lpstrFile != nullptr ? record.lpstrFile : "";
   std::string folder = FolderOfPath(file);
-  if (!folder.empty() && Files().exists(folder)) return folder;
-  if (record.lpstrInitialDir != nullptr && Files().exists(record.lpstrInitialDir)) {
+  if (!folder.empty() && PathExists(folder)) return folder;
+  if (record.lpstrInitialDir != nullptr && PathExists(record.lpstrInitialDir)) {
     return record.lpstrInitialDir;
   }
   return FolderOfPath(ModulePathOf(CurrentProcess()));
@@ -110,7 +119,7 @@ void OnOpen(HWND dialog, FileDialogState& state) {
   std::string path = InFolder(state.folder, name);
   const FileEntry* entry = FindFile(path);
   if ((entry != nullptr && entry->kind == FileEntry::Folder) ||
-      (entry == nullptr && Files().exists(path))) {
+      (entry == nullptr && PathExists(path))) {
     state.folder = path;
     ShowFolder(dialog, state);
     SetDlgItemTextA(dialog, file_dialog::NameEdit, "");
@@ -123,16 +132,15 @@ void OnOpen(HWND dialog, FileDialogState& state) {
     return;
   }
   if (entry != nullptr && (state.record->Flags & OFN_NODEREFERENCELINKS) == 0) {
-    auto link = M().shortcutTargets.find(Upper(entry->path));
-    if (link != M().shortcutTargets.end()) path = link->second;
+    if (std::optional<std::string> target = ShortcutTarget(entry->path)) path = *target;
   }
   Deliver(state, path);
 }
 
 INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   if (message != WM_COMMAND) return message == WM_INITDIALOG ? FALSE : 0;
-  auto found = OpenDialogs().find(dialog);
-  if (found == OpenDialogs().end()) return TRUE;
+  auto found = OpenFileDialogs().find(dialog);
+  if (found == OpenFileDialogs().end()) return TRUE;
   FileDialogState& state = found->second;
   switch (LOWORD(wParam)) {
     case IDOK: OnOpen(dialog, state); break;
@@ -153,7 +161,7 @@ HWND MakeFileDialog(HWND owner, const OPENFILENAMEA& record, const std::string& 
                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 420, 260,
                                 owner, nullptr, nullptr, nullptr);
   if (dialog == nullptr) return nullptr;
-  DialogInfo& info = P().dialogs[dialog];
+  DialogInfo& info = AddDialog(dialog);
   info.handle = dialog;
   info.proc = FileDialogProc;
   DWORD child = WS_CHILD | WS_VISIBLE;
@@ -212,7 +220,7 @@ BOOL WINAPI GetOpenFileNameA(OPENFILENAMEA* record) {
   frame.kind = ModalFrame::CommonDialog;
   frame.window = dialog;
   state.frame = &frame;
-  OpenDialogs()[dialog] = state;
+  OpenFileDialogs()[dialog] = state;
   bool disabledOwner = ownerTop != nullptr && IsWindowEnabled(ownerTop);
   if (disabledOwner) EnableWindow(ownerTop, FALSE);
   ShowWindow(dialog, SW_SHOWNORMAL);
@@ -220,7 +228,7 @@ BOOL WINAPI GetOpenFileNameA(OPENFILENAMEA* record) {
     return IsWindow(dialog) && IsDialogMessageA(dialog, &message);
   });
   if (normalEnd && disabledOwner) EnableWindow(ownerTop, TRUE);
-  OpenDialogs().erase(dialog);
+  OpenFileDialogs().erase(dialog);
   DestroyWindow(dialog);
   return frame.result != 0 ? TRUE : FALSE;
 }

@@ -2,10 +2,34 @@
 // function 440Dh) for media identification and ejection.
 #include <cstring>
 
+#include "faults.h"
+#include "kernel.h"
 #include "machine_state.h"
-#include "winsim/machine.h"
+#include "programs.h"
+#include "sim.h"
 
 namespace winsim {
+
+struct DrivesState {
+  std::map<char, DriveState> drives;
+  bool hasVwin32 = true;
+  std::vector<char> ejected;
+  std::vector<DosRequest> dosRequests;
+};
+
+namespace {
+
+DrivesState& D() {
+  EnsureMachine();
+  return AreaOf(S().drives);
+}
+
+}  // namespace
+
+const DriveState* FindDrive(char letter) {
+  auto found = D().drives.find(letter);
+  return found == D().drives.end() ? nullptr : &found->second;
+}
 
 namespace {
 
@@ -49,7 +73,7 @@ void Fail(DIOC_REGISTERS& registers, DWORD error) {
 
 // Carries out one interrupt 21h call on the registers, as MS-DOS under VWIN32 does.
 void RunDosCall(DIOC_REGISTERS& registers) {
-  MachineState& m = M();
+  DrivesState& m = D();
   if ((registers.reg_EAX & 0xFFFF) != GenericIoctl) return Fail(registers, InvalidFunction);
   DWORD number = registers.reg_EBX & 0xFF;  // 0: the default drive, 1: A: ...
   char letter = number == 0 ? CurrentDrive : static_cast<char>('A' + number - 1);
@@ -77,8 +101,8 @@ void RunDosCall(DIOC_REGISTERS& registers) {
 }
 
 DriveState& DriveOf(char letter) {
-  auto drive = M().drives.find(LetterOf(letter));
-  if (drive == M().drives.end()) {
+  auto drive = D().drives.find(LetterOf(letter));
+  if (drive == D().drives.end()) {
     winsim::Fail(std::string("no drive ") + letter + ":");
     static DriveState none;
     none = DriveState{};
@@ -90,22 +114,20 @@ DriveState& DriveOf(char letter) {
 }  // namespace
 
 void InstallStandardDrives() {
-  M().drives['A'] = DriveState{DriveKind::Removable, false};
-  M().drives['C'] = DriveState{DriveKind::Fixed, true};
+  D().drives['A'] = DriveState{DriveKind::Removable, false};
+  D().drives['C'] = DriveState{DriveKind::Fixed, true};
 }
 
-// ---- Test-facing ----
-
-void Drives::add(char letter, DriveKind kind, bool hasMedium) {
-  M().drives[LetterOf(letter)] = DriveState{kind, hasMedium};
+void SetDrive(char letter, DriveKind kind, bool hasMedium) {
+  D().drives[LetterOf(letter)] = DriveState{kind, hasMedium};
 }
 
-void Drives::remove(char letter) { M().drives.erase(LetterOf(letter)); }
-void Drives::insertMedium(char letter) { DriveOf(letter).hasMedium = true; }
-bool Drives::hasMedium(char letter) const { return DriveOf(letter).hasMedium; }
-std::vector<char> Drives::ejected() const { return M().ejected; }
-std::vector<DosRequest> Drives::requests() const { return M().dosRequests; }
-void Drives::removeVwin32() { M().hasVwin32 = false; }
+void RemoveDrive(char letter) { D().drives.erase(LetterOf(letter)); }
+void InsertMedium(char letter) { DriveOf(letter).hasMedium = true; }
+bool DriveHasMedium(char letter) { return DriveOf(letter).hasMedium; }
+const std::vector<char>& EjectedMedia() { return D().ejected; }
+const std::vector<DosRequest>& DosRequests() { return D().dosRequests; }
+void RemoveVwin32() { D().hasVwin32 = false; }
 
 }  // namespace winsim
 
@@ -116,7 +138,7 @@ extern "C" {
 DWORD WINAPI GetLogicalDrives() {
   Log("GetLogicalDrives");
   DWORD mask = 0;
-  for (const auto& [letter, drive] : M().drives) mask |= 1u << (letter - 'A');
+  for (const auto& [letter, drive] : D().drives) mask |= 1u << (letter - 'A');
   return mask;
 }
 
@@ -124,8 +146,8 @@ UINT WINAPI GetDriveTypeA(LPCSTR rootPath) {
   Log("GetDriveTypeA", {rootPath != nullptr ? rootPath : "(null)"});
   std::optional<char> letter = DriveOfRoot(rootPath);
   if (!letter) return DRIVE_NO_ROOT_DIR;
-  auto drive = M().drives.find(*letter);
-  return drive == M().drives.end() ? DRIVE_NO_ROOT_DIR : TypeCode(drive->second.kind);
+  auto drive = D().drives.find(*letter);
+  return drive == D().drives.end() ? DRIVE_NO_ROOT_DIR : TypeCode(drive->second.kind);
 }
 
 HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD shareMode,
@@ -134,7 +156,7 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD shareMode,
   (void)security, (void)templateFile;
   Log("CreateFileA", {name != nullptr ? name : "(null)", Hex(access), Hex(shareMode),
                       Hex(disposition), Hex(flags)});
-  MachineState& m = M();
+  DrivesState& m = D();
   if (name == nullptr) return INVALID_HANDLE_VALUE;
   std::string upper = Upper(name);
   if (upper.rfind("\\\\.\\", 0) == 0) {
@@ -154,9 +176,9 @@ BOOL WINAPI DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, 
   (void)overlapped;
   Log("DeviceIoControl", {Hex(reinterpret_cast<std::uintptr_t>(device)), Hex(code),
                           std::to_string(inSize), std::to_string(outSize)});
-  MachineState& m = M();
-  auto object = m.handles.find(device);
-  if (object == m.handles.end() || object->second.kind != HandleKind::Device) return FALSE;
+  DrivesState& m = D();
+  KernelObject* object = FindKernelObject(device);
+  if (object == nullptr || object->kind != HandleKind::Device) return FALSE;
   if (code != VWIN32_DIOC_DOS_IOCTL || in == nullptr || inSize < sizeof(DIOC_REGISTERS)) {
     return FALSE;
   }

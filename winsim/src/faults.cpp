@@ -1,12 +1,40 @@
 // Faults on demand: one table of the calls that fail (the function, from which call on, how many
 // times, the error), and the last error of each thread.
-#include "state.h"
-#include "winsim/desktop.h"
+#include "faults.h"
+
+#include <deque>
+
+#include "kernel.h"
+#include "programs.h"
+#include "sim.h"
 
 namespace winsim {
 
+struct ActiveFault {
+  Fault fault;
+  int skipped = 0;  // matching calls passed so far
+  int failed = 0;   // matching calls failed so far
+};
+
+struct FaultsState {
+  std::deque<ActiveFault> faults;  // references stay valid: entries are only appended
+};
+
+namespace {
+
+FaultsState& F() { return AreaOf(S().faults); }
+
+}  // namespace
+
+Fault* AddFault(Fault fault) {
+  F().faults.push_back(ActiveFault{std::move(fault), 0, 0});
+  return &F().faults.back().fault;
+}
+
+void ClearFaults() { F().faults.clear(); }
+
 bool TakeFault(const char* function, const std::string& argument, DWORD usual, DWORD* error) {
-  for (ActiveFault& active : P().faults) {
+  for (ActiveFault& active : F().faults) {
     const Fault& fault = active.fault;
     if (fault.function != function) continue;
     if (!fault.argument.empty() && Upper(fault.argument) != Upper(argument)) continue;
@@ -26,39 +54,6 @@ bool TakeFault(const char* function, const std::string& argument, DWORD usual, D
 void SetError(DWORD error) {
   if (ProcessState* process = CurrentProcess()) process->lastError = error;
 }
-
-void Faults::add(Fault fault) { P().faults.push_back(ActiveFault{std::move(fault), 0, 0}); }
-
-FaultRule Faults::fail(const std::string& function) {
-  Fault fault;
-  fault.function = function;
-  add(fault);
-  FaultRule rule;
-  rule.fault = &P().faults.back().fault;
-  return rule;
-}
-
-FaultRule& FaultRule::fromCall(int n) {
-  fault->fromCall = n;
-  return *this;
-}
-
-FaultRule& FaultRule::times(int count) {
-  fault->times = count;
-  return *this;
-}
-
-FaultRule& FaultRule::withError(DWORD error) {
-  fault->error = error;
-  return *this;
-}
-
-FaultRule& FaultRule::onlyFor(const std::string& argument) {
-  fault->argument = argument;
-  return *this;
-}
-
-void Faults::clear() { P().faults.clear(); }
 
 }  // namespace winsim
 

@@ -2,8 +2,10 @@
 // test (OF_EXIST) and GetFileAttributesA.
 #include <cstring>
 
+#include "faults.h"
+#include "kernel.h"
 #include "machine_state.h"
-#include "winsim/machine.h"
+#include "programs.h"
 
 namespace winsim {
 
@@ -42,12 +44,13 @@ Found Look(const std::string& path) {
   if (path.find_first_of("*?") != std::string::npos) return Found::Nothing;
   const FileEntry* entry = FindFile(path);
   if (entry != nullptr) return entry->kind == FileEntry::Folder ? Found::Folder : Found::File;
-  return Files().exists(path) ? Found::Folder : Found::Nothing;
+  return PathExists(path) ? Found::Folder : Found::Nothing;
 }
 
 bool OnFixedDisk(const std::string& path) {
-  auto drive = M().drives.find(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
-  return drive != M().drives.end() && drive->second.kind == DriveKind::Fixed;
+  const DriveState* drive =
+      FindDrive(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
+  return drive != nullptr && drive->kind == DriveKind::Fixed;
 }
 
 }  // namespace

@@ -3,12 +3,28 @@
 #include <algorithm>
 #include <cstring>
 
+#include "faults.h"
+#include "kernel.h"
 #include "machine_state.h"
-#include "winsim/machine.h"
+#include "programs.h"
+#include "sim.h"
+#include "user_windows.h"
 
 namespace winsim {
 
+struct FilesState {
+  std::vector<FileEntry> files;  // in the order added
+  std::map<std::string, std::string> shortcutTargets;  // shortcut documents by upper-case path
+  std::vector<ProgramStart> starts;
+  std::vector<std::optional<std::size_t>> startedApps;  // per start: index into the applications
+};
+
 namespace {
+
+FilesState& Fs() {
+  EnsureMachine();
+  return AreaOf(S().files);
+}
 
 constexpr const char* WindowsFolder = "C:\\WINDOWS";
 constexpr DWORD ShellExecuteRecordSize = 60;
@@ -37,7 +53,7 @@ std::vector<std::string> SplitPath(const std::string& path) { return SplitAt(pat
 // The names directly inside a folder (given as its components), in the order first added.
 std::vector<std::string> Children(const std::vector<std::string>& folder) {
   std::vector<std::string> names;
-  for (const FileEntry& entry : M().files) {
+  for (const FileEntry& entry : Fs().files) {
     std::vector<std::string> parts = SplitPath(entry.path);
     if (parts.size() <= folder.size()) continue;
     bool inside = true;
@@ -172,14 +188,14 @@ std::size_t StartProgram(const FileEntry& program, const std::string& commandLin
 }
 
 HANDLE ProcessHandle(std::size_t app, HandleKind kind) {
-  return NewKernelHandle(KernelObject{kind, M().apps[app].process, CurrentProcess(), AllAccess, ""});
+  return NewKernelHandle(KernelObject{kind, SimulatedApps()[app].process, CurrentProcess(), AllAccess, ""});
 }
 
 std::size_t Record(ProgramStart record, std::optional<std::size_t> app) {
-  MachineState& m = M();
+  FilesState& m = Fs();
   if (app) {
     record.started = true;
-    record.pid = static_cast<DWORD>(m.apps[*app].process->pid);
+    record.pid = static_cast<DWORD>(SimulatedApps()[*app].process->pid);
   }
   m.starts.push_back(record);
   m.startedApps.push_back(app);
@@ -196,7 +212,7 @@ void ShowShellError(HWND owner, const std::string& file, DWORD error) {
 }
 
 void AddEntry(FileEntry entry) {
-  MachineState& m = M();
+  FilesState& m = Fs();
   std::erase_if(m.files, [&](const FileEntry& e) { return Upper(e.path) == Upper(entry.path); });
   m.files.push_back(std::move(entry));
 }
@@ -205,11 +221,23 @@ void AddEntry(FileEntry entry) {
 
 std::string WindowsDirectory() { return WindowsFolder; }
 
+bool PathExists(const std::string& path) { return Resolve(path).has_value(); }
+
+void AddDocumentFile(const std::string& path, const std::string& opener) {
+  AddEntry(FileEntry{FileEntry::Document, path, {}, opener, ""});
+}
+
+std::optional<std::string> ShortcutTarget(const std::string& path) {
+  auto found = Fs().shortcutTargets.find(Upper(path));
+  if (found == Fs().shortcutTargets.end()) return std::nullopt;
+  return found->second;
+}
+
 const FileEntry* FindFile(const std::string& path) {
   std::optional<std::vector<std::string>> resolved = Resolve(path);
   if (!resolved) return nullptr;
   std::string full = Upper(Join(*resolved));
-  for (const FileEntry& entry : M().files) {
+  for (const FileEntry& entry : Fs().files) {
     if (Upper(Join(SplitPath(entry.path))) == full) return &entry;
   }
   return nullptr;
@@ -274,46 +302,25 @@ void InstallStandardFiles() {
   }
 }
 
-// ---- Test-facing ----
+void AddFile(FileEntry entry) { AddEntry(std::move(entry)); }
 
-void Files::addProgram(const std::string& path, AppSpec behaviour) {
-  AddEntry(FileEntry{FileEntry::Program, path, std::move(behaviour), "", ""});
+void SetShortcutTarget(const std::string& path, const std::string& target) {
+  Fs().shortcutTargets[Upper(path)] = target;
 }
 
-void Files::addDocument(const std::string& path, const std::string& program) {
-  AddEntry(FileEntry{FileEntry::Document, path, {}, program, ""});
-}
-
-void Files::addFolder(const std::string& path) {
-  AddEntry(FileEntry{FileEntry::Folder, path, {}, "", ""});
-}
-
-void Files::addShortcut(const std::string& path, const std::string& target) {
-  AddEntry(FileEntry{FileEntry::Document, path, {}, "", "", false});
-  M().shortcutTargets[Upper(path)] = target;
-}
-
-void Files::setText(const std::string& path, const std::string& text) {
-  AddEntry(FileEntry{FileEntry::Text, path, {}, "", text});
-}
-
-void Files::remove(const std::string& path) {
+void RemoveFile(const std::string& path) {
   const FileEntry* entry = FindFile(path);
   if (entry == nullptr) return;
   std::string full = Upper(entry->path);
-  std::erase_if(M().files, [&](const FileEntry& e) { return Upper(e.path) == full; });
+  std::erase_if(Fs().files, [&](const FileEntry& e) { return Upper(e.path) == full; });
 }
 
-bool Files::exists(const std::string& path) const { return Resolve(path).has_value(); }
+const std::vector<ProgramStart>& ProgramStarts() { return Fs().starts; }
 
-std::vector<ProgramStart> Files::starts() const { return M().starts; }
-
-std::optional<SimApp> Files::startedApp(std::size_t index) const {
-  MachineState& m = M();
-  if (index >= m.startedApps.size() || !m.startedApps[index]) return std::nullopt;
-  SimApp app;
-  app.process = m.apps[*m.startedApps[index]].process;
-  return app;
+ProcessState* StartedAppOf(std::size_t start) {
+  FilesState& m = Fs();
+  if (start >= m.startedApps.size() || !m.startedApps[start]) return nullptr;
+  return SimulatedApps()[*m.startedApps[start]].process;
 }
 
 }  // namespace winsim
@@ -358,10 +365,10 @@ BOOL WINAPI CreateProcessA(LPCSTR applicationName, LPSTR commandLine,
     outcome = StartCommandLine(record);
     if (outcome.error != 0) return FALSE;
   }
-  std::size_t app = *M().startedApps[outcome.index];
+  std::size_t app = *Fs().startedApps[outcome.index];
   processInformation->hProcess = ProcessHandle(app, HandleKind::Process);
   processInformation->hThread = ProcessHandle(app, HandleKind::Thread);
-  processInformation->dwProcessId = static_cast<DWORD>(M().apps[app].process->pid);
+  processInformation->dwProcessId = static_cast<DWORD>(SimulatedApps()[app].process->pid);
   processInformation->dwThreadId = 0x20000000u | processInformation->dwProcessId;
   return TRUE;
 }
@@ -429,7 +436,7 @@ DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR path, DWORD size) {
   if (module == nullptr) {
     process = CurrentProcess();
   } else {
-    for (auto& each : P().processes) {
+    for (auto& each : Processes()) {
       if (each->instance == module) process = each.get();
     }
   }

@@ -5,10 +5,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <map>
+
+#include "clock.h"
+#include "faults.h"
+#include "kernel.h"
 #include "machine_state.h"
-#include "winsim/desktop.h"
 #include "paint.h"
-#include "state.h"
+#include "programs.h"
+#include "sim.h"
+#include "user_queue.h"
+#include "user_resources.h"
+#include "user_windows.h"
 
 namespace winsim {
 
@@ -60,9 +68,8 @@ constexpr COLORREF SystemFace = RGB(192, 192, 192);
 constexpr LRESULT FaceBrush = 16;
 
 GdiState& G() {
-  std::shared_ptr<GdiState>& state = M().gdi;
-  if (!state) state = std::make_shared<GdiState>();
-  return *state;
+  EnsureMachine();
+  return AreaOf(S().gdi);
 }
 
 HGDIOBJ AddObject(GdiObject object) {
@@ -149,7 +156,7 @@ void InvalidateWindow(HWND handle, bool erase) {
 void UncoverBelow(HWND handle) {
   Window* gone = FindWindowObject(handle);
   if (gone == nullptr) return;
-  const std::vector<HWND>& order = P().zOrder;  // the frontmost first
+  const std::vector<HWND>& order = ZOrder();  // the frontmost first
   auto at = std::find(order.begin(), order.end(), handle);
   if (at == order.end()) return;
   for (auto below = at + 1; below != order.end(); ++below) {
@@ -188,7 +195,7 @@ bool TakePaint(ProcessState* process, MSG* message) {
            ") takes WM_PAINT again and again and never calls BeginPaint");
       continue;
     }
-    *message = MSG{handle, WM_PAINT, 0, 0, static_cast<DWORD>(P().nowMs), P().cursor};
+    *message = MSG{handle, WM_PAINT, 0, 0, static_cast<DWORD>(NowMs()), Cursor()};
     return true;
   }
   return false;
@@ -280,41 +287,27 @@ void GiveDialogFont(HWND dialog, const std::string& face, int points) {
   }
 }
 
-// ---- Test-facing ----
+// ---- What windows show ----
 
-std::vector<DrawnText> Display::texts(HWND window) const {
+std::vector<DrawnText> TextsIn(HWND window) {
   auto found = G().windows.find(window);
   return found == G().windows.end() ? std::vector<DrawnText>{} : found->second.texts;
 }
 
-std::vector<DrawnBitmap> Display::bitmaps(HWND window) const {
+std::vector<DrawnBitmap> BitmapsIn(HWND window) {
   auto found = G().windows.find(window);
   return found == G().windows.end() ? std::vector<DrawnBitmap>{} : found->second.bitmaps;
 }
 
-int Display::paints(HWND window) const {
+int PaintsOf(HWND window) {
   auto found = G().windows.find(window);
   return found == G().windows.end() ? 0 : found->second.paints;
 }
 
-void Display::uncover(HWND window) {
-  if (FindWindowObject(window) == nullptr) {
-    Fail("uncover: no window " + HandleText(window) + "\n" + DescribeScreen());
-    return;
-  }
-  InvalidateWindow(window, true);
-  SettleAll();
-}
-
-int Display::gdiObjects(const App& app) const {
-  const ProcessState* process = app.process;
+int GdiObjectsOf(const ProcessState* process) {
   return static_cast<int>(std::count_if(G().objects.begin(), G().objects.end(), [&](const auto& e) {
     return process != nullptr && e.second.owner == process && !e.second.paint;
   }));
-}
-
-void Display::addProbeBitmap(WORD id, std::vector<std::uint8_t> bitmapBytes) {
-  P().probeResources[{static_cast<WORD>(res::ResType::Bitmap), id}] = std::move(bitmapBytes);
 }
 
 }  // namespace winsim

@@ -1,14 +1,38 @@
-// Kernel services: the version, the command line, the module, the virtual clock; shared helpers.
+// Kernel services: the processes of the session, handle numbers, the call log, the version, the
+// command line, the module; shared helpers.
 #include <cstdio>
 #include <cstring>
 
-#include "state.h"
+#include "kernel.h"
+#include "programs.h"
+#include "sim.h"
 
 namespace winsim {
 
+struct KernelState {
+  int nextPid = 0x1000;
+  std::uintptr_t nextHandle = 0x10000;
+  std::vector<std::unique_ptr<ProcessState>> processes;
+  std::vector<CallRecord> log;
+};
+
 namespace {
 thread_local int t_quiet = 0;  // winsim's own calls on this thread are not the program's
+
+KernelState& K() { return AreaOf(S().kernel); }
 }  // namespace
+
+const std::vector<std::unique_ptr<ProcessState>>& Processes() { return K().processes; }
+
+ProcessState* AddProcess(std::unique_ptr<ProcessState> process) {
+  process->pid = K().nextPid++;
+  K().processes.push_back(std::move(process));
+  return K().processes.back().get();
+}
+
+WindowsVersion Version() { return S().version; }
+
+const std::vector<CallRecord>& CallLog() { return K().log; }
 
 QuietCalls::QuietCalls() { ++t_quiet; }
 QuietCalls::~QuietCalls() { --t_quiet; }
@@ -16,7 +40,7 @@ ProgramCall::ProgramCall() : saved(t_quiet) { t_quiet = 0; }
 ProgramCall::~ProgramCall() { t_quiet = saved; }
 
 void Log(const std::string& function, std::vector<std::string> args) {
-  if (t_quiet == 0) P().log.push_back(CallRecord{function, std::move(args)});
+  if (t_quiet == 0) K().log.push_back(CallRecord{function, std::move(args)});
 }
 
 std::string Hex(std::uintptr_t value) {
@@ -49,8 +73,8 @@ std::vector<std::string> SplitAt(const std::string& text, std::string_view separ
 }
 
 void* NewHandle() {
-  P().nextHandle += 4;
-  return reinterpret_cast<void*>(P().nextHandle);
+  K().nextHandle += 4;
+  return reinterpret_cast<void*>(K().nextHandle);
 }
 
 }  // namespace winsim
@@ -86,7 +110,7 @@ extern "C" {
 BOOL WINAPI GetVersionExA(OSVERSIONINFOA* info) {
   Log("GetVersionExA", {std::to_string(info->dwOSVersionInfoSize)});
   if (info->dwOSVersionInfoSize != VersionInfoSize) return FALSE;
-  VersionFacts facts = FactsOf(P().version);
+  VersionFacts facts = FactsOf(Version());
   info->dwMajorVersion = facts.major;
   info->dwMinorVersion = facts.minor;
   info->dwBuildNumber = facts.build;
@@ -105,26 +129,6 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
   if (name != nullptr) return nullptr;
   ProcessState* process = CurrentProcess();
   return process != nullptr ? process->instance : nullptr;
-}
-
-DWORD WINAPI GetTickCount() { return static_cast<DWORD>(P().nowMs + 1000000); }
-
-
-void WINAPI GetLocalTime(SYSTEMTIME* time) {
-  Log("GetLocalTime");
-  std::int64_t ms = P().localOffsetMs + static_cast<std::int64_t>(P().nowMs);
-  std::int64_t day = 24LL * 3600 * 1000;
-  std::int64_t days = ms >= 0 ? ms / day : (ms - day + 1) / day;
-  std::int64_t inDay = ms - days * day;
-  *time = SYSTEMTIME{};
-  time->wYear = 1998;
-  time->wMonth = 6;
-  time->wDay = static_cast<WORD>(25 + days);  // the session starts on Thursday 25 June 1998
-  time->wDayOfWeek = static_cast<WORD>((4 + days) % 7);
-  time->wHour = static_cast<WORD>(inDay / 3600000);
-  time->wMinute = static_cast<WORD>(inDay / 60000 % 60);
-  time->wSecond = static_cast<WORD>(inDay / 1000 % 60);
-  time->wMilliseconds = static_cast<WORD>(inDay % 1000);
 }
 
 // Code page 1252 to UTF-16: the bytes 0x80 to 0x9F map to their own characters, every other byte

@@ -1,5 +1,5 @@
-// winsim's internal state for the rest of the machine: simulated applications, kernel handles, the
-// session's end, drives and files, shared by processes/session/drives/files.cpp.
+// The rest of the machine, shared by its areas: simulated applications and kernel handles
+// (processes.cpp), the session's end (session.cpp), drives (drives.cpp) and files (files.cpp).
 #pragma once
 
 #include <cstdint>
@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "state.h"
+#include "process.h"
 #include "winsim/records.h"
 
 namespace winsim {
+
+struct Window;
 
 // A window of a simulated application stops being "responding" once it has taken no message for
 // this long; SMTO_ABORTIFHUNG and the broadcasts' hang rules act on that.
@@ -61,43 +63,14 @@ struct DriveState {
   bool hasMedium = true;
 };
 
-struct GdiState;    // gdi.cpp
-struct ShellState;  // shell_link.cpp
+// The standard installation is set up in the session the first time anything of the machine is
+// used, so that its windows and processes come before the programs' that use it.
+void EnsureMachine();
 
-struct MachineState {
-  bool prepared = false;  // the standard installation has been set up in the session
-  bool preparing = false;
-  // Windows of the standard installation take handles below every program's, so that they come
-  // first in the enumeration, as windows of a system that started before any program.
-  std::uintptr_t nextSystemHandle = 0x1000;
-  std::deque<SimProcess> apps;  // references stay valid: entries are only appended
-  std::map<HANDLE, KernelObject> handles;
-  HWND desktopWindow = nullptr;
-
-  std::vector<ExitRequest> exitRequests;
-  std::optional<EndKind> sessionEnd;
-  std::vector<BroadcastRecord> broadcasts;
-  std::vector<PowerRequest> powerRequests;
-  bool refusesStandby = false;
-  int screensaverStarts = 0;
-
-  std::map<char, DriveState> drives;
-  bool hasVwin32 = true;
-  std::vector<char> ejected;
-  std::vector<DosRequest> dosRequests;
-
-  std::vector<FileEntry> files;  // in the order added
-  std::map<std::string, std::string> shortcutTargets;  // shortcut documents by upper-case path
-  std::vector<ProgramStart> starts;
-  std::vector<std::optional<std::size_t>> startedApps;  // per start: index into apps
-
-  // GDI's objects and what windows show; the shell's folders, link files and starts.
-  std::shared_ptr<GdiState> gdi;
-  std::shared_ptr<ShellState> shell;
-};
-
-// The machine state of the current Desktop, with the standard installation in place.
-MachineState& M();
+// Simulated applications, the shell and the system's own process, in start order (processes.cpp).
+std::deque<SimProcess>& SimulatedApps();
+// The desktop window (class "#32769") of the standard installation.
+HWND DesktopWindow();
 SimProcess* FindSimulated(const ProcessState* process);
 
 // Simulated applications (processes.cpp).
@@ -105,6 +78,9 @@ std::size_t StartSimulated(AppSpec behaviour, Role role);
 void EndSimulated(SimProcess& app, UINT exitCode, bool terminated);
 // Ends a process of either kind; a program copy's thread never runs again.
 void EndAnyProcess(ProcessState* process, UINT exitCode, bool terminated);
+// The window of a simulated application stops taking messages from now on; false when it is not
+// one.
+bool HangSimulatedWindow(HWND window);
 // A message sent to a simulated window by a program, without time limit.
 LRESULT SendToSimulated(Window* window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostToSimulated(Window* window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -113,15 +89,27 @@ bool SendWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT ti
                 bool abortIfHung, LRESULT* result);
 // Top-level windows of every process in enumeration order (creation order), the desktop excluded.
 std::vector<HWND> TopLevelWindows();
-// Moves the virtual clock to `target`, running the platform events that fall due on the way.
-void AdvanceTo(std::uint64_t target);
 HANDLE NewKernelHandle(KernelObject object);
-
+KernelObject* FindKernelObject(HANDLE handle);
+// Kernel handles held by programs and not yet closed.
+const std::map<HANDLE, KernelObject>& KernelHandles();
 
 // Files and program starts (files.cpp).
 const FileEntry* FindFile(const std::string& path);
+// Whether a file or folder is at `path` (a folder exists when anything is in it).
+bool PathExists(const std::string& path);
+void AddDocumentFile(const std::string& path, const std::string& opener);
+// A file as the test adds it (one already at that path goes); a shortcut's target; removal.
+void AddFile(FileEntry entry);
+void SetShortcutTarget(const std::string& path, const std::string& target);
+void RemoveFile(const std::string& path);
+// Every start of a program, in order, and the simulated application a start made, if it made one.
+const std::vector<ProgramStart>& ProgramStarts();
+ProcessState* StartedAppOf(std::size_t start);
+// The target of a shortcut document, if `path` is one.
+std::optional<std::string> ShortcutTarget(const std::string& path);
 // Starts the program a command line names, as WinExec and CreateProcessA do, and records the start
-// in M().starts. `error`: 0, or ERROR_FILE_NOT_FOUND / ERROR_BAD_FORMAT when nothing started.
+// in the files area. `error`: 0, or ERROR_FILE_NOT_FOUND / ERROR_BAD_FORMAT when nothing started.
 struct StartOutcome {
   std::size_t index = 0;
   DWORD error = 0;
@@ -134,8 +122,28 @@ std::string WindowsDirectory();
 
 void StartScreensaver();
 
+// The end of the session, broadcasts and power (session.cpp).
+std::optional<EndKind> SessionEnd();
+const std::vector<ExitRequest>& ExitRequests();
+const std::vector<BroadcastRecord>& Broadcasts();
+const std::vector<PowerRequest>& PowerRequests();
+// The machine has no power management: SetSystemPowerState fails.
+void RefuseStandby();
+int ScreensaverStarts();
+
 // The standard installation's files (files.cpp) and drives (drives.cpp).
 void InstallStandardFiles();
 void InstallStandardDrives();
+// The drive of that letter, or null when the machine has none.
+const DriveState* FindDrive(char letter);
+// Drives as the test sets them up (a letter in either case); a drive that is not there fails.
+void SetDrive(char letter, DriveKind kind, bool hasMedium);
+void RemoveDrive(char letter);
+void InsertMedium(char letter);
+bool DriveHasMedium(char letter);
+// Drive letters in the order their media were ejected; every VWIN32 DOS IOCTL call.
+const std::vector<char>& EjectedMedia();
+const std::vector<DosRequest>& DosRequests();
+void RemoveVwin32();
 
 }  // namespace winsim

@@ -1,11 +1,16 @@
-// What USER's windows and controls ask of the GDI area (gdi.cpp): painting and fonts.
+// What USER's windows and controls ask of the GDI area (gdi.cpp): painting and fonts; and what
+// windows show.
 //
 // A window shown, uncovered or invalidated needs painting: when its thread's queue holds nothing
 // else, GetMessage hands out WM_PAINT for it (before timers) until BeginPaint validates it.
 // BeginPaint erases the background first (WM_ERASEBKGND), which wipes what the window showed.
 #pragma once
 
-#include "state.h"
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "winsim/records.h"
 
 namespace winsim {
 
@@ -31,5 +36,13 @@ void PaintStatic(HWND control);
 // DS_SETFONT: the dialog's font (the system's object, deleted with the dialog) is given to the
 // dialog and every control in it with WM_SETFONT.
 void GiveDialogFont(HWND dialog, const std::string& face, int points);
+
+// What windows show: everything drawn into a window since its background was last erased, and
+// how often it was painted.
+std::vector<DrawnText> TextsIn(HWND window);
+std::vector<DrawnBitmap> BitmapsIn(HWND window);
+int PaintsOf(HWND window);
+// Device contexts, bitmaps and fonts the process made and has not deleted or released.
+int GdiObjectsOf(const ProcessState* process);
 
 }  // namespace winsim

@@ -4,15 +4,34 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "clock.h"
+#include "faults.h"
+#include "kernel.h"
 #include "machine_state.h"
-#include "winsim/desktop.h"
+#include "programs.h"
+#include "sim.h"
+#include "tray.h"
+#include "user_windows.h"
 
 namespace winsim {
 
+struct AppsState {
+  bool prepared = false;  // the standard installation has been set up in the session
+  bool preparing = false;
+  // Windows of the standard installation take handles below every program's, so that they come
+  // first in the enumeration, as windows of a system that started before any program.
+  std::uintptr_t nextSystemHandle = 0x1000;
+  std::deque<SimProcess> apps;  // references stay valid: entries are only appended
+  std::map<HANDLE, KernelObject> handles;
+  HWND desktopWindow = nullptr;
+};
+
 namespace {
 
-MachineState* g_machine = nullptr;
-std::vector<MachineState*> g_outerMachines;
+AppsState& A() {
+  EnsureMachine();
+  return AreaOf(S().apps);
+}
 
 constexpr DWORD ThreadIdBit = 0x20000000;  // thread ids: the process id with this bit
 constexpr LRESULT QueryDeny = 0x424D5144;  // BROADCAST_QUERY_DENY
@@ -28,31 +47,31 @@ AppSpec ShellSpec() {
 }
 
 HWND NewWindowHandle() {
-  MachineState& m = *g_machine;
+  AppsState& m = AreaOf(S().apps);
   if (!m.preparing) return static_cast<HWND>(NewHandle());
   m.nextSystemHandle += 4;
   return reinterpret_cast<HWND>(m.nextSystemHandle);
 }
 
 void PrepareMachine() {
-  Platform& p = P();
-  g_machine->preparing = true;
+  AppsState& m = AreaOf(S().apps);
+  m.preparing = true;
   AppSpec system;
   system.commandLine = "C:\\WINDOWS\\SYSTEM\\KERNEL32.DLL";
   system.windows = {};
   std::size_t index = StartSimulated(system, Role::System);
-  SimProcess& kernel = g_machine->apps[index];
+  SimProcess& kernel = m.apps[index];
   auto desktop = std::make_unique<Window>();
   desktop->handle = NewWindowHandle();
   desktop->owner = kernel.process;
   desktop->className = "#32769";
   desktop->style = WS_VISIBLE | WS_POPUP;
   desktop->width = 640, desktop->height = 480;
-  g_machine->desktopWindow = desktop->handle;
+  m.desktopWindow = desktop->handle;
   kernel.windows.push_back(SimWindow{desktop->handle, false, 0});
-  p.windows[desktop->handle] = std::move(desktop);
+  AddWindow(std::move(desktop));
   StartSimulated(ShellSpec(), Role::Shell);
-  g_machine->preparing = false;
+  m.preparing = false;
   InstallStandardFiles();
   InstallStandardDrives();
 }
@@ -77,7 +96,7 @@ bool HasWindowsLeft(const SimProcess& app) {
 LRESULT Behave(SimProcess& app, HWND handle, UINT message, WPARAM wParam, LPARAM lParam,
                bool posted) {
   if (app.process->ended || FindWindowObject(handle) == nullptr) return 0;
-  app.received.push_back(Received{handle, message, wParam, lParam, posted, P().nowMs});
+  app.received.push_back(Received{handle, message, wParam, lParam, posted, NowMs()});
   const AppSpec& behaviour = app.behaviour;
   switch (message) {
     case WM_QUERYENDSESSION:
@@ -110,20 +129,13 @@ LRESULT Behave(SimProcess& app, HWND handle, UINT message, WPARAM wParam, LPARAM
 void BehaveLater(SimProcess& app, std::uint64_t delayMs, HWND handle, UINT message, WPARAM wParam,
                  LPARAM lParam, bool posted) {
   SimProcess* target = &app;
-  P().scheduled.emplace(P().nowMs + delayMs, [=] {
-    Behave(*target, handle, message, wParam, lParam, posted);
-  });
+  Schedule(NowMs() + delayMs, [=] { Behave(*target, handle, message, wParam, lParam, posted); });
 }
 
 std::uint64_t CountedHungAt(const SimWindow& window) { return window.hungSinceMs + HungAfterMs; }
 
-KernelObject* FindObject(HANDLE handle) {
-  auto found = M().handles.find(handle);
-  return found == M().handles.end() ? nullptr : &found->second;
-}
-
 ProcessState* FindProcess(DWORD pid) {
-  for (auto& process : P().processes) {
+  for (auto& process : Processes()) {
     if (static_cast<DWORD>(process->pid) == pid) return process.get();
   }
   return nullptr;
@@ -135,31 +147,35 @@ std::string DescribeProcess(const ProcessState* process) {
 
 }  // namespace
 
-MachineState& M() {
-  if (g_machine == nullptr) {
-    static MachineState empty;
-    Fail("the machine was used while no Desktop exists");
-    return empty;
-  }
-  if (!g_machine->prepared) {
-    g_machine->prepared = true;
+void EnsureMachine() {
+  AppsState& m = AreaOf(S().apps);
+  if (!m.prepared) {
+    m.prepared = true;
     PrepareMachine();
   }
-  return *g_machine;
 }
 
+std::deque<SimProcess>& SimulatedApps() { return A().apps; }
+
+HWND DesktopWindow() { return A().desktopWindow; }
+
+KernelObject* FindKernelObject(HANDLE handle) {
+  auto found = A().handles.find(handle);
+  return found == A().handles.end() ? nullptr : &found->second;
+}
+
+const std::map<HANDLE, KernelObject>& KernelHandles() { return A().handles; }
+
 SimProcess* FindSimulated(const ProcessState* process) {
-  for (SimProcess& app : M().apps) {
+  for (SimProcess& app : SimulatedApps()) {
     if (app.process == process) return &app;
   }
   return nullptr;
 }
 
 std::size_t StartSimulated(AppSpec behaviour, Role role) {
-  MachineState& m = M();  // the standard installation comes first
-  Platform& p = P();
+  AppsState& m = A();  // the standard installation comes first
   auto process = std::make_unique<ProcessState>();
-  process->pid = p.nextPid++;
   process->simulated = true;
   process->instance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x00400000u));
   process->commandLine.assign(behaviour.commandLine.begin(), behaviour.commandLine.end());
@@ -167,8 +183,7 @@ std::size_t StartSimulated(AppSpec behaviour, Role role) {
   process->answer = [](HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     return SendToSimulated(FindWindowObject(handle), message, wParam, lParam);
   };
-  ProcessState* raw = process.get();
-  p.processes.push_back(std::move(process));
+  ProcessState* raw = AddProcess(std::move(process));
 
   m.apps.push_back(SimProcess{});
   SimProcess& app = m.apps.back();
@@ -185,13 +200,13 @@ std::size_t StartSimulated(AppSpec behaviour, Role role) {
     window->style = shape.visible ? WS_VISIBLE : 0;
     window->x = window->y = 20 * offset++;
     window->width = 320, window->height = 200;
-    app.windows.push_back(SimWindow{window->handle, shape.hung, p.nowMs});
-    p.windows[window->handle] = std::move(window);
+    app.windows.push_back(SimWindow{window->handle, shape.hung, NowMs()});
+    AddWindow(std::move(window));
   }
   if (behaviour.endsAfter) {
     SimProcess* target = &app;
-    p.scheduled.emplace(p.nowMs + static_cast<std::uint64_t>(behaviour.endsAfter->count()),
-                        [target] { EndSimulated(*target, target->behaviour.exitCode, false); });
+    Schedule(NowMs() + static_cast<std::uint64_t>(behaviour.endsAfter->count()),
+             [target] { EndSimulated(*target, target->behaviour.exitCode, false); });
   }
   return m.apps.size() - 1;
 }
@@ -202,10 +217,10 @@ void EndSimulated(SimProcess& app, UINT exitCode, bool terminated) {
   process->ended = true;
   process->exitCode = static_cast<int>(exitCode);
   app.terminated = terminated;
-  app.endedAtMs = P().nowMs;
+  app.endedAtMs = NowMs();
   EndProcessResources(process);
   // The notification area is the shell's: its icons go with it.
-  if (app.role == Role::Shell) P().tray.clear();
+  if (app.role == Role::Shell) ClearTray();
 }
 
 void EndAnyProcess(ProcessState* process, UINT exitCode, bool terminated) {
@@ -228,7 +243,7 @@ LRESULT SendToSimulated(Window* window, UINT message, WPARAM wParam, LPARAM lPar
     Fail("SendMessageA to a hung window never returns: " + DescribeProcess(app->process));
     return 0;
   }
-  AdvanceTo(P().nowMs + static_cast<std::uint64_t>(app->behaviour.answerTime.count()));
+  AdvanceTo(NowMs() + static_cast<std::uint64_t>(app->behaviour.answerTime.count()));
   return Behave(*app, window->handle, message, wParam, lParam, false);
 }
 
@@ -260,7 +275,7 @@ bool SendWithin(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, UINT ti
     *result = SendMessageA(handle, message, wParam, lParam);
     return true;
   }
-  std::uint64_t start = P().nowMs;
+  std::uint64_t start = NowMs();
   SimWindow* target = FindSimWindow(*app, handle);
   if (target != nullptr && target->hung) {
     std::uint64_t giveUp = start + timeoutMs;
@@ -281,136 +296,29 @@ bool SendWithin(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, UINT ti
 }
 
 std::vector<HWND> TopLevelWindows() {
-  HWND desktop = M().desktopWindow;
+  HWND desktop = DesktopWindow();
   std::vector<HWND> list;
-  for (auto& [handle, window] : P().windows) {
+  for (auto& [handle, window] : AllWindows()) {
     if (window->destroyed || window->owner->ended || (window->style & WS_CHILD) != 0) continue;
     if (handle != desktop) list.push_back(handle);
   }
   return list;
 }
 
-void AdvanceTo(std::uint64_t target) {
-  Platform& p = P();
-  while (!p.scheduled.empty() && p.scheduled.begin()->first <= target) {
-    p.nowMs = std::max(p.nowMs, p.scheduled.begin()->first);
-    auto event = std::move(p.scheduled.begin()->second);
-    p.scheduled.erase(p.scheduled.begin());
-    event();
-  }
-  p.nowMs = std::max(p.nowMs, target);
-}
-
 HANDLE NewKernelHandle(KernelObject object) {
   HANDLE handle = NewHandle();
-  M().handles[handle] = std::move(object);
+  A().handles[handle] = std::move(object);
   return handle;
 }
 
-// ---- Test-facing: applications ----
-
-Machine::Machine() {
-  if (g_machine != nullptr) g_outerMachines.push_back(g_machine);
-  g_machine = new MachineState;
-}
-
-Machine::~Machine() {
-  delete g_machine;
-  g_machine = nullptr;
-  if (!g_outerMachines.empty()) {
-    g_machine = g_outerMachines.back();
-    g_outerMachines.pop_back();
-  }
-}
-
-namespace {
-
-SimProcess& AppOf(const ProcessState* process) {
-  SimProcess* app = FindSimulated(process);
-  if (app == nullptr) {
-    Fail("not a simulated application");
-    static ProcessState nobody;
-    static SimProcess none;
-    none = SimProcess{};
-    none.process = &nobody;
-    return none;
-  }
-  return *app;
-}
-
-}  // namespace
-
-DWORD SimApp::pid() const { return static_cast<DWORD>(process->pid); }
-
-HWND SimApp::window(std::size_t index) const {
-  const SimProcess& app = AppOf(process);
-  if (index >= app.windows.size()) {
-    Fail("the application has no window " + std::to_string(index));
-    return nullptr;
-  }
-  return app.windows[index].handle;
-}
-
-std::vector<HWND> SimApp::windows() const {
-  std::vector<HWND> list;
-  for (const SimWindow& window : AppOf(process).windows) {
-    if (FindWindowObject(window.handle) != nullptr) list.push_back(window.handle);
-  }
-  return list;
-}
-
-std::string SimApp::commandLine() const { return DescribeProcess(process); }
-bool SimApp::ended() const { return process->ended; }
-bool SimApp::terminated() const { return AppOf(process).terminated; }
-UINT SimApp::exitCode() const { return static_cast<UINT>(process->exitCode); }
-std::optional<std::uint64_t> SimApp::endedAtMs() const { return AppOf(process).endedAtMs; }
-std::vector<Received> SimApp::received() const { return AppOf(process).received; }
-
-std::vector<UINT> SimApp::messages() const {
-  std::vector<UINT> list;
-  for (const Received& message : AppOf(process).received) list.push_back(message.message);
-  return list;
-}
-
-SimApp Apps::start(AppSpec behaviour) {
-  std::size_t index = StartSimulated(std::move(behaviour), Role::Application);
-  SimApp app;
-  app.process = M().apps[index].process;
-  return app;
-}
-
-std::vector<SimApp> Apps::all() const {
-  std::vector<SimApp> list;
-  for (const SimProcess& app : M().apps) {
-    if (app.role == Role::System) continue;
-    SimApp handle;
-    handle.process = app.process;
-    list.push_back(handle);
-  }
-  return list;
-}
-
-void Apps::hang(HWND handle) {
+bool HangSimulatedWindow(HWND handle) {
   Window* window = FindWindowObject(handle);
   SimProcess* app = window != nullptr ? FindSimulated(window->owner) : nullptr;
   SimWindow* target = app != nullptr ? FindSimWindow(*app, handle) : nullptr;
-  if (target == nullptr) {
-    Fail("hang: not a window of a simulated application");
-    return;
-  }
+  if (target == nullptr) return false;
   target->hung = true;
-  target->hungSinceMs = P().nowMs;
-}
-
-DWORD Apps::pidOf(const App& app) const { return static_cast<DWORD>(app.process->pid); }
-
-int Apps::openHandles() const { return static_cast<int>(M().handles.size()); }
-
-int Apps::openHandles(const App& app) const {
-  DWORD pid = pidOf(app);
-  return static_cast<int>(std::count_if(M().handles.begin(), M().handles.end(), [pid](auto& entry) {
-    return entry.second.holder != nullptr && static_cast<DWORD>(entry.second.holder->pid) == pid;
-  }));
+  target->hungSinceMs = NowMs();
+  return true;
 }
 
 }  // namespace winsim
@@ -440,7 +348,7 @@ HWND WINAPI FindWindowA(LPCSTR className, LPCSTR title) {
 }
 
 DWORD WINAPI GetWindowThreadProcessId(HWND handle, LPDWORD processId) {
-  M();
+  EnsureMachine();
   Window* window = FindWindowObject(handle);
   if (window == nullptr || window->owner->ended) return 0;
   if (processId != nullptr) *processId = static_cast<DWORD>(window->owner->pid);
@@ -466,7 +374,7 @@ LRESULT WINAPI SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPA
   Log("SendMessageTimeoutA", {Hex(reinterpret_cast<std::uintptr_t>(window)), Hex(message),
                               Hex(wParam), Hex(static_cast<std::uintptr_t>(lParam)), Hex(flags),
                               std::to_string(timeoutMs)});
-  M();
+  EnsureMachine();
   LRESULT answer = 0;
   if (!SendWithin(window, message, wParam, lParam, timeoutMs, (flags & SMTO_ABORTIFHUNG) != 0,
                   &answer)) {
@@ -478,20 +386,19 @@ LRESULT WINAPI SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPA
 
 DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD timeoutMs) {
   Log("WaitForSingleObject", {Hex(reinterpret_cast<std::uintptr_t>(handle)), Hex(timeoutMs)});
-  KernelObject* object = FindObject(handle);
+  KernelObject* object = FindKernelObject(handle);
   if (object == nullptr || object->target == nullptr) return WAIT_FAILED;  // files do not signal
   if (object->kind == HandleKind::Process && (object->access & SYNCHRONIZE) == 0) {
     return WAIT_FAILED;
   }
   ProcessState* target = object->target;
   std::optional<std::uint64_t> deadline;
-  if (timeoutMs != INFINITE) deadline = P().nowMs + timeoutMs;
+  if (timeoutMs != INFINITE) deadline = NowMs() + timeoutMs;
   // Time runs forward event by event until the process ends or the time-out is reached.
   while (!target->ended) {
-    Platform& p = P();
-    bool eventDue = !p.scheduled.empty() && (!deadline || p.scheduled.begin()->first <= *deadline);
-    if (!eventDue) break;
-    AdvanceTo(p.scheduled.begin()->first);
+    std::optional<std::uint64_t> next = NextEventAt();
+    if (!next || (deadline && *next > *deadline)) break;
+    AdvanceTo(*next);
   }
   if (target->ended) return WAIT_OBJECT_0;
   if (!deadline) {
@@ -505,7 +412,7 @@ DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD timeoutMs) {
 
 BOOL WINAPI TerminateProcess(HANDLE handle, UINT exitCode) {
   Log("TerminateProcess", {Hex(reinterpret_cast<std::uintptr_t>(handle)), std::to_string(exitCode)});
-  KernelObject* object = FindObject(handle);
+  KernelObject* object = FindKernelObject(handle);
   if (object == nullptr || object->kind != HandleKind::Process) return FALSE;
   if ((object->access & PROCESS_TERMINATE) == 0 || object->target->ended) return FALSE;
   ProcessState* target = object->target;
@@ -518,7 +425,7 @@ BOOL WINAPI TerminateProcess(HANDLE handle, UINT exitCode) {
 
 BOOL WINAPI CloseHandle(HANDLE handle) {
   Log("CloseHandle", {Hex(reinterpret_cast<std::uintptr_t>(handle))});
-  return M().handles.erase(handle) != 0 ? TRUE : FALSE;
+  return A().handles.erase(handle) != 0 ? TRUE : FALSE;
 }
 
 }  // extern "C"

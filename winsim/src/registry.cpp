@@ -1,12 +1,34 @@
 // The registry as Windows 98 keeps it: keys by path, typed values of exact length, no security.
 #include <cstring>
+#include <map>
+#include <memory>
 
-#include "state.h"
-#include "winsim/desktop.h"
+#include "faults.h"
+#include "kernel.h"
+#include "registry.h"
+#include "sim.h"
+
+namespace winsim {
+
+struct RegKey {
+  std::map<std::string, std::unique_ptr<RegKey>> subkeys;  // by upper-case name
+  std::map<std::string, RegistryValue> values;             // by upper-case name
+  std::map<std::string, std::string> displayNames;
+};
+
+struct RegistryState {
+  std::map<std::uintptr_t, RegKey> roots;
+  std::map<HKEY, std::vector<std::string>> openKeys;  // handle -> root number as text, then names
+  int calls = 0;
+};
+
+}  // namespace winsim
 
 using namespace winsim;
 
 namespace {
+
+RegistryState& R() { return AreaOf(S().registry); }
 
 constexpr LONG ERROR_KEY_DELETED = 1018;
 
@@ -22,13 +44,13 @@ std::vector<std::string> SplitPath(const std::string& path) { return SplitAt(pat
 // The path of an open handle or a root: the root's number first, then the key names.
 std::optional<std::vector<std::string>> PathOf(HKEY key) {
   if (IsRoot(key)) return std::vector<std::string>{std::to_string(RootNumber(key))};
-  auto found = P().openKeys.find(key);
-  if (found == P().openKeys.end()) return std::nullopt;
+  auto found = R().openKeys.find(key);
+  if (found == R().openKeys.end()) return std::nullopt;
   return found->second;
 }
 
 RegKey* Walk(const std::vector<std::string>& path, bool create, bool* created = nullptr) {
-  RegKey* key = &P().registryRoots[std::stoull(path[0])];
+  RegKey* key = &R().roots[std::stoull(path[0])];
   for (std::size_t i = 1; i < path.size(); ++i) {
     std::string name = Upper(path[i]);
     auto found = key->subkeys.find(name);
@@ -52,7 +74,7 @@ std::vector<std::string> Join(std::vector<std::string> base, const char* subKey)
 
 HKEY NewKeyHandle(std::vector<std::string> path) {
   auto handle = static_cast<HKEY>(NewHandle());
-  P().openKeys[handle] = std::move(path);
+  R().openKeys[handle] = std::move(path);
   return handle;
 }
 
@@ -71,7 +93,7 @@ extern "C" {
 
 LONG WINAPI RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) {
   Log("RegOpenKeyExA", {Hex(RootNumber(parent)), Text(subKey), Hex(options), Hex(access)});
-  ++P().registryCalls;
+  ++R().calls;
   auto base = PathOf(parent);
   if (!base) return ERROR_INVALID_HANDLE;
   if (LONG fault = RegistryFault("RegOpenKeyExA", Text(subKey), ERROR_ACCESS_DENIED)) return fault;
@@ -87,7 +109,7 @@ LONG WINAPI RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD reserved, LPSTR cl
   (void)security;
   Log("RegCreateKeyExA", {Hex(RootNumber(parent)), Text(subKey), Hex(reserved), Text(className),
                           Hex(options), Hex(access)});
-  ++P().registryCalls;
+  ++R().calls;
   auto base = PathOf(parent);
   if (!base) return ERROR_INVALID_HANDLE;
   if (LONG fault = RegistryFault("RegCreateKeyExA", Text(subKey), ERROR_ACCESS_DENIED)) return fault;
@@ -104,7 +126,7 @@ LONG WINAPI RegQueryValueExA(HKEY handle, LPCSTR name, LPDWORD reserved, LPDWORD
   (void)reserved;
   Log("RegQueryValueExA", {Hex(RootNumber(handle)), Text(name),
                            dataSize != nullptr ? std::to_string(*dataSize) : "null"});
-  ++P().registryCalls;
+  ++R().calls;
   auto path = PathOf(handle);
   if (!path) return ERROR_INVALID_HANDLE;
   RegKey* key = Walk(*path, false);
@@ -133,7 +155,7 @@ LONG WINAPI RegSetValueExA(HKEY handle, LPCSTR name, DWORD reserved, DWORD type,
   (void)reserved;
   Log("RegSetValueExA", {Hex(RootNumber(handle)), Text(name), std::to_string(type),
                          std::to_string(dataSize)});
-  ++P().registryCalls;
+  ++R().calls;
   auto path = PathOf(handle);
   if (!path) return ERROR_INVALID_HANDLE;
   RegKey* key = Walk(*path, false);
@@ -150,7 +172,7 @@ LONG WINAPI RegSetValueExA(HKEY handle, LPCSTR name, DWORD reserved, DWORD type,
 // Windows 95/98 delete a key together with its subkeys.
 LONG WINAPI RegDeleteKeyA(HKEY parent, LPCSTR subKey) {
   Log("RegDeleteKeyA", {Hex(RootNumber(parent)), Text(subKey)});
-  ++P().registryCalls;
+  ++R().calls;
   auto base = PathOf(parent);
   if (!base) return ERROR_INVALID_HANDLE;
   if (LONG fault = RegistryFault("RegDeleteKeyA", Text(subKey), ERROR_ACCESS_DENIED)) return fault;
@@ -164,7 +186,7 @@ LONG WINAPI RegDeleteKeyA(HKEY parent, LPCSTR subKey) {
 
 LONG WINAPI RegDeleteValueA(HKEY handle, LPCSTR name) {
   Log("RegDeleteValueA", {Hex(RootNumber(handle)), Text(name)});
-  ++P().registryCalls;
+  ++R().calls;
   auto path = PathOf(handle);
   if (!path) return ERROR_INVALID_HANDLE;
   RegKey* key = Walk(*path, false);
@@ -175,9 +197,9 @@ LONG WINAPI RegDeleteValueA(HKEY handle, LPCSTR name) {
 
 LONG WINAPI RegCloseKey(HKEY handle) {
   Log("RegCloseKey", {Hex(RootNumber(handle))});
-  ++P().registryCalls;
+  ++R().calls;
   if (IsRoot(handle)) return ERROR_SUCCESS;
-  return P().openKeys.erase(handle) != 0 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+  return R().openKeys.erase(handle) != 0 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 }  // extern "C"
@@ -193,22 +215,15 @@ std::string RegistryValue::text() const {
   return result;
 }
 
-void Registry::set(HKEY root, const std::string& key, const std::string& name, DWORD type,
-                   std::vector<std::uint8_t> data) {
+void StoreRegistryValue(HKEY root, const std::string& key, const std::string& name,
+                        RegistryValue value) {
   RegKey* target = Walk(Join({std::to_string(RootNumber(root))}, key.c_str()), true);
-  target->values[Upper(name)] = RegistryValue{type, std::move(data)};
+  target->values[Upper(name)] = std::move(value);
   target->displayNames[Upper(name)] = name;
 }
 
-void Registry::setString(HKEY root, const std::string& key, const std::string& name,
-                         const std::string& text) {
-  std::vector<std::uint8_t> data(text.begin(), text.end());
-  data.push_back(0);
-  set(root, key, name, REG_SZ, std::move(data));
-}
-
-std::optional<RegistryValue> Registry::get(HKEY root, const std::string& key,
-                                           const std::string& name) const {
+std::optional<RegistryValue> ReadRegistryValue(HKEY root, const std::string& key,
+                                               const std::string& name) {
   RegKey* target = Walk(Join({std::to_string(RootNumber(root))}, key.c_str()), false);
   if (target == nullptr) return std::nullopt;
   auto found = target->values.find(Upper(name));
@@ -216,11 +231,11 @@ std::optional<RegistryValue> Registry::get(HKEY root, const std::string& key,
   return found->second;
 }
 
-bool Registry::keyExists(HKEY root, const std::string& key) const {
+bool RegistryKeyExists(HKEY root, const std::string& key) {
   return Walk(Join({std::to_string(RootNumber(root))}, key.c_str()), false) != nullptr;
 }
 
-std::vector<std::string> Registry::valueNames(HKEY root, const std::string& key) const {
+std::vector<std::string> RegistryValueNames(HKEY root, const std::string& key) {
   std::vector<std::string> names;
   RegKey* target = Walk(Join({std::to_string(RootNumber(root))}, key.c_str()), false);
   if (target == nullptr) return names;
@@ -228,11 +243,11 @@ std::vector<std::string> Registry::valueNames(HKEY root, const std::string& key)
   return names;
 }
 
-void Registry::createKey(HKEY root, const std::string& key) {
+void CreateRegistryKey(HKEY root, const std::string& key) {
   Walk(Join({std::to_string(RootNumber(root))}, key.c_str()), true);
 }
 
-int Registry::openHandles() const { return static_cast<int>(P().openKeys.size()); }
-int Registry::callCount() const { return P().registryCalls; }
+int OpenRegistryKeys() { return static_cast<int>(R().openKeys.size()); }
+int RegistryCalls() { return R().calls; }
 
 }  // namespace winsim

@@ -3,12 +3,29 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kernel.h"
 #include "machine_state.h"
-#include "winsim/machine.h"
+#include "programs.h"
+#include "sim.h"
+#include "user_windows.h"
 
 namespace winsim {
 
+struct EndState {
+  std::vector<ExitRequest> exitRequests;
+  std::optional<EndKind> sessionEnd;
+  std::vector<BroadcastRecord> broadcasts;
+  std::vector<PowerRequest> powerRequests;
+  bool refusesStandby = false;
+  int screensaverStarts = 0;
+};
+
 namespace {
+
+EndState& E() {
+  EnsureMachine();
+  return AreaOf(S().end);
+}
 
 constexpr LPARAM EndSessionLogoff = static_cast<LPARAM>(0x80000000u);  // ENDSESSION_LOGOFF
 constexpr LRESULT QueryDeny = 0x424D5144;                               // BROADCAST_QUERY_DENY
@@ -50,7 +67,7 @@ std::optional<LRESULT> AskDuringEnd(HWND window, UINT message, WPARAM wParam, LP
 
 void EndEveryProcess() {
   std::vector<ProcessState*> all;
-  for (auto& process : P().processes) all.push_back(process.get());
+  for (auto& process : Processes()) all.push_back(process.get());
   for (ProcessState* process : all) {
     SimProcess* app = FindSimulated(process);
     if (app != nullptr && app->role == Role::System) continue;
@@ -178,36 +195,17 @@ void StartScreensaver() {
     AppSpec behaviour = program->behaviour;
     behaviour.commandLine = value + " /s";
     StartSimulated(behaviour, Role::Application);
-    ++M().screensaverStarts;
+    ++E().screensaverStarts;
     return;
   }
 }
 
-// ---- Test-facing ----
-
-std::optional<EndKind> Session::end() const { return M().sessionEnd; }
-std::vector<ExitRequest> Session::exitRequests() const { return M().exitRequests; }
-std::vector<BroadcastRecord> Session::broadcasts() const { return M().broadcasts; }
-std::vector<PowerRequest> Session::powerRequests() const { return M().powerRequests; }
-void Session::refuseStandby() { M().refusesStandby = true; }
-int Session::screensaverStarts() const { return M().screensaverStarts; }
-
-std::optional<SimApp> Session::shell() const {
-  for (const SimProcess& app : M().apps) {
-    if (app.role == Role::Shell && !app.process->ended) {
-      SimApp handle;
-      handle.process = app.process;
-      return handle;
-    }
-  }
-  return std::nullopt;
-}
-
-void Session::removeShell() {
-  for (SimProcess& app : M().apps) {
-    if (app.role == Role::Shell) EndSimulated(app, 0, false);
-  }
-}
+std::optional<EndKind> SessionEnd() { return E().sessionEnd; }
+const std::vector<ExitRequest>& ExitRequests() { return E().exitRequests; }
+const std::vector<BroadcastRecord>& Broadcasts() { return E().broadcasts; }
+const std::vector<PowerRequest>& PowerRequests() { return E().powerRequests; }
+void RefuseStandby() { E().refusesStandby = true; }
+int ScreensaverStarts() { return E().screensaverStarts; }
 
 }  // namespace winsim
 
@@ -215,11 +213,11 @@ using namespace winsim;
 
 extern "C" {
 
-HWND WINAPI GetDesktopWindow() { return M().desktopWindow; }
+HWND WINAPI GetDesktopWindow() { return DesktopWindow(); }
 
 BOOL WINAPI ExitWindowsEx(UINT flags, DWORD reserved) {
   Log("ExitWindowsEx", {Hex(flags), Hex(reserved)});
-  MachineState& m = M();
+  EndState& m = E();
   m.exitRequests.push_back(ExitRequest{flags, reserved, false, std::nullopt, std::nullopt});
   std::size_t record = m.exitRequests.size() - 1;
   if (m.sessionEnd) return FALSE;  // the session is already over
@@ -253,7 +251,7 @@ long WINAPI BroadcastSystemMessage(DWORD flags, LPDWORD recipients, UINT message
   Log("BroadcastSystemMessage",
       {Hex(flags), recipients != nullptr ? Hex(*recipients) : "(null)", Hex(message), Hex(wParam),
        Hex(static_cast<std::uintptr_t>(lParam))});
-  MachineState& m = M();
+  EndState& m = E();
   BroadcastRecord record{flags, std::nullopt, message, wParam, lParam, {}, 1};
   if (recipients != nullptr) record.recipients = *recipients;
   DWORD wanted = recipients != nullptr ? *recipients : BSM_ALLCOMPONENTS;
@@ -296,7 +294,7 @@ long WINAPI BroadcastSystemMessage(DWORD flags, LPDWORD recipients, UINT message
 
 BOOL WINAPI SetSystemPowerState(BOOL suspend, BOOL force) {
   Log("SetSystemPowerState", {std::to_string(suspend), std::to_string(force)});
-  MachineState& m = M();
+  EndState& m = E();
   m.powerRequests.push_back(PowerRequest{suspend, force, false});
   std::size_t record = m.powerRequests.size() - 1;
   if (m.refusesStandby) return FALSE;

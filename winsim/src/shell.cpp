@@ -1,7 +1,30 @@
 // The shell's notification area (icons kept per owner window and id) and COM start and stop.
 #include <algorithm>
 
-#include "state.h"
+#include "kernel.h"
+#include "programs.h"
+#include "sim.h"
+#include "tray.h"
+#include "user_resources.h"
+#include "user_windows.h"
+
+namespace winsim {
+
+struct TrayState {
+  std::vector<TrayIcon> icons;
+};
+
+namespace {
+
+TrayState& T() { return AreaOf(S().tray); }
+
+}  // namespace
+
+const std::vector<TrayIcon>& TrayIcons() { return T().icons; }
+
+void ClearTray() { T().icons.clear(); }
+
+}  // namespace winsim
 
 using namespace winsim;
 
@@ -11,7 +34,7 @@ namespace {
 constexpr DWORD NotifyRecordSize = 88;
 
 std::vector<TrayIcon>::iterator FindIcon(HWND owner, UINT id) {
-  return std::find_if(P().tray.begin(), P().tray.end(),
+  return std::find_if(T().icons.begin(), T().icons.end(),
                       [&](const TrayIcon& icon) { return icon.owner == owner && icon.id == id; });
 }
 
@@ -49,21 +72,21 @@ BOOL WINAPI Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
   auto existing = FindIcon(data->hWnd, data->uID);
   switch (message) {
     case NIM_ADD: {
-      if (existing != P().tray.end() || FindWindowObject(data->hWnd) == nullptr) return FALSE;
+      if (existing != T().icons.end() || FindWindowObject(data->hWnd) == nullptr) return FALSE;
       TrayIcon icon;
       icon.owner = data->hWnd;
       icon.id = data->uID;
       Apply(icon, *data);
-      P().tray.push_back(icon);
+      T().icons.push_back(icon);
       return TRUE;
     }
     case NIM_MODIFY:
-      if (existing == P().tray.end()) return FALSE;
+      if (existing == T().icons.end()) return FALSE;
       Apply(*existing, *data);
       return TRUE;
     case NIM_DELETE:
-      if (existing == P().tray.end()) return FALSE;
-      P().tray.erase(existing);
+      if (existing == T().icons.end()) return FALSE;
+      T().icons.erase(existing);
       return TRUE;
     default:
       return FALSE;

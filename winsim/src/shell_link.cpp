@@ -9,9 +9,12 @@
 #include <cstring>
 #include <set>
 
+#include "faults.h"
+#include "kernel.h"
 #include "machine_state.h"
-#include "winsim/desktop.h"
-#include "state.h"
+#include "programs.h"
+#include "shell_link.h"
+#include "sim.h"
 
 namespace winsim {
 
@@ -21,7 +24,13 @@ struct SessionObject {
 };
 
 struct ShellState {
-  std::map<int, std::string> folders;  // special folders by CSIDL; "" : the system has none
+  // Special folders by CSIDL; "" : the system has none. Where Windows 98 keeps them for a machine
+  // without user profiles.
+  std::map<int, std::string> folders = {{CSIDL_DESKTOP, "C:\\WINDOWS\\Desktop"},
+                                        {CSIDL_DESKTOPDIRECTORY, "C:\\WINDOWS\\Desktop"},
+                                        {CSIDL_STARTMENU, "C:\\WINDOWS\\Start Menu"},
+                                        {CSIDL_PROGRAMS, "C:\\WINDOWS\\Start Menu\\Programs"},
+                                        {CSIDL_STARTUP, "C:\\WINDOWS\\Start Menu\\Programs\\StartUp"}};
   std::map<std::string, std::pair<std::string, ShellLink>> links;  // upper-case path -> as saved
   std::vector<ShellExecuteRecord> executes;
   std::set<SessionObject*> objects;  // link objects not yet released to nothing
@@ -38,33 +47,24 @@ struct ShellState {
 
 namespace {
 
-ShellState& S() {
-  std::shared_ptr<ShellState>& state = M().shell;
-  if (!state) {
-    state = std::make_shared<ShellState>();
-    // Where Windows 98 keeps them for a machine without user profiles.
-    state->folders = {{CSIDL_DESKTOP, "C:\\WINDOWS\\Desktop"},
-                      {CSIDL_DESKTOPDIRECTORY, "C:\\WINDOWS\\Desktop"},
-                      {CSIDL_STARTMENU, "C:\\WINDOWS\\Start Menu"},
-                      {CSIDL_PROGRAMS, "C:\\WINDOWS\\Start Menu\\Programs"},
-                      {CSIDL_STARTUP, "C:\\WINDOWS\\Start Menu\\Programs\\StartUp"}};
-  }
-  return *state;
+ShellState& Sh() {
+  EnsureMachine();
+  return AreaOf(S().shell);
 }
 
 std::optional<std::string> SpecialFolder(int folder) {
-  auto found = S().folders.find(folder);
-  if (found == S().folders.end() || found->second.empty()) return std::nullopt;
+  auto found = Sh().folders.find(folder);
+  if (found == Sh().folders.end() || found->second.empty()) return std::nullopt;
   return found->second;
 }
 
-bool FolderExists(const std::string& path) { return Files().exists(path); }
+bool FolderExists(const std::string& path) { return PathExists(path); }
 
 void SaveLinkFile(const std::string& path, ShellLink link) {
-  auto& entry = S().links[Upper(path)];
+  auto& entry = Sh().links[Upper(path)];
   link.saves = entry.second.saves + 1;
   entry = {path, link};
-  Files().addDocument(path);
+  AddDocumentFile(path, "");
 }
 
 std::string Describe(const GUID& guid) {
@@ -135,7 +135,7 @@ class PersistFace final : public IPersistFile {
 
 class ShellLinkObject final : public IShellLinkA, public SessionObject {
  public:
-  ShellLinkObject() : persist_(*this) { S().objects.insert(this); }
+  ShellLinkObject() : persist_(*this) { Sh().objects.insert(this); }
 
   HRESULT QueryInterface(REFIID iid, void** object) override {
     Log("IShellLinkA::QueryInterface", {Describe(iid)});
@@ -164,7 +164,7 @@ class ShellLinkObject final : public IShellLinkA, public SessionObject {
     Log("IShellLinkA::Release");
     ULONG left = --references_;
     if (left == 0) {
-      S().objects.erase(this);
+      Sh().objects.erase(this);
       delete this;
     }
     return left;
@@ -282,22 +282,22 @@ class ShellAllocator final : public IMalloc {
   ULONG Release() override { return 1; }  // lives as long as the session
   void* Alloc(SIZE_T size) override {
     void* block = ::operator new(size == 0 ? 1 : size);
-    S().blocks[block] = size;
+    Sh().blocks[block] = size;
     return block;
   }
   void* Realloc(void*, SIZE_T) override { return nullptr; }
   void Free(void* block) override {
     Log("IMalloc::Free", {Hex(reinterpret_cast<std::uintptr_t>(block))});
-    auto found = S().blocks.find(block);
-    if (found == S().blocks.end()) return;  // not ours: the real allocator would corrupt its heap
-    S().blocks.erase(found);
+    auto found = Sh().blocks.find(block);
+    if (found == Sh().blocks.end()) return;  // not ours: the real allocator would corrupt its heap
+    Sh().blocks.erase(found);
     ::operator delete(block);
   }
   SIZE_T GetSize(void* block) override {
-    auto found = S().blocks.find(block);
-    return found == S().blocks.end() ? static_cast<SIZE_T>(-1) : found->second;
+    auto found = Sh().blocks.find(block);
+    return found == Sh().blocks.end() ? static_cast<SIZE_T>(-1) : found->second;
   }
-  int DidAlloc(void* block) override { return S().blocks.count(block) ? 1 : 0; }
+  int DidAlloc(void* block) override { return Sh().blocks.count(block) ? 1 : 0; }
   void HeapMinimize() override {}
 };
 
@@ -392,7 +392,7 @@ HINSTANCE WINAPI ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR para
   auto text = [](LPCSTR value) { return value != nullptr ? std::string(value) : std::string(); };
   Log("ShellExecuteA", {Hex(reinterpret_cast<std::uintptr_t>(owner)), text(verb), text(file),
                         text(parameters), text(folder), std::to_string(show)});
-  S().executes.push_back(ShellExecuteRecord{owner, text(verb), text(file), text(parameters),
+  Sh().executes.push_back(ShellExecuteRecord{owner, text(verb), text(file), text(parameters),
                                             text(folder), show});
   DWORD error = 0;
   if (TakeFault("ShellExecuteA", text(file), ERROR_FILE_NOT_FOUND, &error)) {
@@ -405,26 +405,24 @@ HINSTANCE WINAPI ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR para
 
 namespace winsim {
 
-// ---- Test-facing ----
-
-std::optional<ShellLink> Shell::link(const std::string& path) const {
-  auto found = S().links.find(Upper(path));
-  if (found == S().links.end()) return std::nullopt;
+std::optional<ShellLink> SavedLink(const std::string& path) {
+  auto found = Sh().links.find(Upper(path));
+  if (found == Sh().links.end()) return std::nullopt;
   return found->second.second;
 }
 
-std::vector<std::string> Shell::links() const {
+std::vector<std::string> SavedLinkPaths() {
   std::vector<std::string> paths;
-  for (const auto& [key, entry] : S().links) paths.push_back(entry.first);
+  for (const auto& [key, entry] : Sh().links) paths.push_back(entry.first);
   return paths;
 }
 
-void Shell::setFolder(int folder, const std::string& path) { S().folders[folder] = path; }
+void SetSpecialFolder(int folder, const std::string& path) { Sh().folders[folder] = path; }
 
-std::vector<ShellExecuteRecord> Shell::executes() const { return S().executes; }
+const std::vector<ShellExecuteRecord>& ShellExecutes() { return Sh().executes; }
 
-int Shell::liveObjects() const { return static_cast<int>(S().objects.size()); }
+int LiveShellObjects() { return static_cast<int>(Sh().objects.size()); }
 
-int Shell::liveAllocations() const { return static_cast<int>(S().blocks.size()); }
+int LiveShellAllocations() { return static_cast<int>(Sh().blocks.size()); }
 
 }  // namespace winsim

@@ -1,12 +1,31 @@
-// Message boxes (a window with its text and buttons, run in the one modal loop), beeps, thread
-// timers and hotkeys.
+// Message boxes (a window with its text and buttons, run in the one modal loop) and beeps.
 #include <algorithm>
+#include <deque>
 
-#include "state.h"
+#include "faults.h"
+#include "kernel.h"
+#include "programs.h"
+#include "sim.h"
+#include "user_boxes.h"
+#include "user_dialogs.h"
+#include "user_queue.h"
+#include "user_windows.h"
+
+namespace winsim {
+
+struct BoxesState {
+  std::vector<Box> boxes;  // every box shown in the session
+  std::deque<int> scriptedAnswers;
+  std::vector<UINT> beeps;
+};
+
+}  // namespace winsim
 
 using namespace winsim;
 
 namespace {
+
+BoxesState& B() { return AreaOf(S().boxes); }
 
 constexpr int BoxTextId = 0xFFFF;
 
@@ -36,7 +55,7 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
     id = IDOK;
   }
   if (GetDlgItem(box, id) == nullptr || id == BoxTextId) return TRUE;
-  for (auto& process : P().processes) {
+  for (auto& process : Processes()) {
     for (ModalFrame* frame : process->modal) {
       if (frame->window == box) {
         frame->ended = true;
@@ -58,7 +77,7 @@ HWND MakeBoxWindow(HWND owner, const Box& box, UINT style) {
   HWND window = CreateWindowExA(exStyle, "#32770", caption.c_str(), frame, 0, 0, 300, 120, owner,
                                 nullptr, nullptr, nullptr);
   if (window == nullptr) return nullptr;
-  DialogInfo& info = P().dialogs[window];
+  DialogInfo& info = AddDialog(window);
   info.handle = window;
   info.proc = BoxProc;
   CreateWindowExA(0, "Static", box.text.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 60, 20, 220,
@@ -82,16 +101,16 @@ HWND MakeBoxWindow(HWND owner, const Box& box, UINT style) {
 
 // A scripted answer is the user's click on that button as soon as the box is up.
 void ClickScriptedAnswer(HWND window) {
-  if (P().scriptedAnswers.empty()) return;
-  int answer = P().scriptedAnswers.front();
-  P().scriptedAnswers.pop_front();
+  if (B().scriptedAnswers.empty()) return;
+  int answer = B().scriptedAnswers.front();
+  B().scriptedAnswers.pop_front();
   HWND button = GetDlgItem(window, answer);
   if (button == nullptr || answer == BoxTextId) {
     Fail("a scripted answer " + std::to_string(answer) + " has no button in this box");
     return;
   }
-  QueueInput(MSG{button, WM_LBUTTONDOWN, 0, 0, 0, {0, 0}}, P().held);
-  QueueInput(MSG{button, WM_LBUTTONUP, 0, 0, 0, {0, 0}}, P().held);
+  QueueInput(MSG{button, WM_LBUTTONDOWN, 0, 0, 0, {0, 0}}, HeldKeys());
+  QueueInput(MSG{button, WM_LBUTTONUP, 0, 0, 0, {0, 0}}, HeldKeys());
 }
 
 }  // namespace
@@ -100,7 +119,7 @@ namespace winsim {
 
 const OpenBox* BoxOf(HWND window) {
   if (!IsWindow(window)) return nullptr;
-  for (auto& process : P().processes) {
+  for (auto& process : Processes()) {
     for (const OpenBox* box : process->openBoxes) {
       if (box->window == window) return box;
     }
@@ -108,8 +127,15 @@ const OpenBox* BoxOf(HWND window) {
   return nullptr;
 }
 
+const std::vector<Box>& BoxesShown() { return B().boxes; }
+const std::vector<UINT>& Beeps() { return B().beeps; }
+
+void ScriptAnswers(const std::vector<int>& buttons) {
+  for (int button : buttons) B().scriptedAnswers.push_back(button);
+}
+
 const OpenBox* FrontBox() {
-  for (HWND window : P().zOrder) {
+  for (HWND window : ZOrder()) {
     if (const OpenBox* box = BoxOf(window)) return box;
   }
   return nullptr;
@@ -121,7 +147,7 @@ extern "C" {
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   Log("MessageBoxA", {text != nullptr ? text : "", CaptionText(caption), Hex(style)});
-  Platform& p = P();
+  BoxesState& p = B();
   Box box{text != nullptr ? text : "",
           caption != nullptr ? std::optional<std::string>(caption) : std::nullopt, style, owner,
           nullptr};
@@ -159,66 +185,8 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
 
 BOOL WINAPI MessageBeep(UINT type) {
   Log("MessageBeep", {Hex(type)});
-  P().beeps.push_back(type);
+  B().beeps.push_back(type);
   return TRUE;
-}
-
-UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC callback) {
-  Log("SetTimer", {Hex(reinterpret_cast<std::uintptr_t>(window)), Hex(id), std::to_string(elapseMs)});
-  Platform& p = P();
-  ProcessState* process = CurrentProcess();
-  DWORD error = 0;
-  if (TakeFault("SetTimer", ERROR_NOT_ENOUGH_MEMORY, &error) || process == nullptr) return 0;
-  if (window != nullptr && FindWindowObject(window) == nullptr) {
-    SetError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
-  if (window == nullptr) {
-    id = p.nextTimerId++;  // a thread timer: the system chooses the id
-  } else {
-    std::erase_if(process->timers, [&](const Timer& t) { return t.window == window && t.id == id; });
-  }
-  process->timers.push_back(Timer{window, id, elapseMs, callback, p.nowMs + elapseMs});
-  return window == nullptr ? id : 1;
-}
-
-BOOL WINAPI KillTimer(HWND window, UINT_PTR id) {
-  Log("KillTimer", {Hex(reinterpret_cast<std::uintptr_t>(window)), Hex(id)});
-  ProcessState* process = CurrentProcess();
-  if (process == nullptr) return FALSE;
-  auto removed = std::erase_if(process->timers,
-                               [&](const Timer& t) { return t.window == window && t.id == id; });
-  return removed != 0 ? TRUE : FALSE;
-}
-
-BOOL WINAPI RegisterHotKey(HWND window, int id, UINT modifiers, UINT key) {
-  Log("RegisterHotKey", {Hex(reinterpret_cast<std::uintptr_t>(window)), std::to_string(id),
-                         Hex(modifiers), Hex(key)});
-  Platform& p = P();
-  DWORD error = 0;
-  if (TakeFault("RegisterHotKey", ERROR_HOTKEY_ALREADY_REGISTERED, &error)) return FALSE;
-  bool taken = std::any_of(p.hotkeys.begin(), p.hotkeys.end(), [&](const HotkeyEntry& e) {
-    return (e.modifiers == modifiers && e.key == key) || (e.owner == window && e.id == id);
-  });
-  taken = taken || std::find(p.heldHotkeys.begin(), p.heldHotkeys.end(),
-                             std::make_pair(modifiers, key)) != p.heldHotkeys.end();
-  if (FindWindowObject(window) == nullptr) {
-    SetError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  if (taken) {
-    SetError(ERROR_HOTKEY_ALREADY_REGISTERED);
-    return FALSE;
-  }
-  p.hotkeys.push_back(HotkeyEntry{window, id, modifiers, key, CurrentProcess()});
-  return TRUE;
-}
-
-BOOL WINAPI UnregisterHotKey(HWND window, int id) {
-  Log("UnregisterHotKey", {Hex(reinterpret_cast<std::uintptr_t>(window)), std::to_string(id)});
-  auto removed = std::erase_if(
-      P().hotkeys, [&](const HotkeyEntry& e) { return e.owner == window && e.id == id; });
-  return removed != 0 ? TRUE : FALSE;
 }
 
 }  // extern "C"

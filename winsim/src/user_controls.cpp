@@ -5,11 +5,16 @@
 #include <cstring>
 
 #include "paint.h"
-#include "state.h"
+#include "kernel.h"
+#include "programs.h"
+#include "user_controls.h"
+#include "user_dialogs.h"
+#include "user_windows.h"
 
 namespace winsim {
 
 LRESULT MenuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);  // user_listbox.cpp
 
 namespace {
 
@@ -416,6 +421,7 @@ void RegisterSystemClasses(ProcessState* process) {
   AddSystemClass(process, "Button", ButtonProc, arrow, 0);
   AddSystemClass(process, "Edit", EditProc, LoadCursorA(nullptr, IDC_IBEAM), 0);
   AddSystemClass(process, "Static", StaticProc, arrow, 0);
+  AddSystemClass(process, "ListBox", ListBoxProc, arrow, 0);
   AddSystemClass(process, "#32770", DialogWindowProc, arrow, DLGWINDOWEXTRA);
   AddSystemClass(process, "#32768", MenuWindowProc, arrow, 0);
 }

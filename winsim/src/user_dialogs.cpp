@@ -4,12 +4,28 @@
 #include <algorithm>
 #include <cstring>
 
+#include <map>
+
+#include "faults.h"
+#include "kernel.h"
 #include "paint.h"
-#include "state.h"
+#include "programs.h"
+#include "sim.h"
+#include "user_boxes.h"
+#include "user_controls.h"
+#include "user_dialogs.h"
+#include "user_resources.h"
+#include "user_windows.h"
 
 namespace winsim {
 
+struct DialogsState {
+  std::map<HWND, DialogInfo> dialogs;
+};
+
 namespace {
+
+DialogsState& D() { return AreaOf(S().dialogs); }
 
 constexpr int ScreenWidth = 640, ScreenHeight = 480;
 constexpr int BaseUnitX = 6, BaseUnitY = 13;  // MS Sans Serif 8 on the standard display
@@ -29,8 +45,8 @@ std::string ClassName(const res::ResName& name) {
 }
 
 DialogInfo* InfoOf(HWND dialog) {
-  auto found = P().dialogs.find(dialog);
-  if (found == P().dialogs.end() || FindWindowObject(dialog) == nullptr) return nullptr;
+  auto found = D().dialogs.find(dialog);
+  if (found == D().dialogs.end() || FindWindowObject(dialog) == nullptr) return nullptr;
   return &found->second;
 }
 
@@ -150,9 +166,10 @@ int TemplateIdOf(LPCSTR name) {
 }
 
 // Builds the dialog and its controls and runs WM_INITDIALOG; null (with the last error set) when
-// the template is missing or malformed or a control cannot be made.
+// the template is missing or malformed or a control cannot be made. A modal dialog comes with the
+// frame of the loop that will run it, so that EndDialog during WM_INITDIALOG ends that loop.
 HWND CreateFromTemplate(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc,
-                        LPARAM initParam) {
+                        LPARAM initParam, ModalFrame* frame) {
   std::optional<std::vector<std::uint8_t>> bytes =
       FindModuleResource(instance, res::ResType::Dialog, name);
   if (!bytes) {
@@ -172,9 +189,13 @@ HWND CreateFromTemplate(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
                                 0, owner, nullptr, instance, nullptr);
   if (dialog == nullptr) return nullptr;
   PlaceDialog(dialog, layout);
-  DialogInfo& info = P().dialogs[dialog];
+  DialogInfo& info = D().dialogs[dialog];
   info.handle = dialog;
   info.templateId = TemplateIdOf(name);
+  if (frame != nullptr) {
+    frame->window = dialog;
+    info.frame = frame;
+  }
   if (layout.style & DS_SETFONT) {
     info.fontName = layout.font_name;
     info.fontPoints = layout.font_size;
@@ -210,37 +231,19 @@ HWND CreateFromTemplate(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
 
 bool IsDialog(HWND window) { return InfoOf(window) != nullptr; }
 
-res::ResName ResourceName(LPCSTR name) {
-  if (IS_INTRESOURCE(name)) {
-    return res::ResName(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(name)));
-  }
-  return res::ResName::from_loader_text(name);
-}
+DialogInfo& AddDialog(HWND window) { return D().dialogs[window]; }
 
-std::string DescribeResourceName(LPCSTR name) {
-  if (name == nullptr) return "(null)";
-  if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
-  return name;
-}
+DialogInfo* DialogInfoOf(HWND window) { return InfoOf(window); }
 
-// Every copy of a program has the same instance handle (0x00400000, as on Windows 95/98): a module
-// handle names the module of the calling process.
-std::optional<std::vector<std::uint8_t>> FindModuleResource(HINSTANCE instance, res::ResType type,
-                                                            LPCSTR name) {
-  ProcessState* process = CurrentProcess();
-  if (process == nullptr || instance != process->instance || name == nullptr) return std::nullopt;
-  res::ResName wanted = ResourceName(name);
-  if (process->module != nullptr) {
-    if (!P().resources) return std::nullopt;
-    const res::Resource* found = P().resources->find(res::ResName(type), wanted);
-    if (found == nullptr) return std::nullopt;
-    return found->data;
+std::vector<HWND> OpenDialogs() {
+  std::vector<HWND> list;
+  for (const auto& [handle, info] : D().dialogs) {
+    if (IsDialog(handle) && info.proc != nullptr && !WindowRecord(handle)->owner->ended &&
+        BoxOf(handle) == nullptr) {
+      list.push_back(handle);
+    }
   }
-  if (process->probe && !wanted.is_name) {
-    auto found = P().probeResources.find({static_cast<WORD>(type), wanted.id});
-    if (found != P().probeResources.end()) return found->second;
-  }
-  return std::nullopt;
+  return list;
 }
 
 LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -253,7 +256,7 @@ LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
   }
   info = InfoOf(dialog);
   if (message == WM_NCDESTROY) {
-    P().dialogs.erase(dialog);
+    D().dialogs.erase(dialog);
     return 0;
   }
   if (handled != 0) {
@@ -350,15 +353,11 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
   }
   QuietCalls quiet;
   HWND ownerTop = TopLevelOf(owner);
-  HWND dialog = CreateFromTemplate(instance, templateName, ownerTop, proc, initParam);
-  if (dialog == nullptr) return -1;
-  DialogInfo* info = InfoOf(dialog);
   ModalFrame frame;
   frame.kind = ModalFrame::Dialog;
-  frame.window = dialog;
-  frame.ended = info->ended;  // EndDialog during WM_INITDIALOG
-  frame.result = info->result;
-  info->frame = &frame;
+  HWND dialog = CreateFromTemplate(instance, templateName, ownerTop, proc, initParam, &frame);
+  if (dialog == nullptr) return -1;
+  DialogInfo* info = InfoOf(dialog);
   // The owner takes no input while its modal dialog runs.
   if (ownerTop != nullptr && IsWindowEnabled(ownerTop) && !frame.ended) {
     info->disabledOwner = ownerTop;
@@ -383,7 +382,7 @@ HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND own
   }
   if (CurrentProcess() == nullptr) return nullptr;
   QuietCalls quiet;
-  return CreateFromTemplate(instance, templateName, TopLevelOf(owner), proc, initParam);
+  return CreateFromTemplate(instance, templateName, TopLevelOf(owner), proc, initParam, nullptr);
 }
 
 // Ends a modal dialog's loop with `result` (the owner is enabled again and the dialog hidden at
@@ -396,8 +395,6 @@ BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
     return FALSE;
   }
   QuietCalls quiet;
-  info->ended = true;
-  info->result = result;
   if (info->frame != nullptr) {
     info->frame->ended = true;
     info->frame->result = result;

@@ -4,11 +4,27 @@
 #include <algorithm>
 #include <cctype>
 
-#include "state.h"
+#include <map>
+
+#include "faults.h"
+#include "kernel.h"
+#include "programs.h"
+#include "sim.h"
+#include "user_menus.h"
+#include "user_queue.h"
+#include "user_resources.h"
+#include "user_windows.h"
 
 namespace winsim {
 
+struct MenusState {
+  std::map<HMENU, std::unique_ptr<MenuObject>> menus;
+  std::vector<std::unique_ptr<OpenMenuState>> openMenus;
+};
+
 namespace {
+
+MenusState& U() { return AreaOf(S().menus); }
 
 constexpr UINT StateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT;
 constexpr UINT NotFound = 0xFFFFFFFF;
@@ -16,14 +32,14 @@ constexpr UINT NotFound = 0xFFFFFFFF;
 std::string HandleText(const void* handle) { return Hex(reinterpret_cast<std::uintptr_t>(handle)); }
 
 MenuObject* FindMenu(HMENU handle) {
-  auto it = P().menus.find(handle);
-  if (it == P().menus.end() || it->second->destroyed) return nullptr;
+  auto it = U().menus.find(handle);
+  if (it == U().menus.end() || it->second->destroyed) return nullptr;
   return it->second.get();
 }
 
 HMENU NewMenu() {
   auto handle = static_cast<HMENU>(NewHandle());
-  P().menus[handle] = std::make_unique<MenuObject>();
+  U().menus[handle] = std::make_unique<MenuObject>();
   return handle;
 }
 
@@ -37,7 +53,7 @@ HMENU BuildMenu(const std::vector<res::MenuItem>& items) {
     entry.state = item.flags & (res::menu_flags::grayed | res::menu_flags::disabled |
                                 res::menu_flags::checked);
     if (item.is_popup()) entry.submenu = BuildMenu(item.items);
-    P().menus[handle]->items.push_back(entry);
+    U().menus[handle]->items.push_back(entry);
   }
   return handle;
 }
@@ -87,15 +103,41 @@ char MnemonicOf(const std::string& text) {
   return '\0';
 }
 
-// Chooses an item of the innermost open level, or opens it when it is a popup.
-void Choose(OpenMenuState& state, const MenuEntry& entry) {
+// Chooses the item at `index` of the innermost open level, or opens it beside that level when it
+// is a popup; the owner then prepares the popup (WM_INITMENUPOPUP), as it did the menu.
+void Choose(OpenMenuState& state, std::size_t index) {
+  MenuObject* level = FindMenu(state.levels.back());
+  if (level == nullptr || index >= level->items.size()) return;
+  const MenuEntry entry = level->items[index];
   if (!IsSelectable(entry)) return;  // a greyed item does nothing
   if (entry.submenu != nullptr) {
     state.levels.push_back(entry.submenu);
     state.highlighted.push_back(-1);
+    if (Window* window = FindWindowObject(state.window)) {
+      window->width = MenuColumnWidth * static_cast<int>(state.levels.size());
+    }
+    if (state.notify) {
+      Send(state.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(entry.submenu),
+           MAKELPARAM(index, FALSE));
+    }
     return;
   }
   CloseMenu(state, entry.id);
+}
+
+// A click on the menu window: the item under the pointer. A click on an item of an outer level
+// closes the popups opened beside it first.
+void Click(OpenMenuState& state, LPARAM at) {
+  int x = static_cast<short>(LOWORD(at)), y = static_cast<short>(HIWORD(at));
+  if (x < 0 || y < 0) return;
+  auto level = static_cast<std::size_t>(x / MenuColumnWidth);
+  auto index = static_cast<std::size_t>(y / MenuItemHeight);
+  if (level >= state.levels.size()) return;
+  MenuObject* menu = FindMenu(state.levels[level]);
+  if (menu == nullptr || index >= menu->items.size() || !IsSelectable(menu->items[index])) return;
+  state.levels.resize(level + 1);
+  state.highlighted.resize(level + 1);
+  Choose(state, index);
 }
 
 void MoveHighlight(OpenMenuState& state, int step) {
@@ -120,8 +162,7 @@ bool MenuInput(OpenMenuState& state, MSG& message) {
         CloseMenu(state, std::nullopt);
         return true;
       case WM_LBUTTONUP:
-        if (state.pendingPick) CloseMenu(state, state.pendingPick);
-        state.pendingPick.reset();
+        Click(state, message.lParam);
         return true;
       case WM_KEYDOWN:
         switch (message.wParam) {
@@ -135,7 +176,7 @@ bool MenuInput(OpenMenuState& state, MSG& message) {
             return true;
           case VK_RETURN:
             if (level != nullptr && state.highlighted.back() >= 0) {
-              Choose(state, level->items[static_cast<std::size_t>(state.highlighted.back())]);
+              Choose(state, static_cast<std::size_t>(state.highlighted.back()));
             }
             return true;
           case VK_DOWN: MoveHighlight(state, 1); return true;
@@ -145,9 +186,10 @@ bool MenuInput(OpenMenuState& state, MSG& message) {
       case WM_CHAR: {
         auto typed = static_cast<char>(std::toupper(static_cast<int>(message.wParam & 0xFF)));
         if (level == nullptr) return true;
-        for (const MenuEntry& entry : level->items) {
+        for (std::size_t index = 0; index < level->items.size(); ++index) {
+          const MenuEntry& entry = level->items[index];
           if (!entry.separator && MnemonicOf(entry.text) == typed) {
-            Choose(state, entry);
+            Choose(state, index);
             break;
           }
         }
@@ -176,8 +218,19 @@ LRESULT MenuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 
 const MenuObject* MenuContents(HMENU handle) { return FindMenu(handle); }
 
+POINT MenuItemPoint(std::size_t level, std::size_t index) {
+  return POINT{static_cast<LONG>(level) * MenuColumnWidth + MenuColumnWidth / 2,
+               static_cast<LONG>(index) * MenuItemHeight + MenuItemHeight / 2};
+}
+
 OpenMenuState* TopOpenMenu() {
-  return P().openMenus.empty() ? nullptr : P().openMenus.back().get();
+  return U().openMenus.empty() ? nullptr : U().openMenus.back().get();
+}
+
+const std::vector<std::unique_ptr<OpenMenuState>>& OpenMenus() { return U().openMenus; }
+
+void ForgetMenusOf(const ProcessState* process) {
+  std::erase_if(U().openMenus, [process](const auto& menu) { return menu->process == process; });
 }
 
 void DismissMenu(OpenMenuState& menu) {
@@ -328,7 +381,7 @@ BOOL WINAPI TrackPopupMenuEx(HMENU handle, UINT flags, int x, int y, HWND owner,
     SetError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  for (const auto& open : P().openMenus) {
+  for (const auto& open : U().openMenus) {
     if (open->process == process) {
       SetError(ERROR_POPUP_ALREADY_ACTIVE);
       return FALSE;
@@ -350,16 +403,17 @@ BOOL WINAPI TrackPopupMenuEx(HMENU handle, UINT flags, int x, int y, HWND owner,
   menu->window = window;
   menu->owner = owner;
   menu->process = process;
+  menu->notify = notify;
   menu->levels = {handle};
   menu->highlighted = {-1};
-  P().openMenus.push_back(std::move(state));
+  U().openMenus.push_back(std::move(state));
   ModalFrame frame;
   frame.kind = ModalFrame::Menu;
   frame.window = window;
   menu->frame = &frame;
   RunModalLoop(frame, [menu](MSG& message) { return MenuInput(*menu, message); });
   std::optional<UINT> chosen = menu->chosen;
-  std::erase_if(P().openMenus, [menu](const auto& open) { return open.get() == menu; });
+  std::erase_if(U().openMenus, [menu](const auto& open) { return open.get() == menu; });
   DestroyWindow(window);
   if (notify && FindWindowObject(owner) != nullptr) Send(owner, WM_EXITMENULOOP, TRUE, 0);
   if (flags & TPM_RETURNCMD) return chosen ? static_cast<BOOL>(*chosen) : 0;

@@ -1,18 +1,36 @@
 // The message queue of each program thread: sent, posted and input messages, the quit, timers;
-// the message loop's calls, the one modal loop that boxes, dialogs and menus run, and the keyboard.
+// the message loop's calls, the one modal loop that boxes, dialogs and menus run, the keyboard,
+// thread timers and hotkeys.
 #include <algorithm>
 
+#include "clock.h"
+#include "faults.h"
+#include "kernel.h"
 #include "machine_state.h"
 #include "paint.h"
-#include "state.h"
+#include "programs.h"
+#include "sim.h"
+#include "user_menus.h"
+#include "user_queue.h"
+#include "user_windows.h"
 
 namespace winsim {
 
+struct QueueState {
+  KeyModifiers held;  // the keys the user holds down now (GetAsyncKeyState)
+  POINT cursor{320, 240};
+  UINT_PTR nextTimerId = 0x7F00;
+  std::vector<HotkeyEntry> hotkeys;
+  std::vector<std::pair<UINT, UINT>> heldHotkeys;  // combinations another program holds
+};
+
 namespace {
+
+QueueState& Q() { return AreaOf(S().queue); }
 
 bool TimerDue(const ProcessState* process) {
   return std::any_of(process->timers.begin(), process->timers.end(),
-                     [](const Timer& timer) { return timer.due <= P().nowMs; });
+                     [](const Timer& timer) { return timer.due <= NowMs(); });
 }
 
 void DeliverIncoming(ProcessState* process) {
@@ -71,8 +89,8 @@ bool TakeInput(ProcessState* process, MSG* message, bool remove) {
     if (remove) process->input.pop_front();
     process->keys = event.modifiers;
     *message = event.message;
-    message->time = static_cast<DWORD>(P().nowMs);
-    message->pt = P().cursor;
+    message->time = static_cast<DWORD>(NowMs());
+    message->pt = Q().cursor;
     return true;
   }
   return false;
@@ -138,12 +156,12 @@ bool FetchMessage(ProcessState* process, MSG* message, bool remove) {
   // Timers come last, when nothing else waits; the earliest due first.
   Timer* due = nullptr;
   for (Timer& timer : process->timers) {
-    if (timer.due <= P().nowMs && (due == nullptr || timer.due < due->due)) due = &timer;
+    if (timer.due <= NowMs() && (due == nullptr || timer.due < due->due)) due = &timer;
   }
   if (due == nullptr) return false;
   *message = MSG{due->window, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->callback),
-                 static_cast<DWORD>(P().nowMs), {0, 0}};
-  if (remove) due->due = P().nowMs + std::max<UINT>(due->elapseMs, 1);
+                 static_cast<DWORD>(NowMs()), {0, 0}};
+  if (remove) due->due = NowMs() + std::max<UINT>(due->elapseMs, 1);
   return true;
 }
 
@@ -152,6 +170,29 @@ void QueueInput(const MSG& message, KeyModifiers modifiers, bool addressed) {
   if (Window* window = FindWindowObject(message.hwnd)) process = window->owner;
   if (process == nullptr || process->ended || process->simulated) return;
   process->input.push_back(InputEvent{message, modifiers, addressed});
+}
+
+KeyModifiers& HeldKeys() { return Q().held; }
+POINT& Cursor() { return Q().cursor; }
+
+const std::vector<HotkeyEntry>& Hotkeys() { return Q().hotkeys; }
+
+void PostToQueue(ProcessState* process, const MSG& message) { process->posted.push_back(message); }
+
+void PressHotkey(UINT modifiers, UINT key) {
+  for (const HotkeyEntry& entry : Q().hotkeys) {
+    if (entry.modifiers == modifiers && entry.key == key) {
+      PostToQueue(entry.process, MSG{entry.owner, WM_HOTKEY, static_cast<WPARAM>(entry.id),
+                                     static_cast<LPARAM>((key << 16) | modifiers), 0, {0, 0}});
+      return;
+    }
+  }
+}
+
+void HoldHotkey(UINT modifiers, UINT key) { Q().heldHotkeys.emplace_back(modifiers, key); }
+
+void DropHotkeysOf(const ProcessState* process) {
+  std::erase_if(Q().hotkeys, [process](const HotkeyEntry& entry) { return entry.process == process; });
 }
 
 ModalFrame* InnermostModal(ProcessState* process) {
@@ -238,7 +279,7 @@ LRESULT WINAPI DispatchMessageA(const MSG* message) {
   if (message->message == WM_TIMER && message->lParam != 0) {
     auto callback = reinterpret_cast<TIMERPROC>(message->lParam);
     ProgramCall program;
-    callback(message->hwnd, WM_TIMER, message->wParam, static_cast<DWORD>(P().nowMs));
+    callback(message->hwnd, WM_TIMER, message->wParam, static_cast<DWORD>(NowMs()));
     return 0;
   }
   Window* window = FindWindowObject(message->hwnd);
@@ -299,7 +340,7 @@ void WINAPI PostQuitMessage(int exitCode) {
 
 // The keys the user holds at this moment.
 SHORT WINAPI GetAsyncKeyState(int key) {
-  const KeyModifiers& held = P().held;
+  const KeyModifiers& held = Q().held;
   bool down = (key == VK_SHIFT && held.shift) || (key == VK_CONTROL && held.control) ||
               (key == VK_MENU && held.alt);
   return down ? static_cast<SHORT>(0x8000) : SHORT{0};
@@ -317,7 +358,7 @@ SHORT WINAPI GetKeyState(int key) {
 
 BOOL WINAPI GetCursorPos(POINT* point) {
   if (point == nullptr) return FALSE;
-  *point = P().cursor;
+  *point = Q().cursor;
   return TRUE;
 }
 
@@ -336,6 +377,64 @@ SHORT WINAPI VkKeyScanA(CHAR ch) {
     }
   }
   return -1;
+}
+
+UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC callback) {
+  Log("SetTimer", {Hex(reinterpret_cast<std::uintptr_t>(window)), Hex(id), std::to_string(elapseMs)});
+  QueueState& p = Q();
+  ProcessState* process = CurrentProcess();
+  DWORD error = 0;
+  if (TakeFault("SetTimer", ERROR_NOT_ENOUGH_MEMORY, &error) || process == nullptr) return 0;
+  if (window != nullptr && FindWindowObject(window) == nullptr) {
+    SetError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (window == nullptr) {
+    id = p.nextTimerId++;  // a thread timer: the system chooses the id
+  } else {
+    std::erase_if(process->timers, [&](const Timer& t) { return t.window == window && t.id == id; });
+  }
+  process->timers.push_back(Timer{window, id, elapseMs, callback, NowMs() + elapseMs});
+  return window == nullptr ? id : 1;
+}
+
+BOOL WINAPI KillTimer(HWND window, UINT_PTR id) {
+  Log("KillTimer", {Hex(reinterpret_cast<std::uintptr_t>(window)), Hex(id)});
+  ProcessState* process = CurrentProcess();
+  if (process == nullptr) return FALSE;
+  auto removed = std::erase_if(process->timers,
+                               [&](const Timer& t) { return t.window == window && t.id == id; });
+  return removed != 0 ? TRUE : FALSE;
+}
+
+BOOL WINAPI RegisterHotKey(HWND window, int id, UINT modifiers, UINT key) {
+  Log("RegisterHotKey", {Hex(reinterpret_cast<std::uintptr_t>(window)), std::to_string(id),
+                         Hex(modifiers), Hex(key)});
+  QueueState& p = Q();
+  DWORD error = 0;
+  if (TakeFault("RegisterHotKey", ERROR_HOTKEY_ALREADY_REGISTERED, &error)) return FALSE;
+  bool taken = std::any_of(p.hotkeys.begin(), p.hotkeys.end(), [&](const HotkeyEntry& e) {
+    return (e.modifiers == modifiers && e.key == key) || (e.owner == window && e.id == id);
+  });
+  taken = taken || std::find(p.heldHotkeys.begin(), p.heldHotkeys.end(),
+                             std::make_pair(modifiers, key)) != p.heldHotkeys.end();
+  if (FindWindowObject(window) == nullptr) {
+    SetError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (taken) {
+    SetError(ERROR_HOTKEY_ALREADY_REGISTERED);
+    return FALSE;
+  }
+  p.hotkeys.push_back(HotkeyEntry{window, id, modifiers, key, CurrentProcess()});
+  return TRUE;
+}
+
+BOOL WINAPI UnregisterHotKey(HWND window, int id) {
+  Log("UnregisterHotKey", {Hex(reinterpret_cast<std::uintptr_t>(window)), std::to_string(id)});
+  auto removed = std::erase_if(
+      Q().hotkeys, [&](const HotkeyEntry& e) { return e.owner == window && e.id == id; });
+  return removed != 0 ? TRUE : FALSE;
 }
 
 }  // extern "C"

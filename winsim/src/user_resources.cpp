@@ -1,5 +1,83 @@
-// Icons, cursors and accelerator tables loaded from the module's compiled resources.
-#include "state.h"
+// The module's resources: the program's compiled resources or a probe's, and the icons, cursors
+// and accelerator tables loaded from them.
+#include "user_resources.h"
+
+#include <map>
+#include <memory>
+
+#include "faults.h"
+#include "kernel.h"
+#include "programs.h"
+#include "sim.h"
+#include "user_windows.h"
+
+namespace winsim {
+
+struct AccelTableObject {
+  std::vector<res::Accelerator> entries;
+};
+
+struct ResourcesState {
+  std::optional<res::ResFile> resources;  // the program's compiled resources
+  std::map<std::pair<WORD, WORD>, std::vector<std::uint8_t>> probeResources;  // (type, id)
+  std::map<HACCEL, std::unique_ptr<AccelTableObject>> accelerators;
+  std::map<HICON, std::string> icons;  // handle -> resource name
+  std::map<std::pair<int, std::string>, HICON> iconByName;
+};
+
+namespace {
+
+ResourcesState& R() { return AreaOf(S().resources); }
+
+}  // namespace
+
+void LoadProgramResources(const std::string& path) {
+  auto file = res::load_res_file(path);
+  if (file) {
+    R().resources = std::move(file).value();
+  } else {
+    Report("cannot read the program's resources: " + file.error());
+  }
+}
+
+void AddProbeResource(res::ResType type, WORD id, std::vector<std::uint8_t> bytes) {
+  R().probeResources[{static_cast<WORD>(type), id}] = std::move(bytes);
+}
+
+res::ResName ResourceName(LPCSTR name) {
+  if (IS_INTRESOURCE(name)) {
+    return res::ResName(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(name)));
+  }
+  return res::ResName::from_loader_text(name);
+}
+
+std::string DescribeResourceName(LPCSTR name) {
+  if (name == nullptr) return "(null)";
+  if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
+  return name;
+}
+
+// Every copy of a program has the same instance handle (0x00400000, as on Windows 95/98): a module
+// handle names the module of the calling process.
+std::optional<std::vector<std::uint8_t>> FindModuleResource(HINSTANCE instance, res::ResType type,
+                                                            LPCSTR name) {
+  ProcessState* process = CurrentProcess();
+  if (process == nullptr || instance != process->instance || name == nullptr) return std::nullopt;
+  res::ResName wanted = ResourceName(name);
+  if (process->module != nullptr) {
+    if (!R().resources) return std::nullopt;
+    const res::Resource* found = R().resources->find(res::ResName(type), wanted);
+    if (found == nullptr) return std::nullopt;
+    return found->data;
+  }
+  if (process->probe && !wanted.is_name) {
+    auto found = R().probeResources.find({static_cast<WORD>(type), wanted.id});
+    if (found != R().probeResources.end()) return found->second;
+  }
+  return std::nullopt;
+}
+
+}  // namespace winsim
 
 using namespace winsim;
 
@@ -7,11 +85,11 @@ namespace {
 
 // One shared handle per module, kind and name, as the platform hands out.
 HICON SharedHandle(const std::string& key, const std::string& name) {
-  auto found = P().iconByName.find({0, key});
-  if (found != P().iconByName.end()) return found->second;
+  auto found = R().iconByName.find({0, key});
+  if (found != R().iconByName.end()) return found->second;
   auto handle = static_cast<HICON>(NewHandle());
-  P().icons[handle] = name;
-  P().iconByName[{0, key}] = handle;
+  R().icons[handle] = name;
+  R().iconByName[{0, key}] = handle;
   return handle;
 }
 
@@ -21,8 +99,8 @@ extern "C" {
 
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
   Log("LoadIconA", {DescribeResourceName(name)});
-  if (!FindModuleResource(instance, res::ResType::GroupIcon, name) || !P().resources ||
-      !res::load_icon(*P().resources, ResourceName(name))) {
+  if (!FindModuleResource(instance, res::ResType::GroupIcon, name) || !R().resources ||
+      !res::load_icon(*R().resources, ResourceName(name))) {
     SetError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
@@ -64,15 +142,15 @@ HACCEL WINAPI LoadAcceleratorsA(HINSTANCE instance, LPCSTR name) {
   auto table = std::make_unique<AccelTableObject>();
   table->entries = std::move(entries).value();
   auto handle = static_cast<HACCEL>(NewHandle());
-  P().accelerators[handle] = std::move(table);
+  R().accelerators[handle] = std::move(table);
   return handle;
 }
 
 // A plain-character entry matches the typed character exactly, so only the letter in the case
 // written in the table acts; the first matching entry wins.
 int WINAPI TranslateAcceleratorA(HWND window, HACCEL handle, MSG* message) {
-  auto found = P().accelerators.find(handle);
-  if (found == P().accelerators.end() || FindWindowObject(window) == nullptr) return 0;
+  auto found = R().accelerators.find(handle);
+  if (found == R().accelerators.end() || FindWindowObject(window) == nullptr) return 0;
   for (const res::Accelerator& entry : found->second->entries) {
     bool match = entry.is_virtkey()
                      ? (message->message == WM_KEYDOWN && message->wParam == entry.key)
@@ -89,10 +167,9 @@ int WINAPI TranslateAcceleratorA(HWND window, HACCEL handle, MSG* message) {
 
 namespace winsim {
 
-// The name of the icon resource a handle was loaded from, or empty.
 std::string IconName(HICON icon) {
-  auto found = P().icons.find(icon);
-  return found == P().icons.end() ? std::string() : found->second;
+  auto found = R().icons.find(icon);
+  return found == R().icons.end() ? std::string() : found->second;
 }
 
 }  // namespace winsim

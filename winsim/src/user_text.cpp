@@ -2,7 +2,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "state.h"
+#include "kernel.h"
 
 namespace {
 

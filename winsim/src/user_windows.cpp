@@ -3,13 +3,26 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine_state.h"
+#include "faults.h"
+#include "kernel.h"
 #include "paint.h"
-#include "state.h"
+#include "programs.h"
+#include "sim.h"
+#include "user_menus.h"
+#include "user_queue.h"
+#include "user_windows.h"
 
 namespace winsim {
 
+struct WindowsState {
+  std::map<HWND, std::unique_ptr<Window>> windows;
+  std::vector<HWND> zOrder;  // top-level windows, the frontmost first
+  HWND foreground = nullptr;
+};
+
 namespace {
+
+WindowsState& W() { return AreaOf(S().windows); }
 
 constexpr int WindowExtraLimit = 40;  // the most window words a class can ask for
 
@@ -17,11 +30,11 @@ std::string Text(LPCSTR text) { return text != nullptr ? text : ""; }
 
 std::string HandleText(HWND window) { return Hex(reinterpret_cast<std::uintptr_t>(window)); }
 
-void RemoveFromZOrder(HWND window) { std::erase(P().zOrder, window); }
+void RemoveFromZOrder(HWND window) { std::erase(W().zOrder, window); }
 
 void BringToFront(HWND window) {
   RemoveFromZOrder(window);
-  P().zOrder.insert(P().zOrder.begin(), window);
+  W().zOrder.insert(W().zOrder.begin(), window);
 }
 
 bool IsTopLevel(const Window* window) { return (window->style & WS_CHILD) == 0; }
@@ -35,10 +48,10 @@ void ActivateNextAfter(Window* gone) {
   if (process->focus != nullptr && IsChildOrSelf(gone->handle, process->focus)) {
     process->focus = nullptr;
   }
-  if (P().foreground == gone->handle) P().foreground = nullptr;
+  if (W().foreground == gone->handle) W().foreground = nullptr;
   HWND next = nullptr;
   if (gone->ownerWindow != nullptr && IsReachable(gone->ownerWindow)) next = gone->ownerWindow;
-  for (HWND candidate : P().zOrder) {
+  for (HWND candidate : W().zOrder) {
     if (next != nullptr) break;
     Window* window = FindWindowObject(candidate);
     if (window != nullptr && window != gone && window->owner == process &&
@@ -55,7 +68,7 @@ void DestroyTree(Window* window) {
   HWND handle = window->handle;
   // Owned windows go first, then the window itself is told, then its children.
   std::vector<HWND> owned;
-  for (auto& [other, object] : P().windows) {
+  for (auto& [other, object] : W().windows) {
     if (!object->destroyed && object->ownerWindow == handle) owned.push_back(other);
   }
   for (HWND other : owned) {
@@ -77,7 +90,7 @@ void DestroyTree(Window* window) {
   ProcessState* process = window->owner;
   if (process->focus == handle) process->focus = nullptr;
   if (process->active == handle) process->active = nullptr;
-  if (P().foreground == handle) P().foreground = nullptr;
+  if (W().foreground == handle) W().foreground = nullptr;
   if (Window* parent = FindWindowObject(window->parent)) std::erase(parent->children, handle);
   std::erase_if(process->timers, [handle](const Timer& timer) { return timer.window == handle; });
 }
@@ -109,10 +122,27 @@ void SetVisible(Window* window, bool visible, bool activate) {
 
 }  // namespace
 
+Window* WindowRecord(HWND handle) {
+  auto it = W().windows.find(handle);
+  return it == W().windows.end() ? nullptr : it->second.get();
+}
+
+const std::map<HWND, std::unique_ptr<Window>>& AllWindows() { return W().windows; }
+
+Window* AddWindow(std::unique_ptr<Window> window) {
+  Window* raw = window.get();
+  W().windows[raw->handle] = std::move(window);
+  return raw;
+}
+
+const std::vector<HWND>& ZOrder() { return W().zOrder; }
+
+HWND Foreground() { return W().foreground; }
+
 Window* FindWindowObject(HWND handle) {
   if (handle == nullptr) return nullptr;
-  auto it = P().windows.find(handle);
-  if (it == P().windows.end() || it->second->destroyed) return nullptr;
+  auto it = W().windows.find(handle);
+  if (it == W().windows.end() || it->second->destroyed) return nullptr;
   return it->second.get();
 }
 
@@ -163,7 +193,7 @@ void Activate(HWND handle) {
   Window* window = FindWindowObject(TopLevelOf(handle));
   if (window == nullptr) return;
   ProcessState* process = window->owner;
-  P().foreground = window->handle;
+  W().foreground = window->handle;
   BringToFront(window->handle);
   if (process->active == window->handle) return;
   HWND previous = process->active;
@@ -186,16 +216,16 @@ ClassInfo* FindClass(ProcessState* process, const std::string& name) {
 }
 
 void EndProcessResources(ProcessState* process) {
-  Platform& p = P();
-  for (auto& [handle, window] : p.windows) {
+  WindowsState& state = W();
+  for (auto& [handle, window] : state.windows) {
     if (window->owner == process && !window->destroyed) {
       window->destroyed = true;
       RemoveFromZOrder(handle);
-      if (p.foreground == handle) p.foreground = nullptr;
+      if (state.foreground == handle) state.foreground = nullptr;
     }
   }
-  std::erase_if(p.hotkeys, [process](const HotkeyEntry& entry) { return entry.process == process; });
-  std::erase_if(p.openMenus, [process](const auto& menu) { return menu->process == process; });
+  DropHotkeysOf(process);
+  ForgetMenusOf(process);
   process->timers.clear();
   process->input.clear();
 }
@@ -267,11 +297,11 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD
   } else {
     // The owner of a top-level window is always a top-level window.
     window->ownerWindow = TopLevelOf(parent);
-    P().zOrder.insert(P().zOrder.begin(), window->handle);
+    W().zOrder.insert(W().zOrder.begin(), window->handle);
   }
   Window* raw = window.get();
   HWND handle = raw->handle;
-  P().windows[handle] = std::move(window);
+  W().windows[handle] = std::move(window);
   if (!CallWindow(raw, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(param))) {
     DestroyTree(raw);
     return nullptr;
@@ -411,7 +441,7 @@ HWND WINAPI GetWindow(HWND handle, UINT relation) {
   if (window == nullptr) return nullptr;
   if (relation == GW_OWNER) return IsTopLevel(window) ? window->ownerWindow : nullptr;
   if (relation == GW_CHILD) return window->children.empty() ? nullptr : window->children.front();
-  const std::vector<HWND>* siblings = &P().zOrder;
+  const std::vector<HWND>* siblings = &W().zOrder;
   if (Window* parent = FindWindowObject(window->parent); parent != nullptr && !IsTopLevel(window)) {
     siblings = &parent->children;
   }
@@ -483,7 +513,7 @@ HWND WINAPI SetActiveWindow(HWND handle) {
   return previous;
 }
 
-HWND WINAPI GetForegroundWindow() { return P().foreground; }
+HWND WINAPI GetForegroundWindow() { return W().foreground; }
 
 // Windows 98 lets the program that the user acts on bring its window to the front; winsim lets
 // every program do so (a tray notification counts as the user acting on it).
@@ -492,7 +522,7 @@ BOOL WINAPI SetForegroundWindow(HWND handle) {
   Window* window = FindWindowObject(TopLevelOf(handle));
   if (window == nullptr) return FALSE;
   if (window->owner->simulated) {
-    P().foreground = window->handle;
+    W().foreground = window->handle;
     BringToFront(window->handle);
     return TRUE;
   }

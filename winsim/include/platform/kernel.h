@@ -115,6 +115,10 @@ struct OFSTRUCT {
 };
 static_assert(sizeof(OFSTRUCT) == 136, "OFSTRUCT is 136 bytes");
 
+// ---- Libraries loaded at run time ----
+// An export's address as GetProcAddress gives it; the caller casts it to the export's own type.
+using FARPROC = INT_PTR(WINAPI*)();
+
 // ---- Code pages ----
 #define CP_ACP 0
 
@@ -123,6 +127,10 @@ BOOL WINAPI GetVersionExA(OSVERSIONINFOA* info);
 LPSTR WINAPI GetCommandLineA();
 HMODULE WINAPI GetModuleHandleA(LPCSTR name);
 DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR path, DWORD size);
+// Libraries loaded at run time (libraries.cpp): COMDLG32.DLL is the one that can be loaded.
+HMODULE WINAPI LoadLibraryA(LPCSTR name);
+FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
+BOOL WINAPI FreeLibrary(HMODULE module);
 DWORD WINAPI GetTickCount();
 void WINAPI GetLocalTime(SYSTEMTIME* time);
 DWORD WINAPI GetLastError();

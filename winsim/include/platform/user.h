@@ -1,5 +1,5 @@
 // winsim's declarations of the user area: window classes and windows, the message queue, input, the
-// system's controls (Button, Edit, Static), dialogs, menus, message boxes, timers, hotkeys, text
+// system's controls (Button, Edit, Static, ListBox), dialogs, menus, message boxes, timers, hotkeys, text
 // services, and the end of the session with its broadcasts.
 #pragma once
 
@@ -286,6 +286,35 @@ struct WNDCLASSA {
 #define STM_GETICON 0x0171
 #define STM_SETIMAGE 0x0172
 #define STM_GETIMAGE 0x0173
+
+// List boxes (single selection).
+#define LBS_NOTIFY 0x0001
+#define LBS_SORT 0x0002
+#define LBS_NOINTEGRALHEIGHT 0x0100
+
+#define LB_ADDSTRING 0x0180
+#define LB_INSERTSTRING 0x0181
+#define LB_DELETESTRING 0x0182
+#define LB_RESETCONTENT 0x0184
+#define LB_SETCURSEL 0x0186
+#define LB_GETCURSEL 0x0188
+#define LB_GETTEXT 0x0189
+#define LB_GETTEXTLEN 0x018A
+#define LB_GETCOUNT 0x018B
+#define LB_GETTOPINDEX 0x018E
+#define LB_SETTOPINDEX 0x0197
+#define LB_GETITEMRECT 0x0198
+#define LB_GETITEMDATA 0x0199
+#define LB_SETITEMDATA 0x019A
+#define LB_GETITEMHEIGHT 0x01A1
+
+#define LB_OKAY 0
+#define LB_ERR (-1)
+
+#define LBN_SELCHANGE 1
+#define LBN_DBLCLK 2
+
+#define MK_LBUTTON 0x0001
 
 // ---- Dialogs ----
 #define DS_ABSALIGN 0x0001

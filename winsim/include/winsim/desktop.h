@@ -151,6 +151,10 @@ class User {
   void click(HWND window, int id);
   // Clicks the close box in the caption of `window`.
   void closeBox(HWND window);
+  // Clicks the entry `item` of the list box `id` of `window`, scrolled into view first; fails when
+  // the list has no such entry. doubleChoose clicks it twice, as a double click.
+  void choose(HWND window, int id, const std::string& item);
+  void doubleChoose(HWND window, int id, const std::string& item);
   // Types `text` into the window with the focus, key by key (Shift for capitals).
   void type(const std::string& text);
   // Presses a key or a chord: "enter", "escape", "tab", "shift+tab", "ctrl+enter", "space",
@@ -159,8 +163,10 @@ class User {
   void key(const std::string& chord);
   // Clicks into the edit `id` of `window`, selects what it holds and types `text` over it.
   void fill(HWND window, int id, const std::string& text);
-  // Picks the item of the open popup menu whose text is `text` (with or without its "&"),
-  // through the popups it is in. Fails when no menu is open or the item or a popup is greyed.
+  // Picks the item of the open popup menu whose text is `text` (with or without its "&"), as the
+  // pointer does: every popup on the way is clicked open (its owner prepares it with
+  // WM_INITMENUPOPUP), then the item is clicked, and the menu resolves each click. Fails when no
+  // menu is open, or the item or a popup on the way is greyed (as the owner left it).
   void pick(const std::string& text);
   // Closes the open popup menu without a choice (a click elsewhere).
   void dismissMenu();
@@ -190,6 +196,9 @@ class Dialogs {
   void press(HWND dialog, int id);
   // The user clicks the close box.
   void closeBox(HWND dialog);
+  // The entries of the list box `id` as it shows them, and the selected one (-1: none).
+  std::vector<std::string> items(HWND dialog, int id) const;
+  int selection(HWND dialog, int id) const;
 };
 
 class App {
@@ -340,6 +349,8 @@ class Desktop {
   void holdHotkey(UINT modifiers, UINT key);
 
   int comInitialisations(const App& app) const;  // CoInitialize minus CoUninitialize
+  // The timers of a copy that are set now, in the order they were set.
+  std::vector<TimerInfo> timers(const App& app) const;
 
  private:
   Registry registry_;

@@ -10,14 +10,14 @@
 //   A folder typed there opens that folder; a name with * or ? stays in the field as a filter.
 //   Without OFN_FILEMUSTEXIST a name that names nothing is returned as typed. A shortcut (.lnk) is
 //   returned as the file it points to, unless the caller asked OFN_NODEREFERENCELINKS.
+// - Its library is COMDLG32.DLL, which a program may load at run time (LoadLibraryA, then
+//   GetProcAddress for "GetOpenFileNameA"); pc.faults().fail("LoadLibraryA").onlyFor("comdlg32.dll")
+//   makes that library missing.
 // - Every call is in log() as "GetOpenFileNameA" with the record as the caller filled it:
 //   size, owner, instance, filter (pairs joined by '|'), filter index, file buffer text, its size,
 //   flags (hex), title.
 #pragma once
 
-namespace winsim::file_dialog {
-
-inline constexpr int NameEdit = 1152;
-inline constexpr int FolderText = 1091;
-
-}  // namespace winsim::file_dialog
+// The dialog's control ids, winsim::file_dialog::NameEdit and FolderText, are records the dialog
+// and the tests share.
+#include "winsim/records.h"

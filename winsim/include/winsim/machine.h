@@ -57,6 +57,8 @@ class Apps {
   std::vector<SimApp> all() const;
   // The window stops taking messages from now on.
   void hang(HWND window);
+  // The application ends now, as when it quits or crashes: its windows go with it, unasked.
+  void end(const SimApp& app, UINT exitCode = 0);
   // The process id of a program copy (GetCurrentProcessId in that copy).
   DWORD pidOf(const App& app) const;
   // Kernel handles (processes, threads, files, devices) opened by programs and not yet closed.

@@ -1,7 +1,7 @@
 // The records that winsim keeps and that tests read or hand in: boxes, faults, tray icons,
 // registry values, the call log, what windows show, shell links, other applications' behaviour,
-// the end of the session, drives and program starts. Plain data, shared by the platform areas and
-// the test-facing layer (winsim/desktop.h, winsim/machine.h).
+// the end of the session, drives, program starts and the open-file dialog's control ids. Plain
+// data, shared by the platform areas and the test-facing layer (winsim/desktop.h, machine.h).
 #pragma once
 
 #include <chrono>
@@ -53,6 +53,15 @@ struct RegistryValue {
 struct CallRecord {
   std::string function;
   std::vector<std::string> args;
+};
+
+// A timer a program has set and not killed, as the system keeps it.
+struct TimerInfo {
+  HWND window = nullptr;  // null for a thread timer
+  UINT_PTR id = 0;
+  UINT elapseMs = 0;
+  TIMERPROC callback = nullptr;
+  std::uint64_t dueMs = 0;  // virtual time of its next firing
 };
 
 struct FontInfo {
@@ -179,5 +188,14 @@ struct ProgramStart {
   bool started = false;
   DWORD pid = 0;
 };
+
+
+// The open-file dialog's name field and the static that shows its folder (winsim/file_dialog.h).
+namespace file_dialog {
+
+inline constexpr int NameEdit = 1152;
+inline constexpr int FolderText = 1091;
+
+}  // namespace file_dialog
 
 }  // namespace winsim

@@ -1,9 +1,20 @@
-// The test-facing user side: the person at the machine (clicks, keys, typed text, menus, boxes),
-// the notification area's clicks, dialogs and menus as they show, and what is on screen.
+// The person at the machine (clicks, keys, typed text, menus, boxes), the notification area's
+// clicks, and dialogs as they show. Every step queues input as a user makes it and lets the
+// programs run until they wait again.
 #include <algorithm>
 #include <cctype>
 
-#include "state.h"
+#include "desktop/screen.h"
+#include "kernel.h"
+#include "programs.h"
+#include "tray.h"
+#include "user_boxes.h"
+#include "user_controls.h"
+#include "user_dialogs.h"
+#include "user_menus.h"
+#include "user_queue.h"
+#include "user_resources.h"
+#include "user_windows.h"
 #include "winsim/desktop.h"
 
 namespace winsim {
@@ -14,61 +25,15 @@ constexpr POINT TrayIconPoint{620, 468};  // where the notification area shows t
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string DescribeControl(const Window& control, HWND focus) {
-  int id = control.id == 0xFFFF ? -1 : control.id;
-  std::string line = "    " + control.className + " " + std::to_string(id) + " " +
-                     Quoted(control.title);
-  if (control.className == "Button") {
-    UINT type = control.style & BS_TYPEMASK;
-    if (type == BS_DEFPUSHBUTTON) line += " [default]";
-    if (type == BS_GROUPBOX) line += " [group box]";
-    if (control.control.check == BST_CHECKED) line += " [checked]";
-  }
-  if ((control.style & WS_VISIBLE) == 0) line += " [hidden]";
-  if (control.style & WS_DISABLED) line += " [disabled]";
-  if (control.handle == focus) line += " [focus]";
-  return line + "\n";
-}
-
-void DescribeItems(const MenuObject* menu, const std::string& indent, std::string& out) {
-  if (menu == nullptr) return;
-  for (const MenuEntry& entry : menu->items) {
-    if (entry.separator) {
-      out += indent + "----\n";
-      continue;
-    }
-    out += indent + Quoted(entry.text);
-    if (entry.state & MF_CHECKED) out += " [checked]";
-    if (entry.state & (MF_GRAYED | MF_DISABLED)) out += " [greyed]";
-    out += "\n";
-    if (entry.submenu != nullptr) DescribeItems(MenuContents(entry.submenu), indent + "  ", out);
-  }
-}
-
-std::vector<MenuItemInfo> ItemsOf(HMENU handle) {
-  std::vector<MenuItemInfo> items;
-  const MenuObject* menu = MenuContents(handle);
-  if (menu == nullptr) return items;
-  for (const MenuEntry& entry : menu->items) {
-    MenuItemInfo item;
-    item.text = entry.text;
-    item.id = entry.submenu != nullptr ? 0 : entry.id;
-    item.separator = entry.separator;
-    item.checked = (entry.state & MF_CHECKED) != 0;
-    item.grayed = (entry.state & (MF_GRAYED | MF_DISABLED)) != 0;
-    if (entry.submenu != nullptr) item.items = ItemsOf(entry.submenu);
-    items.push_back(item);
-  }
-  return items;
-}
-
-// The path to the menu item with that text: each popup on the way, then the item.
-bool FindPath(HMENU handle, const std::string& wanted, std::vector<const MenuEntry*>& path) {
+// The path to the menu item with that text: the position of each popup on the way, then the
+// item's.
+bool FindPath(HMENU handle, const std::string& wanted, std::vector<std::size_t>& path) {
   const MenuObject* menu = MenuContents(handle);
   if (menu == nullptr) return false;
-  for (const MenuEntry& entry : menu->items) {
+  for (std::size_t index = 0; index < menu->items.size(); ++index) {
+    const MenuEntry& entry = menu->items[index];
     if (entry.separator) continue;
-    path.push_back(&entry);
+    path.push_back(index);
     if (WithoutMnemonics(entry.text) == wanted && entry.submenu == nullptr) return true;
     if (entry.submenu != nullptr && FindPath(entry.submenu, wanted, path)) return true;
     path.pop_back();
@@ -76,8 +41,34 @@ bool FindPath(HMENU handle, const std::string& wanted, std::vector<const MenuEnt
   return false;
 }
 
+// Whether the user can take the path from `menu` on: no popup on the way and not the item is
+// greyed. Fails the test at the first that is.
+bool CanTake(HMENU handle, const std::vector<std::size_t>& path) {
+  for (std::size_t index : path) {
+    const MenuEntry& entry = MenuContents(handle)->items[index];
+    if (entry.state & (MF_GRAYED | MF_DISABLED)) {
+      Fail("the menu item " + Quoted(entry.text) + " is greyed");
+      return false;
+    }
+    handle = entry.submenu;
+  }
+  return true;
+}
+
+// The pointer goes to the item at `index` of the open level `level` and clicks it.
+void ClickMenuItem(const OpenMenuState& menu, std::size_t level, std::size_t index) {
+  POINT at = MenuItemPoint(level, index);
+  RECT rect{};
+  GetWindowRect(menu.window, &rect);
+  Cursor() = POINT{rect.left + at.x, rect.top + at.y};
+  LPARAM where = MAKELPARAM(at.x, at.y);
+  QueueInput(MSG{menu.window, WM_LBUTTONDOWN, 0, where, 0, {0, 0}}, HeldKeys());
+  QueueInput(MSG{menu.window, WM_LBUTTONUP, 0, where, 0, {0, 0}}, HeldKeys());
+  SettleAll();
+}
+
 HWND ForegroundOfPrograms() {
-  Window* window = FindWindowObject(P().foreground);
+  Window* window = FindWindowObject(Foreground());
   if (window == nullptr || window->owner->simulated) return nullptr;
   return window->handle;
 }
@@ -86,7 +77,7 @@ HWND ForegroundOfPrograms() {
 void PointAt(HWND handle) {
   RECT rect{};
   if (GetWindowRect(handle, &rect)) {
-    P().cursor = POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    Cursor() = POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
   }
 }
 
@@ -116,8 +107,8 @@ HWND ClickTarget(Window* control) {
 
 void QueueClick(HWND target) {
   PointAt(target);
-  QueueInput(MSG{target, WM_LBUTTONDOWN, 0, 0, 0, {0, 0}}, P().held);
-  QueueInput(MSG{target, WM_LBUTTONUP, 0, 0, 0, {0, 0}}, P().held);
+  QueueInput(MSG{target, WM_LBUTTONDOWN, 0, 0, 0, {0, 0}}, HeldKeys());
+  QueueInput(MSG{target, WM_LBUTTONUP, 0, 0, 0, {0, 0}}, HeldKeys());
 }
 
 struct Chord {
@@ -127,7 +118,7 @@ struct Chord {
 
 std::optional<Chord> ParseChord(const std::string& text) {
   Chord chord;
-  chord.modifiers = P().held;
+  chord.modifiers = HeldKeys();
   std::string rest = text;
   for (;;) {
     std::size_t plus = rest.find('+');
@@ -188,31 +179,6 @@ std::optional<TrayIcon> IconFor(const Tray& tray, const App& app) {
 
 }  // namespace
 
-std::string DescribeScreen() {
-  std::string out;
-  for (HWND handle : P().zOrder) {
-    Window* window = FindWindowObject(handle);
-    if (window == nullptr || (window->style & WS_VISIBLE) == 0 || window->owner->simulated) {
-      continue;
-    }
-    if (window->className == "#32768") {
-      out += "  popup menu\n";
-      for (const auto& open : P().openMenus) {
-        if (open->window == handle) DescribeItems(MenuContents(open->menu), "    ", out);
-      }
-      continue;
-    }
-    out += "  " + Quoted(window->title) + " (" + window->className + ")";
-    if (handle == P().foreground) out += " [foreground]";
-    if (window->style & WS_DISABLED) out += " [disabled]";
-    out += "\n";
-    for (HWND child : window->children) {
-      if (Window* control = FindWindowObject(child)) out += DescribeControl(*control, window->owner->focus);
-    }
-  }
-  return out.empty() ? "  (no window of a program is visible)\n" : out;
-}
-
 // ---- User ----
 
 void User::answer(int button) {
@@ -236,7 +202,7 @@ void User::answer(int button) {
 }
 
 void User::willAnswer(std::vector<int> buttons) {
-  for (int button : buttons) P().scriptedAnswers.push_back(button);
+  ScriptAnswers(buttons);
 }
 
 void User::press(const std::string& text) {
@@ -285,7 +251,7 @@ void User::closeBox(HWND window) {
     return;
   }
   PointAt(window);
-  QueueInput(MSG{window, WM_NCLBUTTONDOWN, HTCLOSE, 0, 0, {0, 0}}, P().held);
+  QueueInput(MSG{window, WM_NCLBUTTONDOWN, HTCLOSE, 0, 0, {0, 0}}, HeldKeys());
   SettleAll();
 }
 
@@ -299,12 +265,12 @@ void User::type(const std::string& text) {
     SHORT scan = VkKeyScanA(ch);
     if (scan == -1) {
       // A character without a key of its own comes as the character alone (Alt and the keypad).
-      QueueInput(MSG{foreground, WM_CHAR, static_cast<unsigned char>(ch), 1, 0, {0, 0}}, P().held);
+      QueueInput(MSG{foreground, WM_CHAR, static_cast<unsigned char>(ch), 1, 0, {0, 0}}, HeldKeys());
       continue;
     }
     Chord chord;
     chord.key = static_cast<UINT>(scan & 0xFF);
-    chord.modifiers = P().held;
+    chord.modifiers = HeldKeys();
     chord.modifiers.shift = chord.modifiers.shift || (scan & 0x100) != 0;
     QueueKey(foreground, chord);
   }
@@ -328,9 +294,9 @@ void User::key(const std::string& text) {
 }
 
 void User::fill(HWND window, int id, const std::string& text) {
-  int failuresBefore = P().failures;
+  int failuresBefore = FailureCount();
   click(window, id);
-  if (P().failures != failuresBefore) return;
+  if (FailureCount() != failuresBefore) return;
   key("home");
   key("shift+end");
   type(text);
@@ -342,21 +308,34 @@ void User::pick(const std::string& text) {
     Fail("the user picks " + Quoted(text) + ", but no menu is open");
     return;
   }
-  std::vector<const MenuEntry*> path;
-  if (!FindPath(menu->menu, WithoutMnemonics(text), path)) {
+  std::string wanted = WithoutMnemonics(text);
+  std::vector<std::size_t> path;
+  if (!FindPath(menu->menu, wanted, path)) {
     Fail("the open menu has no item " + Quoted(text));
     return;
   }
-  for (const MenuEntry* entry : path) {
-    if (entry->state & (MF_GRAYED | MF_DISABLED)) {
-      Fail("the menu item " + Quoted(entry->text) + " is greyed");
-      return;
+  if (!CanTake(menu->menu, path)) return;
+  // Each popup on the way is clicked open beside its menu, then the item is clicked; the menu's
+  // own loop resolves every click. The owner may change a popup as it opens, so the rest of the
+  // way is found again in each popup that opened.
+  for (std::size_t level = 0; level < path.size(); ++level) {
+    if (level > 0) {
+      menu = TopOpenMenu();
+      if (menu == nullptr || menu->levels.size() != level + 1) {
+        Fail("the popup menu on the way to " + Quoted(text) + " did not open");
+        return;
+      }
+      std::vector<std::size_t> rest;
+      if (!FindPath(menu->levels[level], wanted, rest)) {
+        Fail("the popup menu has no item " + Quoted(text));
+        return;
+      }
+      if (!CanTake(menu->levels[level], rest)) return;
+      path.resize(level);
+      path.insert(path.end(), rest.begin(), rest.end());
     }
+    ClickMenuItem(*menu, level, path[level]);
   }
-  menu->pendingPick = path.back()->id;
-  PointAt(menu->window);
-  QueueInput(MSG{menu->window, WM_LBUTTONUP, 0, 0, 0, {0, 0}}, P().held);
-  SettleAll();
 }
 
 void User::dismissMenu() {
@@ -370,18 +349,11 @@ void User::dismissMenu() {
 }
 
 void User::pressHotkey(UINT modifiers, UINT key) {
-  for (const HotkeyEntry& entry : P().hotkeys) {
-    if (entry.modifiers == modifiers && entry.key == key) {
-      entry.process->posted.push_back(
-          MSG{entry.owner, WM_HOTKEY, static_cast<WPARAM>(entry.id),
-              static_cast<LPARAM>((key << 16) | modifiers), 0, {0, 0}});
-      break;
-    }
-  }
+  PressHotkey(modifiers, key);
   SettleAll();
 }
 
-void User::holdShift(bool down) { P().held.shift = down; }
+void User::holdShift(bool down) { HeldKeys().shift = down; }
 
 void User::typeChar(const App& app, char ch) {
   std::vector<HWND> windows = app.windows();
@@ -390,7 +362,7 @@ void User::typeChar(const App& app, char ch) {
     return;
   }
   SHORT scan = VkKeyScanA(ch);
-  KeyModifiers keys = P().held;
+  KeyModifiers keys = HeldKeys();
   if (scan == -1) {
     QueueInput(MSG{windows.front(), WM_CHAR, static_cast<unsigned char>(ch), 1, 0, {0, 0}}, keys,
                true);
@@ -406,13 +378,13 @@ void User::typeChar(const App& app, char ch) {
 
 // ---- Tray ----
 
-std::vector<TrayIcon> Tray::icons() const { return P().tray; }
+std::vector<TrayIcon> Tray::icons() const { return TrayIcons(); }
 
 std::optional<TrayIcon> Tray::iconOf(const App& app) const {
   // An icon whose owner window has gone still belongs to the copy that made it.
-  for (const TrayIcon& icon : P().tray) {
-    auto owner = P().windows.find(icon.owner);
-    if (owner != P().windows.end() && owner->second->owner == app.process) return icon;
+  for (const TrayIcon& icon : TrayIcons()) {
+    Window* owner = WindowRecord(icon.owner);
+    if (owner != nullptr && owner->owner == app.process) return icon;
   }
   return std::nullopt;
 }
@@ -425,11 +397,11 @@ void Tray::notify(const App& app, UINT mouseMessage) {
                mouseMessage == WM_MBUTTONDOWN || mouseMessage == WM_LBUTTONDBLCLK ||
                mouseMessage == WM_RBUTTONDBLCLK || mouseMessage == WM_MBUTTONDBLCLK;
   if (OpenMenuState* menu = TopOpenMenu(); menu != nullptr && press) DismissMenu(*menu);
-  P().cursor = TrayIconPoint;
+  Cursor() = TrayIconPoint;
   Window* owner = FindWindowObject(icon->owner);
   if (owner == nullptr || owner->owner->ended) return;  // a ghost icon: nobody answers
-  owner->owner->posted.push_back(MSG{icon->owner, icon->callbackMessage, icon->id,
-                                     static_cast<LPARAM>(mouseMessage), 0, {0, 0}});
+  PostToQueue(owner->owner, MSG{icon->owner, icon->callbackMessage, icon->id,
+                                static_cast<LPARAM>(mouseMessage), 0, {0, 0}});
   SettleAll();
 }
 
@@ -452,28 +424,21 @@ void Tray::rightClick(const App& app) {
 // ---- Dialogs ----
 
 void Dialogs::addProbeTemplate(WORD id, std::vector<std::uint8_t> templateBytes) {
-  P().probeResources[{static_cast<WORD>(res::ResType::Dialog), id}] = std::move(templateBytes);
+  AddProbeResource(res::ResType::Dialog, id, std::move(templateBytes));
 }
 
 void Dialogs::addProbeMenu(WORD id, std::vector<std::uint8_t> menuBytes) {
-  P().probeResources[{static_cast<WORD>(res::ResType::Menu), id}] = std::move(menuBytes);
+  AddProbeResource(res::ResType::Menu, id, std::move(menuBytes));
 }
 
 std::vector<HWND> Dialogs::open() const {
-  std::vector<HWND> list;
-  for (const auto& [handle, info] : P().dialogs) {
-    if (IsDialog(handle) && info.proc != nullptr && !P().windows[handle]->owner->ended &&
-        BoxOf(handle) == nullptr) {
-      list.push_back(handle);
-    }
-  }
-  return list;
+  return OpenDialogs();
 }
 
 HWND Dialogs::find(int templateId) const {
   HWND newest = nullptr;
   for (HWND handle : open()) {
-    if (P().dialogs[handle].templateId == templateId) newest = handle;
+    if (DialogInfoOf(handle)->templateId == templateId) newest = handle;
   }
   return newest;
 }
@@ -534,19 +499,5 @@ void Dialogs::closeBox(HWND dialog) {
   User user;
   user.closeBox(dialog);
 }
-
-// ---- Desktop: what shows ----
-
-std::optional<OpenMenu> Desktop::openMenu() const {
-  OpenMenuState* menu = TopOpenMenu();
-  if (menu == nullptr) return std::nullopt;
-  return OpenMenu{menu->window, menu->owner, ItemsOf(menu->menu)};
-}
-
-std::vector<MenuItemInfo> Desktop::menu(HMENU handle) const { return ItemsOf(handle); }
-
-HWND Desktop::foreground() const { return P().foreground; }
-
-std::string Desktop::screen() const { return DescribeScreen(); }
 
 }  // namespace winsim

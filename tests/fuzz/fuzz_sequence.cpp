@@ -1,0 +1,865 @@
+// Fuzz target: a start-up (stored values, hotkeys other programs hold, the time of day, a command
+// line) and then a sequence of steps on winsim, each a thing the user, the clock or another program
+// can do. After every step it checks what must always hold and traps, with a message, when it does
+// not. A step that does not fit what is on screen (a box answer with no box up) does nothing.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/settings_record.h"
+#include "res/resource.h"
+#include "winsim/desktop.h"
+#include "winsim/file_dialog.h"
+#include "winsim/program.h"
+
+namespace {
+
+using winsim::App;
+using winsim::Desktop;
+
+const std::string SettingsKey = "SOFTWARE\\Velmora\\Haltix95";
+constexpr const char* ConfirmText = "Are you sure you want to exit ?";
+// The boxes that say a timed exit will not happen: none of them may be up while it is armed.
+const char* const RefusedTimedExit[] = {"Warning time is bigger than timeout", "Invalid time",
+                                        "Timer not started (Invalid time ?)"};
+
+// The stored values the program reads, with the data length it writes each with.
+struct StoredName {
+  const char* name;
+  std::size_t length;
+};
+const StoredName StoredNames[] = {
+    {"ForceFlag", 7},  {"ClickFlag", 7},     {"ConfirmFlag", 7},    {"EjectFlag", 7},
+    {"ExitType", 7},   {"TimerFlag", 7},     {"TimerValue", 7},     {"AtFlag", 7},
+    {"AtValue", 7},    {"WarnFlag", 7},      {"WarnValue", 7},      {"BlockFlag", 7},
+    {"HotkeyFlag", 7}, {"HotKey", 7},        {"RunBeforeExit", 7},  {"ProgramsToRun", 1024},
+    {"WarningText", 100}};
+
+// Paths the file dialog is given besides arbitrary text: programs with and without blanks, a
+// document, a shortcut, a folder, and long paths around the edit's and the slot's limits.
+const char* const BrowsePaths[] = {
+    "C:\\TOOLS\\TOOL.EXE",
+    "C:\\Program Files\\Tool\\tool.exe",
+    "C:\\DOCS\\README.TXT",
+    "C:\\DOCS\\Tool.lnk",
+    "C:\\TOOLS",
+    "C:\\DOCS\\A Very Long Folder Name For Documents\\Another Long Folder Name Inside It\\"
+    "Yet Another Folder With A Long Name\\And One More Folder Name To Pass The Limit\\"
+    "The Last Folder Before The File\\a program with a long name.exe",
+};
+
+// Letters of the accelerators and a few others, in both cases.
+constexpr const char* AcceleratorLetters = "UBRDLCSPFMNHIEAXTOubrdlcspfmnhieaxtoQqZz";
+
+[[noreturn]] void Broken(const std::string& what, Desktop& pc) {
+  std::fprintf(stderr, "INVARIANT BROKEN: %s\nOn screen:\n%s\n", what.c_str(), pc.screen().c_str());
+  if (std::getenv("SEQUENCE_TRACE") != nullptr) {
+    std::vector<winsim::CallRecord> log = pc.log();
+    for (std::size_t at = log.size() > 60 ? log.size() - 60 : 0; at < log.size(); ++at) {
+      std::string args;
+      for (const std::string& arg : log[at].args) args += " " + arg;
+      std::fprintf(stderr, "  %s%s\n", log[at].function.c_str(), args.c_str());
+    }
+  }
+  std::fflush(stderr);
+  __builtin_trap();
+}
+
+std::string Upper(std::string text) {
+  for (char& ch : text) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return text;
+}
+
+// What winsim reports as wrong during the session (a program that never waits again, a message
+// never taken, a step the user cannot do): every one of them breaks the run.
+std::vector<std::string> g_failures;
+
+// One copy of the program and what the checks know of it.
+struct Copy {
+  App app;
+  std::set<UINT> allowedKeys;  // hotkey letters the copy may register
+  // OK in Set Hotkey registers the letter whatever the timer state; such a registration may stay
+  // while that timed exit is armed (everywhere else the hotkey is released while one is).
+  bool registeredByOkWhileArmed = false;
+};
+
+class Session {
+ public:
+  // At most three copies run: the first and two more, so that pointers to them stay valid.
+  explicit Session(FuzzedDataProvider& input) : in(input) { copies.reserve(3); }
+
+  void Run();
+
+ private:
+  FuzzedDataProvider& in;
+  Desktop pc;
+  std::vector<Copy> copies;
+  std::map<std::string, winsim::RegistryValue> storedAtStart;  // by upper-case name
+  int exitsInEpisode = 0;
+  bool secondCopyResident = false;
+  bool hotkeyOkPressed = false;  // this step pressed OK or Enter in the Set Hotkey dialog
+  std::set<HWND> refusalsSeen;   // boxes refusing a timed exit, once checked
+  std::set<HWND> exitBoxes;      // boxes that an exit's steps opened
+
+  // ---- Set-up ----
+  void SetUpMachine();
+  void StoreValues();
+  void StartFirstCopy();
+  void AllowStartupLetter(Copy& copy);
+
+  // ---- What is on screen ----
+  const Copy* First() { return copies.empty() ? nullptr : &copies.front(); }
+  static bool Running(const App& app) { return !app.ended(); }
+  static bool Running(const Copy& copy) { return !copy.app.ended(); }
+  HWND MainWindowOf(const App& app);
+  bool Owns(const App& app, HWND window);
+  std::vector<winsim::TimerInfo> TimersOf(const App& app, const char* callbackName);
+  bool Armed(const App& app) { return !TimersOf(app, "_Z11OnExitTimerP6HWND__jmj").empty(); }
+  int ConfirmBoxes(const App& app);
+  std::set<HWND> BoxesOf(const App& app);
+  bool ExitUnderWay();
+  HWND FrontDialog();
+  int ExitsPerformed();
+
+  // ---- Steps ----
+  bool Step();
+  void TrayNotify(std::initializer_list<UINT> messages);
+  void TrayPress(bool shift);
+  void TrayDoubleClick();
+  void TrayRightPress();
+  void MenuPick();
+  void MenuDismiss();
+  void AcceleratorLetter();
+  void Hotkey();
+  void BoxAnswer();
+  void DialogClick();
+  void DialogType();
+  void DialogKey();
+  void DialogClose();
+  void FileDialog();
+  void ClockAdvance();
+  void PostCommand();
+  void QueryEndSession();
+  void SecondCopy();
+  void CloseEverything();
+
+  // ---- The checks ----
+  void NoteHotkeyDialog(bool& open, std::string& letter, bool& ticked);
+  void AfterHotkeyDialog(bool wasOpen, const std::string& letter, bool ticked);
+  void CheckAll(const char* step, bool trigger, bool liveBefore, int exitsBefore);
+  void CheckCopy(const Copy& copy);
+  void CheckRecord(const App& app);
+  void CheckRegistry();
+};
+
+// ---- Set-up ----
+
+void Session::SetUpMachine() {
+  winsim::AppSpec quick;
+  quick.endsAfter = std::chrono::milliseconds(1500);
+  pc.files().addProgram("C:\\TOOLS\\TOOL.EXE", quick);
+  pc.files().addProgram("C:\\Program Files\\Tool\\tool.exe", quick);
+  pc.files().addProgram("C:\\Program.exe", quick);
+  pc.files().addProgram("C:\\TOOLS\\VIEW.EXE", quick);
+  pc.files().addDocument("C:\\DOCS\\README.TXT", "C:\\TOOLS\\VIEW.EXE");
+  pc.files().addShortcut("C:\\DOCS\\Tool.lnk", "C:\\TOOLS\\TOOL.EXE");
+  // Another program holds up to two Ctrl+Alt combinations.
+  for (int held = in.ConsumeIntegralInRange(0, 2); held > 0; --held) {
+    pc.holdHotkey(MOD_ALT | MOD_CONTROL, in.ConsumeIntegralInRange<UINT>('A', 'Z'));
+  }
+  int second = in.ConsumeIntegralInRange(0, 86399);
+  pc.clock().setLocalTime(second / 3600, second / 60 % 60, second % 60);
+}
+
+void Session::StoreValues() {
+  for (int count = in.ConsumeIntegralInRange(0, 8); count > 0; --count) {
+    const StoredName& name = StoredNames[in.ConsumeIntegralInRange<std::size_t>(
+        0, std::size(StoredNames) - 1)];
+    std::string text = in.ConsumeRandomLengthString(40);
+    bool asText = in.ConsumeBool() || in.ConsumeBool();  // mostly a text with its NUL
+    std::vector<std::uint8_t> data(text.begin(), text.end());
+    DWORD type = REG_SZ;
+    if (asText) {
+      data.push_back(0);
+    } else {
+      type = in.ConsumeIntegralInRange<DWORD>(0, 7);
+    }
+    pc.registry().set(HKEY_LOCAL_MACHINE, SettingsKey, name.name, type, data);
+  }
+  for (const std::string& name : pc.registry().valueNames(HKEY_LOCAL_MACHINE, SettingsKey)) {
+    storedAtStart[Upper(name)] = *pc.registry().get(HKEY_LOCAL_MACHINE, SettingsKey, name);
+  }
+}
+
+void Session::StartFirstCopy() {
+  std::string line = in.ConsumeRandomLengthString(48);
+  line = line.substr(0, line.find('\0'));
+  int exitsBefore = ExitsPerformed();
+  copies.push_back(Copy{pc.start(line), {}, false});
+  AllowStartupLetter(copies.back());
+  // A box that start-up left up ("/n" with the question) belongs to the exit it started.
+  if (Running(copies.back())) {
+    for (HWND box : BoxesOf(copies.back().app)) exitBoxes.insert(box);
+  }
+  // Start-up may perform one exit ("/n") and arm one timed exit; no more.
+  if (ExitsPerformed() - exitsBefore > 1) Broken("start-up performed more than one exit", pc);
+  exitsInEpisode = ExitsPerformed() - exitsBefore;
+  CheckAll("start-up", true, false, ExitsPerformed());
+}
+
+// The letter that start-up took (stored or from the command line) may be registered whenever
+// the hotkey is on; it is read from the record, as nothing on screen shows it before the dialog.
+void Session::AllowStartupLetter(Copy& copy) {
+  if (copy.app.ended()) return;
+  const auto* s = static_cast<const Settings*>(copy.app.global("SettingsRecord"));
+  if (s != nullptr) copy.allowedKeys.insert(static_cast<unsigned char>(s->HotKey[0]));
+}
+
+// ---- What is on screen ----
+
+HWND Session::MainWindowOf(const App& app) {
+  for (HWND window : app.windows()) {
+    auto info = pc.window(window);
+    if (info && info->className == "Haltix95") return window;
+  }
+  return nullptr;
+}
+
+bool Session::Owns(const App& app, HWND window) {
+  std::vector<HWND> windows = app.windows();
+  return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+std::vector<winsim::TimerInfo> Session::TimersOf(const App& app, const char* callbackName) {
+  std::vector<winsim::TimerInfo> found;
+  if (app.ended()) return found;
+  void* callback = app.global(callbackName);
+  for (const winsim::TimerInfo& timer : pc.timers(app)) {
+    if (reinterpret_cast<void*>(timer.callback) == callback) found.push_back(timer);
+  }
+  return found;
+}
+
+// The boxes of the copy that are open now.
+std::set<HWND> Session::BoxesOf(const App& app) {
+  std::set<HWND> open;
+  for (const winsim::Box& box : pc.boxes()) {
+    if (box.window != nullptr && Owns(app, box.window)) open.insert(box.window);
+  }
+  return open;
+}
+
+int Session::ConfirmBoxes(const App& app) {
+  int count = 0;
+  for (HWND window : app.windows()) {
+    auto info = pc.window(window);
+    if (!info || info->title != "Confirm") continue;
+    for (const winsim::ControlInfo& control : pc.dialogs().controls(window)) {
+      if (control.text == ConfirmText) ++count;
+    }
+  }
+  return count;
+}
+
+// The program's dialog in front, or null (boxes and menus are not dialogs here).
+HWND Session::FrontDialog() {
+  HWND front = pc.foreground();
+  if (front == nullptr || pc.openBox() || pc.openMenu()) return nullptr;
+  auto info = pc.window(front);
+  if (!info || info->className != "#32770" || !info->enabled || !info->visible) return nullptr;
+  for (const Copy& copy : copies) {
+    if (Running(copy) && Owns(copy.app, front)) return front;
+  }
+  return nullptr;
+}
+
+// Every exit the programs have performed: the session's end asked for, standby asked for, the
+// screen saver started, and the 16-bit launcher or the shell started.
+int Session::ExitsPerformed() {
+  int count = static_cast<int>(pc.session().exitRequests().size() +
+                               pc.session().powerRequests().size()) +
+              pc.session().screensaverStarts();
+  for (const winsim::ProgramStart& start : pc.files().starts()) {
+    if (start.how == "WinExec") ++count;
+  }
+  return count;
+}
+
+// An exit is under way while one is armed or while a box that its steps opened is up.
+bool Session::ExitUnderWay() {
+  const Copy* first = First();
+  if (first == nullptr || !Running(first->app)) return false;
+  if (Armed(first->app)) return true;
+  std::set<HWND> open = BoxesOf(first->app);
+  return std::any_of(open.begin(), open.end(), [&](HWND box) { return exitBoxes.count(box) > 0; });
+}
+
+// ---- Steps ----
+
+// The tray's notifications one by one: a press may end the session, and then the icon has gone
+// before the release.
+void Session::TrayNotify(std::initializer_list<UINT> messages) {
+  const Copy* copy = First();
+  for (UINT message : messages) {
+    if (copy == nullptr || !Running(*copy) || !pc.tray().iconOf(copy->app)) return;
+    pc.tray().notify(copy->app, message);
+  }
+}
+
+void Session::TrayPress(bool shift) {
+  pc.user().holdShift(shift);
+  TrayNotify({WM_LBUTTONDOWN, WM_LBUTTONUP});
+  pc.user().holdShift(false);
+}
+
+void Session::TrayDoubleClick() {
+  TrayNotify({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP});
+}
+
+void Session::TrayRightPress() { TrayNotify({WM_RBUTTONDOWN, WM_RBUTTONUP}); }
+
+// Any item of the open menu, through its popups: the one with the command id read, else one by its
+// place. A grey one is tried by its letter key, which must do nothing.
+void Session::MenuPick() {
+  std::optional<winsim::OpenMenu> menu = pc.openMenu();
+  std::size_t index = in.ConsumeIntegral<std::uint16_t>();
+  if (!menu) return;
+  std::vector<const winsim::MenuItemInfo*> items;
+  std::vector<bool> reachable;
+  auto collect = [&](auto&& self, const std::vector<winsim::MenuItemInfo>& list, bool open) -> void {
+    for (const winsim::MenuItemInfo& item : list) {
+      if (item.separator) continue;
+      if (!item.items.empty()) {
+        self(self, item.items, open && !item.grayed);
+        continue;
+      }
+      items.push_back(&item);
+      reachable.push_back(open && !item.grayed);
+    }
+  };
+  collect(collect, menu->items, true);
+  if (items.empty()) return;
+  auto byId = std::find_if(items.begin(), items.end(),
+                           [&](const winsim::MenuItemInfo* item) { return item->id == index; });
+  index = byId != items.end() ? static_cast<std::size_t>(byId - items.begin()) : index % items.size();
+  if (reachable[index]) {
+    pc.user().pick(items[index]->text);
+    return;
+  }
+  std::size_t mark = items[index]->text.find('&');
+  if (mark == std::string::npos || mark + 1 >= items[index]->text.size()) return;
+  char letter = items[index]->text[mark + 1];
+  if (letter < 'A' || (letter > 'Z' && letter < 'a') || letter > 'z') return;
+  pc.user().key(std::string(1, static_cast<char>(letter | 0x20)));
+}
+
+void Session::MenuDismiss() {
+  if (pc.openMenu()) pc.user().dismissMenu();
+}
+
+void Session::AcceleratorLetter() {
+  char letter = AcceleratorLetters[in.ConsumeIntegralInRange<std::size_t>(
+      0, std::strlen(AcceleratorLetters) - 1)];
+  const Copy* copy = First();
+  if (pc.openMenu()) {
+    pc.user().key(std::string(1, static_cast<char>(letter | 0x20)));
+  } else if (copy != nullptr && Running(*copy) && !copy->app.windows().empty()) {
+    pc.user().typeChar(copy->app, letter);
+  }
+}
+
+void Session::Hotkey() {
+  bool registered = in.ConsumeBool();
+  UINT key = in.ConsumeIntegralInRange<UINT>('A', 'Z');
+  std::vector<Desktop::Hotkey> hotkeys = pc.hotkeys();
+  if (registered && !hotkeys.empty()) {
+    pc.user().pressHotkey(hotkeys.front().modifiers, hotkeys.front().key);
+  } else {
+    pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, key);
+  }
+}
+
+void Session::BoxAnswer() {
+  int choice = in.ConsumeIntegralInRange(0, 5);
+  std::optional<winsim::Box> box = pc.openBox();
+  if (!box || pc.openMenu()) return;
+  const int buttons[] = {IDYES, IDNO, IDOK, IDCANCEL};
+  if (choice < 4) {
+    auto control = pc.dialogs().control(box->window, buttons[choice]);
+    if (control && control->enabled && control->visible) pc.user().answer(buttons[choice]);
+  } else if (choice == 4) {
+    if (pc.foreground() == box->window) pc.user().key("escape");
+  } else {
+    auto info = pc.window(box->window);
+    if (info && (info->style & WS_SYSMENU)) pc.user().closeBox(box->window);
+  }
+}
+
+// The control with the id read, else one by its place among those the user can reach.
+int PickControl(const std::vector<int>& ids, int wanted) {
+  if (std::find(ids.begin(), ids.end(), wanted) != ids.end()) return wanted;
+  return ids[static_cast<std::size_t>(wanted) % ids.size()];
+}
+
+void Session::DialogClick() {
+  int wanted = in.ConsumeIntegral<std::uint16_t>();
+  HWND dialog = FrontDialog();
+  if (dialog == nullptr) return;
+  std::vector<int> usable;
+  for (const winsim::ControlInfo& control : pc.dialogs().controls(dialog)) {
+    if (control.enabled && control.visible && control.id != IDC_STATIC_TEXT) usable.push_back(control.id);
+  }
+  if (usable.empty()) return;
+  int id = PickControl(usable, wanted);
+  hotkeyOkPressed = id == IDOK && dialog == pc.dialogs().find(DLG_HOTKEY);
+  pc.user().click(dialog, id);
+}
+
+void Session::DialogType() {
+  int wanted = in.ConsumeIntegral<std::uint16_t>();
+  bool replace = in.ConsumeBool();
+  std::string text = in.ConsumeRandomLengthString(300);
+  HWND dialog = FrontDialog();
+  if (dialog == nullptr) return;
+  std::vector<int> edits;
+  for (const winsim::ControlInfo& control : pc.dialogs().controls(dialog)) {
+    if (control.className == "Edit" && control.enabled && control.visible) edits.push_back(control.id);
+  }
+  if (edits.empty()) return;
+  int id = PickControl(edits, wanted);
+  if (dialog == pc.dialogs().find(DLG_HOTKEY) && !copies.empty()) {
+    // Each letter typed shows in the letter field, and Enter among them presses OK.
+    for (char ch : text) {
+      if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) {
+        copies.front().allowedKeys.insert(static_cast<UINT>(ch & ~0x20));
+      }
+    }
+    hotkeyOkPressed = text.find('\r') != std::string::npos && text.find('\x1b') == std::string::npos;
+  }
+  if (replace) {
+    pc.user().fill(dialog, id, text);
+  } else {
+    pc.user().click(dialog, id);
+    pc.user().key("end");
+    pc.user().type(text);
+  }
+}
+
+void Session::DialogKey() {
+  const char* const keys[] = {"enter", "ctrl+enter", "escape", "tab", "space"};
+  const char* key = keys[in.ConsumeIntegralInRange<std::size_t>(0, std::size(keys) - 1)];
+  HWND dialog = FrontDialog();
+  if (dialog == nullptr) return;
+  hotkeyOkPressed = std::strcmp(key, "enter") == 0 && dialog == pc.dialogs().find(DLG_HOTKEY);
+  pc.user().key(key);
+}
+
+void Session::DialogClose() {
+  HWND dialog = FrontDialog();
+  if (dialog == nullptr) return;
+  auto info = pc.window(dialog);
+  if (info && (info->style & WS_SYSMENU)) pc.user().closeBox(dialog);
+}
+
+void Session::FileDialog() {
+  int choice = in.ConsumeIntegralInRange<int>(0, static_cast<int>(std::size(BrowsePaths)) + 1);
+  std::string path = choice == static_cast<int>(std::size(BrowsePaths))
+                         ? in.ConsumeRandomLengthString(300)
+                         : choice < static_cast<int>(std::size(BrowsePaths)) ? BrowsePaths[choice]
+                                                                           : "";
+  HWND dialog = FrontDialog();
+  if (dialog == nullptr || dialog != pc.dialogs().find("Open")) return;
+  if (choice > static_cast<int>(std::size(BrowsePaths))) {
+    pc.user().press("Cancel");
+    return;
+  }
+  pc.user().fill(dialog, winsim::file_dialog::NameEdit, path);
+  if (FrontDialog() == dialog) pc.user().press("Open");
+}
+
+void Session::ClockAdvance() {
+  pc.clock().advance(std::chrono::seconds(in.ConsumeIntegralInRange(0, 120)));
+}
+
+void Session::PostCommand() {
+  WPARAM id = in.ConsumeIntegral<std::uint16_t>();
+  // Mostly a command of the program's menus, sometimes any number.
+  const Copy* copy = First();
+  if (copy == nullptr || !Running(*copy)) return;
+  if (HWND main = MainWindowOf(copy->app)) pc.post(main, WM_COMMAND, id, 0);
+}
+
+void Session::QueryEndSession() {
+  const Copy* copy = First();
+  if (copy == nullptr || !Running(*copy)) return;
+  if (HWND main = MainWindowOf(copy->app)) pc.send(main, WM_QUERYENDSESSION, 0, 0);
+}
+
+void Session::SecondCopy() {
+  std::string line = in.ConsumeRandomLengthString(48);
+  line = line.substr(0, line.find('\0'));
+  if (copies.size() >= 3) return;
+  copies.push_back(Copy{pc.start(line), {}, false});
+  AllowStartupLetter(copies.back());
+  if (Running(copies.back().app)) secondCopyResident = true;
+}
+
+// Esc or the close box on everything that is open, front first; a question without either is
+// answered No, as the user who wants it all gone does. A window that a later one lies over (a menu
+// under a dialog opened from its loop) ends only after that one: when an action changes nothing,
+// the next window is tried.
+void Session::CloseEverything() {
+  bool trace = std::getenv("SEQUENCE_TRACE") != nullptr;
+  for (int round = 0; round < 64; ++round) {
+    std::string before = pc.screen();
+    if (trace) std::fprintf(stderr, "-- closing, round %d\n%s\n", round, before.c_str());
+    if (pc.openMenu()) {
+      pc.user().dismissMenu();
+      if (pc.screen() != before) continue;
+    }
+    std::optional<winsim::Box> box = pc.openBox();
+    if (box && !pc.openMenu()) {
+      if (pc.dialogs().control(box->window, IDNO)) {
+        pc.user().answer(IDNO);
+      } else {
+        pc.user().answer(pc.dialogs().control(box->window, IDCANCEL) ? IDCANCEL : IDOK);
+      }
+      if (pc.screen() != before) continue;
+    }
+    std::vector<HWND> open;  // the program's visible dialogs, the foreground one first
+    for (const Copy& copy : copies) {
+      if (!Running(copy)) continue;
+      for (HWND dialog : pc.dialogs().open()) {
+        auto info = pc.window(dialog);
+        if (Owns(copy.app, dialog) && info && info->visible && info->enabled) {
+          open.insert(dialog == pc.foreground() ? open.begin() : open.end(), dialog);
+        }
+      }
+    }
+    if (!box && !pc.openMenu() && open.empty()) return;
+    bool changed = false;
+    for (HWND dialog : open) {
+      if (pc.openMenu()) break;  // it takes the clicks and keys meanwhile
+      auto info = pc.window(dialog);
+      if (info && (info->style & WS_SYSMENU)) {
+        pc.user().closeBox(dialog);
+      } else if (pc.foreground() == dialog) {
+        pc.user().key("escape");
+      }
+      if (pc.screen() != before) {
+        changed = true;
+        break;
+      }
+    }
+    if (!changed && pc.screen() == before) {
+      Broken("neither Esc nor a close box can end what is open", pc);
+    }
+  }
+  Broken("boxes, dialogs or menus are still open after Esc or the close box on each of them, "
+         "64 times",
+         pc);
+}
+
+// ---- The checks ----
+
+void Session::NoteHotkeyDialog(bool& open, std::string& letter, bool& ticked) {
+  HWND dialog = pc.dialogs().find(DLG_HOTKEY);
+  open = dialog != nullptr;
+  if (!open) return;
+  letter = pc.dialogs().text(dialog, IDC_HOTKEY_LETTER);
+  auto use = pc.dialogs().control(dialog, IDC_HOTKEY_USE);
+  ticked = use && use->checked == BST_CHECKED;
+}
+
+// The letter in the Set Hotkey dialog, whenever it shows one: a plain letter there is one the
+// user chose. After OK (or Enter) closed the dialog with "Use Hotkey" ticked, that combination must
+// be registered, unless a timed exit is armed: a user told nothing would think it works.
+void Session::AfterHotkeyDialog(bool wasOpen, const std::string& letter, bool ticked) {
+  if (copies.empty()) return;
+  Copy& copy = copies.front();
+  auto take = [&copy](const std::string& text) {
+    if (text.empty()) return;
+    char ch = text[0];
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) {
+      copy.allowedKeys.insert(static_cast<UINT>(ch & ~0x20));
+    }
+  };
+  take(letter);
+  bool open = false, tickedNow = false;
+  std::string now;
+  NoteHotkeyDialog(open, now, tickedNow);
+  take(now);
+  if (!Running(copy.app)) return;
+  bool armed = Armed(copy.app);
+  if (!armed) copy.registeredByOkWhileArmed = false;
+  if (!wasOpen || open || !ticked) return;
+  if (armed) {
+    copy.registeredByOkWhileArmed = true;  // Cancel registers nothing, so this was OK
+    return;
+  }
+  if (!hotkeyOkPressed) return;
+  HWND main = MainWindowOf(copy.app);
+  for (const Desktop::Hotkey& hotkey : pc.hotkeys()) {
+    if (hotkey.owner == main) return;
+  }
+  Broken("OK closed the Set Hotkey dialog with the hotkey on, but no hotkey is registered", pc);
+}
+
+void Session::CheckRecord(const App& app) {
+  const auto* s = static_cast<const Settings*>(app.global("SettingsRecord"));
+  if (s == nullptr) return;
+  auto ends = [&](const char* field, std::size_t size, const char* name) {
+    if (strnlen(field, size) == size) Broken(std::string("the text field ") + name + " runs past its end", pc);
+  };
+  ends(s->HotKey, sizeof s->HotKey, "HotKey");
+  ends(s->TimerValue, sizeof s->TimerValue, "TimerValue");
+  ends(s->AtValue, sizeof s->AtValue, "AtValue");
+  ends(s->WarnValue, sizeof s->WarnValue, "WarnValue");
+  ends(s->WarningText, sizeof s->WarningText, "WarningText");
+  ends(s->ProgramsToRun, sizeof s->ProgramsToRun, "ProgramsToRun");
+  for (const auto& slot : s->ProgramSlots) ends(slot, sizeof slot, "ProgramSlots");
+  ends(s->ScratchText, sizeof s->ScratchText, "ScratchText");
+  ends(s->TrayIconData.szTip, 64, "the tray tip");
+}
+
+void Session::CheckCopy(const Copy& copy) {
+  const App& app = copy.app;
+  if (!Running(app)) return;
+  bool armed = Armed(app);
+  if (TimersOf(app, "_Z11OnExitTimerP6HWND__jmj").size() > 1) Broken("two exit timers are set", pc);
+  if (TimersOf(app, "_Z14OnWarningTimerP6HWND__jmj").size() > 1) Broken("two warning timers are set", pc);
+  if (TimersOf(app, "_Z15OnCountdownTickP6HWND__jmj").size() > 1) Broken("two countdown timers are set", pc);
+  int countdowns = 0;
+  for (HWND dialog : pc.dialogs().open()) {
+    if (Owns(app, dialog) && pc.dialogs().control(dialog, IDC_COUNTDOWN_ABORT)) ++countdowns;
+  }
+  if (countdowns > 1) Broken("two countdown windows are open", pc);
+  if (countdowns > 0 && !armed) Broken("a countdown window is open while no timed exit is armed", pc);
+
+  HWND main = MainWindowOf(app);
+  int registered = 0;
+  for (const Desktop::Hotkey& hotkey : pc.hotkeys()) {
+    if (hotkey.owner != main || main == nullptr) continue;
+    ++registered;
+    if (armed && !copy.registeredByOkWhileArmed) {
+      Broken("a hotkey is registered while a timed exit is armed", pc);
+    }
+    if (hotkey.modifiers != (MOD_ALT | MOD_CONTROL)) Broken("the hotkey is not Ctrl+Alt", pc);
+    if (!copy.allowedKeys.count(hotkey.key)) {
+      Broken("the hotkey registered is key " + std::to_string(hotkey.key) +
+                 ", which is neither the start-up letter nor a letter A-Z the user gave",
+             pc);
+    }
+  }
+  if (registered > 1) Broken("more than one hotkey is registered", pc);
+
+  // With two copies resident, one's end of the session reaches the other in the middle of its own
+  // timer's end; the icon is checked while one copy runs.
+  std::optional<winsim::TrayIcon> icon = pc.tray().iconOf(app);
+  if (icon && !secondCopyResident) {
+    bool showsArmed = icon->icon == "Icon_9" && icon->tip == "Timed Exit";
+    if (showsArmed != armed) {
+      Broken(armed ? "a timed exit is armed, but the icon does not show it"
+                   : "the icon shows a timed exit, but none is armed",
+             pc);
+    }
+  }
+  if (ConfirmBoxes(app) > 1) Broken("two exit questions are up at once", pc);
+  // A refusal of a timed exit shows once the exit is stopped: the box runs a loop, which would
+  // let the exit timer fire while the user reads that it will not.
+  if (std::optional<winsim::Box> box = pc.openBox(); box && Owns(app, box->window)) {
+    bool refusal = std::any_of(std::begin(RefusedTimedExit), std::end(RefusedTimedExit),
+                               [&](const char* text) { return box->text == text; });
+    if (refusal && !refusalsSeen.count(box->window)) {
+      refusalsSeen.insert(box->window);
+      if (armed) Broken("a timed exit is still armed when its refusal is shown", pc);
+    }
+  }
+  CheckRecord(app);
+}
+
+void Session::CheckRegistry() {
+  for (const std::string& name : pc.registry().valueNames(HKEY_LOCAL_MACHINE, SettingsKey)) {
+    std::optional<winsim::RegistryValue> value =
+        pc.registry().get(HKEY_LOCAL_MACHINE, SettingsKey, name);
+    if (!value) continue;
+    auto stored = storedAtStart.find(Upper(name));
+    if (stored != storedAtStart.end() && stored->second.type == value->type &&
+        stored->second.data == value->data) {
+      continue;  // as it was stored before the start
+    }
+    const StoredName* known = nullptr;
+    for (const StoredName& each : StoredNames) {
+      if (Upper(each.name) == Upper(name)) known = &each;
+    }
+    if (known == nullptr) Broken("the program wrote the value " + name + ", which it never reads", pc);
+    if (value->type != REG_SZ || value->data.size() != known->length ||
+        std::find(value->data.begin(), value->data.end(), 0) == value->data.end()) {
+      Broken("the value " + name + " is not of the program's type and length", pc);
+    }
+  }
+}
+
+// `trigger`: the step is one that may start an exit (a click, the hotkey, a menu choice).
+// `liveBefore`: an exit was under way before it (a question up, an exit timer set).
+void Session::CheckAll(const char* step, bool trigger, bool liveBefore, int exitsBefore) {
+  if (!g_failures.empty()) {
+    std::string what = std::string("winsim reported, after ") + step + ": " + g_failures.front();
+    Broken(what, pc);
+  }
+  int exits = ExitsPerformed() - exitsBefore;
+  if (!liveBefore) exitsInEpisode = 0;
+  exitsInEpisode += exits;
+  if (!secondCopyResident) {
+    if (exits > 0 && !trigger && !liveBefore) {
+      Broken(std::string("an exit was performed by ") + step + ", which chose none", pc);
+    }
+    if (exitsInEpisode > 1) {
+      Broken(std::string("a second exit was performed for one choice, after ") + step, pc);
+    }
+  }
+  for (const Copy& copy : copies) CheckCopy(copy);
+  CheckRegistry();
+}
+
+bool Session::Step() {
+  enum Kind {
+    TrayPressStep, TrayDoubleClickStep, TrayRightPressStep, TrayShiftPressStep, MenuPickStep,
+    MenuDismissStep, AcceleratorStep, HotkeyStep, BoxAnswerStep, DialogClickStep, DialogTypeStep,
+    DialogKeyStep, DialogCloseStep, FileDialogStep, ClockStep, PostCommandStep, QueryEndStep,
+    SecondCopyStep, CloseEverythingStep, KindCount
+  };
+  static const char* const Names[] = {
+      "a tray press", "a tray double click", "a tray right press", "a tray Shift+press",
+      "a menu pick", "a menu dismissed", "a letter key", "a hotkey", "a box answer",
+      "a dialog click", "typing", "a key in a dialog", "a dialog's close box", "the file dialog",
+      "the clock", "another program's WM_COMMAND", "WM_QUERYENDSESSION", "a second copy",
+      "closing everything"};
+  if (in.remaining_bytes() == 0) return false;
+  auto kind = static_cast<Kind>(in.ConsumeIntegralInRange<int>(0, KindCount - 1));
+  const Copy* first = First();
+  bool liveBefore = ExitUnderWay();
+  std::set<HWND> boxesBefore =
+      first != nullptr && Running(first->app) ? BoxesOf(first->app) : std::set<HWND>{};
+  std::optional<winsim::OpenMenu> menu = pc.openMenu();
+  bool menuOpen = menu.has_value();
+  // The Shift+click menu holds only the exit types; the full menu has popups.
+  bool shortMenuOpen = menu && std::none_of(menu->items.begin(), menu->items.end(),
+                                            [](const winsim::MenuItemInfo& item) { return !item.items.empty(); });
+  int exitsBefore = ExitsPerformed();
+  bool hotkeyDialogOpen = false, ticked = false;
+  std::string letter;
+  NoteHotkeyDialog(hotkeyDialogOpen, letter, ticked);
+  bool trigger = false;
+  hotkeyOkPressed = false;
+  // An open menu takes every click and key: doing anything else means first clicking outside it,
+  // which closes it, and neither the clock nor another program runs its loop meanwhile.
+  bool menuStep = kind == TrayPressStep || kind == TrayDoubleClickStep || kind == TrayRightPressStep ||
+                  kind == TrayShiftPressStep || kind == MenuPickStep || kind == MenuDismissStep ||
+                  kind == AcceleratorStep;
+  if (menuOpen && !menuStep) pc.user().dismissMenu();
+  switch (kind) {
+    case TrayPressStep: TrayPress(false); trigger = true; break;
+    case TrayDoubleClickStep: TrayDoubleClick(); trigger = true; break;
+    case TrayRightPressStep: TrayRightPress(); break;
+    case TrayShiftPressStep: TrayPress(true); break;
+    case MenuPickStep: MenuPick(); trigger = shortMenuOpen; break;
+    case MenuDismissStep: MenuDismiss(); break;
+    case AcceleratorStep: AcceleratorLetter(); trigger = shortMenuOpen; break;
+    case HotkeyStep: Hotkey(); trigger = true; break;
+    case BoxAnswerStep: BoxAnswer(); break;
+    case DialogClickStep: DialogClick(); break;
+    case DialogTypeStep: DialogType(); break;
+    case DialogKeyStep: DialogKey(); break;
+    case DialogCloseStep: DialogClose(); break;
+    case FileDialogStep: FileDialog(); break;
+    case ClockStep: ClockAdvance(); break;
+    case PostCommandStep: PostCommand(); break;
+    case QueryEndStep: QueryEndSession(); break;
+    case SecondCopyStep:
+      // What the new copy performs is its own ("/n"): it does not count for the first one.
+      SecondCopy();
+      exitsBefore = ExitsPerformed();
+      break;
+    case CloseEverythingStep: CloseEverything(); break;
+    case KindCount: break;
+  }
+  AfterHotkeyDialog(hotkeyDialogOpen, letter, ticked);
+  // A box that a step starting an exit opened (its question, "Screensaver cannot be forced" of a
+  // type chosen from the Shift+click menu, which is performed once the box is closed), or one
+  // that opened while an exit was under way and belongs to it (the question, or the shell's stop
+  // box about a program run before it, "Cannot find the file"; 0xF0 are the icon bits) keeps that
+  // exit under way while it is up.
+  if ((trigger || liveBefore) && first != nullptr && Running(first->app)) {
+    for (const winsim::Box& box : pc.boxes()) {
+      if (box.window == nullptr || boxesBefore.count(box.window) || !Owns(first->app, box.window)) continue;
+      if (trigger || box.text == ConfirmText || (box.style & 0xF0) == MB_ICONHAND) {
+        exitBoxes.insert(box.window);
+      }
+    }
+  }
+  // SEQUENCE_TRACE=1 shows each step and the screen after it, for reading a found input.
+  if (std::getenv("SEQUENCE_TRACE") != nullptr) {
+    std::fprintf(stderr, "== %s\n%s", Names[kind], pc.screen().c_str());
+    for (const Copy& copy : copies) {
+      std::optional<winsim::TrayIcon> icon = pc.tray().iconOf(copy.app);
+      std::fprintf(stderr, "  copy: %s%s, icon %s \"%s\", %zu hotkeys in all\n",
+                   Running(copy) ? "running" : "ended", Running(copy) && Armed(copy.app) ? ", armed" : "",
+                   icon ? icon->icon.c_str() : "none", icon ? icon->tip.c_str() : "",
+                   pc.hotkeys().size());
+    }
+    std::fprintf(stderr, "\n");
+  }
+  CheckAll(Names[kind], trigger, liveBefore, exitsBefore);
+  return true;
+}
+
+void Session::Run() {
+  SetUpMachine();
+  StoreValues();
+  StartFirstCopy();
+  // A second copy that stays resident ends the sequence: two resident copies that end the session
+  // at once wait on each other's answer in winsim, which a single copy never does.
+  for (int step = 0; step < 64 && !pc.session().end() && !secondCopyResident; ++step) {
+    if (!Step()) break;
+  }
+  if (pc.session().end()) return;
+  CloseEverything();
+  CheckAll("closing everything", false, false, ExitsPerformed());
+  // The main loop runs again: a right press on the icon opens the menu.
+  const Copy* first = First();
+  if (first != nullptr && Running(first->app) && pc.tray().iconOf(first->app)) {
+    pc.tray().rightClick(first->app);
+    if (!pc.openMenu()) Broken("after everything was closed, a right press opens no menu", pc);
+    pc.user().dismissMenu();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  winsim::SetProgram(HALTIX_PROGRAM_MODULE, HALTIX_RES_PATH);
+  winsim::KeepProgramModules(true);
+  winsim::OnFailure([](const std::string& failure) { g_failures.push_back(failure); });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  g_failures.clear();
+  FuzzedDataProvider input(data, size);
+  Session session(input);
+  session.Run();
+  return 0;
+}

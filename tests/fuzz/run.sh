@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for a while and replays what it found under the sanitizers.
+#   bash tests/fuzz/run.sh FAST_BUILD SANITIZER_BUILD [SECONDS] [WORKERS]
+# Each target fuzzes in the build without sanitizers (three to four times faster), as WORKERS
+# separate processes on one shared corpus (build/fuzz/corpus-<target>, the seeds in
+# tests/fuzz/seeds/<name> read beside it); then the build with AddressSanitizer and UBSan runs
+# every input of that corpus and the seeds once, so that a report only the sanitizers see is still
+# caught. Prints each target's executions; fails on any crash, broken invariant or report.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+fast=${1:?fast build folder}
+sanitized=${2:?sanitizer build folder}
+seconds=${3:-30}
+workers=${4:-$(nproc)}
+
+for target in fuzz_command_line fuzz_load_settings fuzz_sequence; do
+  seeds="tests/fuzz/seeds/${target#fuzz_}"
+  corpus="$fast/corpus-$target"
+  logs="$fast/logs-$target"
+  rm -rf "$logs"
+  mkdir -p "$corpus" "$logs"
+  pids=()
+  for worker in $(seq 1 "$workers"); do
+    # New inputs go to the first folder, which every worker reloads; the seeds are read only.
+    "$fast/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+        -entropic=0 -reload=1 -print_final_stats=1 -artifact_prefix="$logs/$worker-" \
+        "$corpus" "$seeds" >"$logs/$worker.log" 2>&1 &
+    pids+=($!)
+  done
+  failed=
+  for worker in "${!pids[@]}"; do
+    wait "${pids[$worker]}" || failed="$logs/$((worker + 1)).log"
+  done
+  if [ -n "$failed" ]; then
+    grep -v '^#\|^	NEW_FUNC\|^INFO' "$failed" | tail -60
+    echo "$target failed (log: $failed, the input beside it)"
+    exit 1
+  fi
+  executions=0
+  for log in "$logs"/*.log; do
+    runs=$(grep -o '^stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+    executions=$((executions + ${runs:-0}))
+  done
+  # Every input found and every seed, once, under the sanitizers, in parallel batches.
+  inputs=$(find "$corpus" "$seeds" -type f | wc -l)
+  if ! find "$corpus" "$seeds" -type f -print0 |
+      xargs -0 -P "$workers" -n 64 "$sanitized/tests/fuzz/$target" -timeout=30 -rss_limit_mb=4096 \
+      >"$logs/replay.log" 2>&1; then
+    grep -v '^Running:\|^Executed\|^INFO\|^\*\*\*' "$logs/replay.log" | tail -60
+    echo "$target: an input fails under AddressSanitizer and UBSan (log: $logs/replay.log)"
+    exit 1
+  fi
+  echo "$target: $executions executions in $seconds s on $workers processes;" \
+       "$inputs inputs replayed under AddressSanitizer and UBSan"
+done

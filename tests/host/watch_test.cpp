@@ -1,0 +1,553 @@
+// Exit when a program ends: the dialog of other programs' windows, the watch on the chosen one,
+// "/p:TEXT" at start-up, and "/?" for the option list, each as a user's session.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "haltix_test.h"
+#include "resource.h"
+#include "winsim/machine.h"
+
+using namespace haltix_test;
+using namespace std::chrono_literals;
+using winsim::App;
+using winsim::AppSpec;
+using winsim::AppWindow;
+using winsim::Desktop;
+using winsim::EndKind;
+using winsim::SimApp;
+
+namespace {
+
+constexpr const char* WatchItem = "Exit &When Program Ends...";
+
+// Another program with one visible window of this title.
+SimApp StartProgram(Desktop& pc, const std::string& title, const std::string& path = "C:\\APPS\\APP.EXE") {
+  AppSpec behaviour;
+  behaviour.commandLine = path;
+  behaviour.windows = {AppWindow{"AppWindow", title, true, false}};
+  return pc.apps().start(behaviour);
+}
+
+HWND OpenWatchDialog(Desktop& pc, const App& app) {
+  pc.tray().rightClick(app);
+  pc.user().pick(WatchItem);
+  return pc.dialogs().find(DLG_WATCH);
+}
+
+// Opens the dialog and chooses the program by its title, then OK.
+void WatchFromDialog(Desktop& pc, const App& app, const std::string& title) {
+  HWND dialog = OpenWatchDialog(pc, app);
+  ASSERT_NE(dialog, nullptr);
+  pc.user().choose(dialog, IDC_WATCH_LIST, title);
+  pc.user().press("OK");
+}
+
+std::string TipOf(Desktop& pc, const App& app) {
+  auto icon = pc.tray().iconOf(app);
+  return icon ? icon->tip : "(no icon)";
+}
+
+std::string IconOf(Desktop& pc, const App& app) {
+  auto icon = pc.tray().iconOf(app);
+  return icon ? icon->icon : "(no icon)";
+}
+
+int Calls(const Desktop& pc, const std::string& function) {
+  auto log = pc.log();
+  return static_cast<int>(std::count_if(log.begin(), log.end(),
+                                        [&](const auto& call) { return call.function == function; }));
+}
+
+std::string Stored(Desktop& pc, const std::string& name) {
+  auto value = pc.registry().get(HKEY_LOCAL_MACHINE, SettingsKey, name);
+  return value ? value->text() : "(none)";
+}
+
+void SaveSettingsAsUser(Desktop& pc, const App& app) {
+  pc.tray().rightClick(app);
+  pc.user().pick("C&hange Settings...");
+  HWND dialog = pc.dialogs().find(DLG_REGISTRY);
+  ASSERT_NE(dialog, nullptr);
+  pc.user().click(dialog, IDC_REGISTRY_SAVE);
+  pc.user().press("OK");
+  ASSERT_TRUE(pc.openBox());
+  pc.user().answer(IDOK);
+}
+
+}  // namespace
+
+TEST(WatchDialog, ListsTheTitledVisibleWindowsOfOtherPrograms) {
+  Desktop pc;
+  StartProgram(pc, "Render - Studio");
+  AppSpec hidden;
+  hidden.windows = {AppWindow{"Hidden", "Invisible helper", false, false}};
+  pc.apps().start(hidden);
+  StartProgram(pc, "");  // no title
+  StartProgram(pc, "Untitled - Notepad");
+  auto app = pc.start("/z");
+  auto other = pc.start("/z /e:b");  // another copy: its windows are hidden
+
+  HWND dialog = OpenWatchDialog(pc, app);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(pc.window(dialog)->title, "Exit when a program ends");
+  EXPECT_EQ(pc.window(dialog)->owner, pc.findWindow("Haltix95", "Haltix95"));
+  // Neither the desktop ("Program Manager") nor the taskbar, in the order the system lists them.
+  EXPECT_EQ(pc.dialogs().items(dialog, IDC_WATCH_LIST),
+            (std::vector<std::string>{"Render - Studio", "Untitled - Notepad"}));
+  EXPECT_EQ(pc.dialogs().selection(dialog, IDC_WATCH_LIST), -1);
+  std::vector<std::string> controls;
+  for (const auto& control : pc.dialogs().controls(dialog)) {
+    controls.push_back(control.className + " " + control.text);
+  }
+  EXPECT_EQ(controls, (std::vector<std::string>{"ListBox ", "Button OK", "Button Cancel"}));
+  EXPECT_FALSE(other.ended());
+}
+
+TEST(WatchDialog, EscapeCloseBoxAndCancelArmNothing) {
+  for (const char* how : {"escape", "close box", "Cancel"}) {
+    Desktop pc;
+    StartProgram(pc, "Render - Studio");
+    auto app = pc.start("/z");
+    HWND dialog = OpenWatchDialog(pc, app);
+    pc.user().choose(dialog, IDC_WATCH_LIST, "Render - Studio");
+    if (std::string(how) == "escape") {
+      pc.user().key("escape");
+    } else if (std::string(how) == "close box") {
+      pc.user().closeBox(dialog);
+    } else {
+      pc.user().press("Cancel");
+    }
+    EXPECT_EQ(pc.dialogs().find(DLG_WATCH), nullptr) << how;
+    EXPECT_EQ(TipOf(pc, app), "Shutdown") << how;
+    EXPECT_EQ(Calls(pc, "OpenProcess"), 0) << how;
+  }
+}
+
+TEST(WatchDialog, OkWithNothingChosenAsksForAProgramAndStays) {
+  for (const char* how : {"OK", "enter"}) {
+    Desktop pc;
+    StartProgram(pc, "Render - Studio");
+    auto app = pc.start("/z");
+    HWND dialog = OpenWatchDialog(pc, app);
+    if (std::string(how) == "OK") {
+      pc.user().press("OK");
+    } else {
+      pc.user().key("enter");
+    }
+    auto box = pc.openBox();
+    ASSERT_TRUE(box) << how;
+    EXPECT_EQ(box->text, "Please choose a program from the list");
+    EXPECT_EQ(box->style, ErrorStyle);
+    pc.user().answer(IDOK);
+    EXPECT_EQ(pc.dialogs().find(DLG_WATCH), dialog) << how;
+    EXPECT_EQ(TipOf(pc, app), "Shutdown");
+    pc.user().choose(dialog, IDC_WATCH_LIST, "Render - Studio");
+    pc.user().press("OK");
+    EXPECT_EQ(TipOf(pc, app), "Waiting for Render - Studio") << how;
+  }
+}
+
+TEST(Watch, ThePickedProgramEndsAndTheExitFollows) {
+  Desktop pc;
+  auto studio = StartProgram(pc, "Render - Studio");
+  auto app = pc.start("/z /h:j /e:b");
+  ASSERT_EQ(pc.hotkeys().size(), 1u);
+  WatchFromDialog(pc, app, "Render - Studio");
+
+  EXPECT_EQ(pc.dialogs().find(DLG_WATCH), nullptr);
+  EXPECT_EQ(IconOf(pc, app), "Icon_9");
+  EXPECT_EQ(TipOf(pc, app), "Waiting for Render - Studio");
+  EXPECT_TRUE(pc.hotkeys().empty());  // released while armed
+  auto opened = pc.log();
+  auto open = std::find_if(opened.begin(), opened.end(), [](const auto& c) { return c.function == "OpenProcess"; });
+  ASSERT_NE(open, opened.end());
+  EXPECT_EQ(open->args[0], "0x100000");  // for synchronisation only
+  // The menus are grey as for any armed timed exit.
+  pc.tray().rightClick(app);
+  auto menu = pc.openMenu();
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(menu->items[11].grayed);  // Options
+  pc.user().dismissMenu();
+
+  pc.clock().advance(1h);  // it runs on: nothing happens
+  EXPECT_FALSE(pc.session().end());
+  EXPECT_EQ(TipOf(pc, app), "Waiting for Render - Studio");
+  EXPECT_GE(Calls(pc, "WaitForSingleObject"), 3600);  // one look a second, none of them waits
+
+  pc.apps().end(studio);
+  pc.clock().advance(1s);
+  EXPECT_EQ(pc.session().end(), EndKind::Reboot);
+  EXPECT_EQ(pc.apps().openHandles(app), 0);
+}
+
+TEST(Watch, WithTheWarningTheCountdownComesFirstAndAbortStopsEverything) {
+  Desktop pc;
+  auto studio = StartProgram(pc, "Render - Studio");
+  auto app = pc.start("/z /t:60 /w:5");  // timeout mode with a five-second warning
+  WatchFromDialog(pc, app, "Render - Studio");
+  pc.apps().end(studio);
+  pc.clock().advance(1s);
+  HWND countdown = pc.dialogs().find(DLG_COUNTDOWN);
+  ASSERT_NE(countdown, nullptr);
+  EXPECT_EQ(pc.dialogs().text(countdown, IDC_COUNTDOWN_TIME), "00:05");
+  pc.clock().advance(3s);
+  EXPECT_EQ(pc.dialogs().text(countdown, IDC_COUNTDOWN_TIME), "00:02");
+  EXPECT_EQ(TipOf(pc, app), "Waiting for Render - Studio");
+  pc.user().press("Abort");
+  EXPECT_EQ(pc.dialogs().find(DLG_COUNTDOWN), nullptr);
+  EXPECT_EQ(IconOf(pc, app), "Icon_1");
+  EXPECT_EQ(TipOf(pc, app), "Shutdown");
+  pc.clock().advance(1min);
+  EXPECT_FALSE(pc.session().end());
+  EXPECT_EQ(Calls(pc, "SetTimer"), 2);  // the watch and the countdown: no timer after the stop
+  // Nothing is armed: a click arms the timeout again.
+  pc.tray().click(app);
+  EXPECT_EQ(TipOf(pc, app), "Timed Exit");
+}
+
+TEST(Watch, TheCountdownRunsOutAndTheExitAsksFirstWithConfirm) {
+  for (int answer : {IDYES, IDNO}) {
+    Desktop pc;
+    auto studio = StartProgram(pc, "Render - Studio");
+    auto app = pc.start("/z /p:studio /w:3 /f:c");
+    pc.apps().end(studio);
+    pc.clock().advance(1s);
+    ASSERT_NE(pc.dialogs().find(DLG_COUNTDOWN), nullptr);
+    pc.clock().advance(3s);
+    EXPECT_EQ(pc.dialogs().find(DLG_COUNTDOWN), nullptr);
+    auto box = pc.openBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "Are you sure you want to exit ?");
+    pc.user().answer(answer);
+    EXPECT_EQ(pc.session().end().has_value(), answer == IDYES);
+    if (answer == IDNO) {
+      EXPECT_EQ(TipOf(pc, app), "Shutdown");  // idle again, nothing re-armed
+      pc.clock().advance(1min);
+      EXPECT_FALSE(pc.openBox());
+    }
+  }
+}
+
+TEST(Watch, AClickStopsItAndNothingStoredChanges) {
+  std::vector<std::string> savedWithoutWatch;
+  {
+    Desktop plain;  // the same settings saved without a watch
+    auto same = plain.start("/z /t:60 /w:5 /h");
+    SaveSettingsAsUser(plain, same);
+    savedWithoutWatch = plain.registry().valueNames(HKEY_LOCAL_MACHINE, SettingsKey);
+  }
+  Desktop pc;
+  auto studio = StartProgram(pc, "Render - Studio");
+  auto app = pc.start("/z /t:60 /w:5 /h");
+  WatchFromDialog(pc, app, "Render - Studio");
+  pc.clock().advance(3s);
+  pc.tray().click(app);
+  EXPECT_EQ(IconOf(pc, app), "Icon_1");
+  EXPECT_EQ(TipOf(pc, app), "Shutdown");
+  EXPECT_EQ(pc.hotkeys().size(), 1u);  // back with the stop
+  EXPECT_EQ(pc.apps().openHandles(app), 0);
+  int looks = Calls(pc, "WaitForSingleObject");
+  pc.apps().end(studio);
+  pc.clock().advance(1min);
+  EXPECT_FALSE(pc.session().end());
+  EXPECT_EQ(Calls(pc, "WaitForSingleObject"), looks);  // no timer runs while nothing is watched
+  // Stopping a watch is not stopping a timed exit: a save keeps the warning switched on, and
+  // nothing of the watch is stored.
+  SaveSettingsAsUser(pc, app);
+  EXPECT_EQ(Stored(pc, "WarnFlag"), "1");
+  EXPECT_EQ(Stored(pc, "TimerFlag"), "1");
+  EXPECT_EQ(pc.registry().valueNames(HKEY_LOCAL_MACHINE, SettingsKey), savedWithoutWatch);
+}
+
+TEST(Watch, AClickDuringTheCountdownStopsIt) {
+  Desktop pc;
+  auto studio = StartProgram(pc, "Render - Studio");
+  auto app = pc.start("/z /p:render /w:10");
+  pc.apps().end(studio);
+  pc.clock().advance(2s);
+  ASSERT_NE(pc.dialogs().find(DLG_COUNTDOWN), nullptr);
+  pc.tray().click(app);
+  EXPECT_EQ(pc.dialogs().find(DLG_COUNTDOWN), nullptr);
+  EXPECT_EQ(TipOf(pc, app), "Shutdown");
+  pc.clock().advance(1min);
+  EXPECT_FALSE(pc.session().end());
+  EXPECT_FALSE(app.ended());
+}
+
+TEST(Watch, RefusalsInTheDialogArmNothing) {
+  const struct {
+    const char* fault;  // the call that fails
+    const char* text;
+  } cases[] = {
+      {"OpenProcess", "This program cannot be watched"},
+      {"SetTimer", "Timer not started"},
+  };
+  for (const auto& c : cases) {
+    Desktop pc;
+    StartProgram(pc, "Render - Studio");
+    auto app = pc.start("/z");
+    HWND dialog = OpenWatchDialog(pc, app);
+    pc.user().choose(dialog, IDC_WATCH_LIST, "Render - Studio");
+    pc.faults().fail(c.fault).times(1);
+    pc.user().press("OK");
+    auto box = pc.openBox();
+    ASSERT_TRUE(box) << c.fault;
+    EXPECT_EQ(box->text, c.text);
+    EXPECT_EQ(box->style, ErrorStyle);
+    pc.user().answer(IDOK);
+    EXPECT_EQ(pc.dialogs().find(DLG_WATCH), dialog) << c.fault;
+    EXPECT_EQ(TipOf(pc, app), "Shutdown") << c.fault;
+    EXPECT_EQ(pc.apps().openHandles(app), 0) << c.fault;
+    // The list is read afresh while the dialog shows; it still holds only the other program.
+    EXPECT_EQ(pc.dialogs().items(dialog, IDC_WATCH_LIST), std::vector<std::string>{"Render - Studio"});
+    pc.user().choose(dialog, IDC_WATCH_LIST, "Render - Studio");  // chosen again, this time it works
+    pc.user().press("OK");
+    EXPECT_EQ(TipOf(pc, app), "Waiting for Render - Studio") << c.fault;
+  }
+}
+
+TEST(Watch, AProgramThatEndedWhileTheDialogWasOpenIsRefusedAndLeavesTheList) {
+  Desktop pc;
+  auto studio = StartProgram(pc, "Render - Studio");
+  StartProgram(pc, "Untitled - Notepad");
+  auto app = pc.start("/z");
+  HWND dialog = OpenWatchDialog(pc, app);
+  pc.user().choose(dialog, IDC_WATCH_LIST, "Render - Studio");
+  pc.apps().end(studio);
+  pc.user().press("OK");
+  ASSERT_TRUE(pc.openBox());
+  EXPECT_EQ(pc.openBox()->text, "This window has been closed");
+  pc.user().answer(IDOK);
+  EXPECT_EQ(pc.dialogs().items(dialog, IDC_WATCH_LIST), std::vector<std::string>{"Untitled - Notepad"});
+  EXPECT_EQ(TipOf(pc, app), "Shutdown");
+}
+
+TEST(Watch, ADoubleClickOnATitleIsOk) {
+  Desktop pc;
+  StartProgram(pc, "Render - Studio");
+  StartProgram(pc, "Untitled - Notepad");
+  auto app = pc.start("/z");
+  HWND dialog = OpenWatchDialog(pc, app);
+  pc.user().doubleChoose(dialog, IDC_WATCH_LIST, "Untitled - Notepad");
+  EXPECT_EQ(pc.dialogs().find(DLG_WATCH), nullptr);
+  EXPECT_EQ(TipOf(pc, app), "Waiting for Untitled - Notepad");
+}
+
+TEST(Watch, TheTipIsCutToWhatItHolds) {
+  Desktop pc;
+  std::string title(80, 'x');
+  title.replace(0, 6, "Render");
+  StartProgram(pc, title);
+  auto app = pc.start("/z /p:render");
+  EXPECT_EQ(TipOf(pc, app), "Waiting for " + title.substr(0, 51));
+  EXPECT_EQ(TipOf(pc, app).size(), 63u);
+}
+
+TEST(Watch, AClosedWindowWhoseProgramRunsOnKeepsTheWatch) {
+  Desktop pc;
+  AppSpec behaviour;
+  behaviour.windows = {AppWindow{"AppWindow", "Backup - Progress", true, false},
+                  AppWindow{"Helper", "", false, false}};  // a hidden window keeps it running
+  auto backup = pc.apps().start(behaviour);
+  auto app = pc.start("/z /p:backup");
+  pc.post(backup.window(0), WM_CLOSE);
+  pc.clock().advance(10s);
+  EXPECT_FALSE(backup.ended());
+  EXPECT_EQ(TipOf(pc, app), "Waiting for Backup - Progress");
+  EXPECT_FALSE(pc.session().end());
+  pc.post(backup.window(1), WM_CLOSE);  // its last window: the program ends
+  pc.clock().advance(1s);
+  EXPECT_EQ(pc.session().end(), EndKind::ShutDown);
+}
+
+TEST(Watch, ThePickedProgramEndsWhileABoxIsUp) {
+  Desktop pc;
+  auto studio = StartProgram(pc, "Render - Studio");
+  auto app = pc.start("/z /p:studio /f:c");
+  pc.tray().rightClick(app);
+  pc.user().pick("&About...");
+  ASSERT_NE(pc.dialogs().find(DLG_ABOUT), nullptr);
+  pc.apps().end(studio);
+  pc.clock().advance(1s);  // the watch's timer runs in the About box's loop too
+  auto box = pc.openBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, "Are you sure you want to exit ?");
+  pc.user().answer(IDYES);
+  EXPECT_EQ(pc.session().end(), EndKind::ShutDown);
+}
+
+TEST(Watch, TheDialogChosenAgainWhileItIsOpenOpensNoSecondOne) {
+  Desktop pc;
+  StartProgram(pc, "Render - Studio");
+  auto app = pc.start("/z /h /t:30");
+  HWND dialog = OpenWatchDialog(pc, app);
+  pc.tray().rightClick(app);
+  pc.user().pick(WatchItem);
+  int open = 0;
+  for (HWND window : pc.dialogs().open()) open += pc.dialogs().find(DLG_WATCH) == window ? 1 : 0;
+  EXPECT_EQ(open, 1);
+  EXPECT_EQ(pc.dialogs().find(DLG_WATCH), dialog);
+  // A timed exit armed meanwhile (here by the hotkey) is not replaced by a watch.
+  pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'X');
+  pc.user().choose(dialog, IDC_WATCH_LIST, "Render - Studio");
+  pc.user().press("OK");
+  ASSERT_TRUE(pc.openBox());
+  EXPECT_EQ(pc.openBox()->text, "A timed exit is armed already");
+  pc.user().answer(IDOK);
+  EXPECT_EQ(TipOf(pc, app), "Timed Exit");
+  EXPECT_EQ(pc.dialogs().find(DLG_WATCH), dialog);  // the dialog stays, for a choice once it is stopped
+}
+
+TEST(WatchOption, FindsTheFirstTitleThatContainsTheText) {
+  const struct {
+    const char* line;
+    const char* tip;
+  } cases[] = {
+      {"/z /p:notepad", "Waiting for Untitled - Notepad"},
+      {"/z /P:NOTEPAD", "Waiting for Untitled - Notepad"},      // any case
+      {"/z /p:untitled", "Waiting for Untitled - Paint"},       // the first in the system's order
+      {"/z /p:read/write /e:b", "Waiting for Read/Write Test"},  // "/w" inside the title is no option
+      {"/z /pnotepad", "Waiting for Untitled - Notepad"},       // the colon may be left out
+      {"/z /n /p:notepad", "(no icon)"},
+  };
+  for (const auto& c : cases) {
+    Desktop pc;
+    StartProgram(pc, "Untitled - Paint");
+    StartProgram(pc, "Untitled - Notepad");
+    StartProgram(pc, "Read/Write Test");
+    auto app = pc.start(c.line);
+    EXPECT_FALSE(pc.openBox()) << c.line;
+    EXPECT_FALSE(app.ended()) << c.line;
+    EXPECT_EQ(TipOf(pc, app), c.tip) << c.line;
+  }
+}
+
+TEST(WatchOption, RefusedStarts) {
+  const struct {
+    const char* stored;  // TimerFlag stored as "1" when set
+    const char* line;
+    const char* text;
+  } cases[] = {
+      {"", "/z /p:missing", "No window title contains \"missing\""},
+      {"", "/z /p:", "The '/p' option needs a title, as in /p:notepad"},
+      {"", "/z /p:notepad /t:30", "Too many options specified"},
+      {"", "/z /p:notepad /a:230000", "Too many options specified"},
+      {"TimerFlag", "/p:notepad", "Too many options specified"},
+      {"", "/z /n /p:missing", "No window title contains \"missing\""},
+  };
+  for (const auto& c : cases) {
+    Desktop pc;
+    StartProgram(pc, "Untitled - Notepad");
+    if (c.stored[0] != '\0') Store(pc, c.stored, "1");
+    auto app = pc.start(c.line);
+    auto box = pc.openBox();
+    ASSERT_TRUE(box) << c.line;
+    EXPECT_EQ(box->text, c.text) << c.line;
+    EXPECT_EQ(box->style, ErrorStyle);
+    pc.user().answer(IDOK);
+    EXPECT_TRUE(app.ended()) << c.line;
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(app.windows().empty()) << c.line;
+    EXPECT_EQ(pc.apps().openHandles(app), 0) << c.line;
+  }
+}
+
+TEST(WatchOption, TheWarningWorksWithItAndAloneIsStillRefused) {
+  Desktop pc;
+  StartProgram(pc, "Untitled - Notepad");
+  auto alone = pc.start("/z /w:3");
+  ASSERT_TRUE(pc.openBox());
+  EXPECT_EQ(pc.openBox()->text, "The '/w' option can only be\nused with '/a' or '/t'");
+  pc.user().answer(IDOK);
+  EXPECT_TRUE(alone.ended());
+  auto app = pc.start("/z /w:3 /p:notepad");
+  EXPECT_FALSE(pc.openBox());
+  EXPECT_EQ(TipOf(pc, app), "Waiting for Untitled - Notepad");
+}
+
+TEST(WatchOption, WithoutAnIconTheProgramEndsAfterTheExit) {
+  Desktop pc;
+  auto notepad = StartProgram(pc, "Untitled - Notepad");
+  auto app = pc.start("/z /n /p:notepad /e:b");
+  EXPECT_TRUE(pc.tray().icons().empty());
+  pc.clock().advance(30s);
+  EXPECT_FALSE(app.ended());
+  pc.apps().end(notepad);
+  pc.clock().advance(1s);
+  EXPECT_EQ(pc.session().end(), EndKind::Reboot);
+  EXPECT_TRUE(app.ended());
+  EXPECT_EQ(app.exitCode(), 0);
+}
+
+TEST(WatchOption, WithoutAnIconAbortInTheCountdownEndsTheProgram) {
+  Desktop pc;
+  auto notepad = StartProgram(pc, "Untitled - Notepad");
+  auto app = pc.start("/z /n /p:notepad /w:5");
+  pc.apps().end(notepad);
+  pc.clock().advance(1s);
+  ASSERT_NE(pc.dialogs().find(DLG_COUNTDOWN), nullptr);
+  pc.user().press("Abort");
+  pc.clock().advance(1s);
+  EXPECT_TRUE(app.ended());
+  EXPECT_FALSE(pc.session().end());
+}
+
+TEST(OptionList, ShownForAQuestionMarkAnywhereWhateverElseTheLineHolds) {
+  for (const char* line : {"/?", "/z /e:s /e:b /?", "/n /p:missing /?", "x/?y /t:5 /w:10"}) {
+    Desktop pc;
+    auto app = pc.start(line);
+    auto box = pc.openBox();
+    ASSERT_TRUE(box) << line;
+    EXPECT_EQ(box->caption, "Haltix95");
+    EXPECT_EQ(box->style, static_cast<UINT>(MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND));
+    EXPECT_EQ(box->owner, nullptr);
+    for (const char* option : {"/e:s", "/e:b", "/e:r", "/e:l", "/e:d", "/x:h", "/e:p", "/x:s", "/x:r",
+                               "/f:f", "/f:d", "/f:e", "/f:b", "/f:c", "/f:h", "/h[:letter]",
+                               "/t[:seconds]", "/a[:hhmmss]", "/w[:seconds]", "/p:title", "/n", "/z",
+                               "/?", "Example: Haltix95 "}) {
+      EXPECT_NE(box->text.find(option), std::string::npos) << option;
+    }
+    // 13 pixels a line of MS Sans Serif 8 and about 6 a character: these limits keep the box
+    // within 640x480, and its lines short enough that no box wraps them.
+    int lines = 1 + static_cast<int>(std::count(box->text.begin(), box->text.end(), '\n'));
+    EXPECT_LE(lines, 28);
+    std::size_t start = 0;
+    while (start <= box->text.size()) {
+      std::size_t end = box->text.find('\n', start);
+      if (end == std::string::npos) end = box->text.size();
+      EXPECT_LE(end - start, 48u) << box->text.substr(start, end - start);
+      start = end + 1;
+    }
+    EXPECT_TRUE(pc.beeps().empty());
+    pc.user().answer(IDOK);
+    EXPECT_TRUE(app.ended()) << line;
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(pc.tray().icons().empty());
+    EXPECT_EQ(pc.registry().callCount(), 0) << line;  // the stored settings are not read
+    EXPECT_FALSE(pc.session().end());
+  }
+}
+
+TEST(Watch, NoTimedExitInTheOptionsDialogOpenedBeforeStopsIt) {
+  Desktop pc;
+  auto studio = StartProgram(pc, "Render - Studio");
+  auto app = pc.start("/z");
+  pc.tray().rightClick(app);
+  pc.user().pick("&Timed Exit...");
+  HWND options = pc.dialogs().find(DLG_TIMEDEXIT);
+  ASSERT_NE(options, nullptr);
+  WatchFromDialog(pc, app, "Render - Studio");  // the tray's menu still opens meanwhile
+  EXPECT_EQ(TipOf(pc, app), "Waiting for Render - Studio");
+  pc.user().click(options, IDC_TIMED_NONE);
+  pc.user().click(options, IDOK);
+  EXPECT_EQ(TipOf(pc, app), "Shutdown");
+  pc.clock().advance(1s);  // the watch's own timer notices and lets the process go
+  EXPECT_EQ(pc.apps().openHandles(app), 0);
+  int looks = Calls(pc, "WaitForSingleObject");
+  pc.apps().end(studio);
+  pc.clock().advance(1min);
+  EXPECT_FALSE(pc.session().end());
+  EXPECT_EQ(Calls(pc, "WaitForSingleObject"), looks);
+  EXPECT_FALSE(app.ended());
+}

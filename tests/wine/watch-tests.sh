@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# Drives the real Haltix95.exe's "Exit When Program Ends..." under Wine as a user does, with a real
+# second program of ours (testapp) that is ended while it is watched, and checks what the program then
+# does: the process it opens and looks at, the tip it shows, the countdown, the exit; also "/p:TEXT"
+# at the start, with and without "/n", and the "/?" list.
+#
+# Usage: watch-tests.sh BUILD_WIN32_DIR   (the folder holding Haltix95.exe, haltix-driver.exe, testapp.exe)
+# Prints PASS/FAIL per check and ends with "N passed, M failed"; exits 1 on any failure.
+# The screensaver type is the exit of every case: its action posts one message to the desktop window
+# and leaves the Wine session standing. Screenshots of the dialog and of the "/?" box go to docs/ when
+# missing there or when HALTIX_DOCS_SCREENSHOTS=1 asks for new ones.
+
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/wine/lib.sh
+. "$here/lib.sh"
+# shellcheck source=tests/wine/checks.sh
+. "$here/checks.sh"
+
+start_checks "${1:?usage: watch-tests.sh BUILD_WIN32_DIR}" wine-watch
+docs=$(cd "$here/../.." && pwd)/docs
+wine_relay_include "MessageBoxA;Shell_NotifyIconA;MultiByteToWideChar;SetTimer;KillTimer;PostMessageA;GetWindowThreadProcessId;OpenProcess;WaitForSingleObject;CloseHandle;CreateDialogParamA"
+
+# Where the one icon sits: the right end of the taskbar.
+icon_x=790 icon_y=590
+
+hex8() { printf '%08x' "$1"; }
+
+# other_start NAME TITLE: testapp with one window of that title, in the background; waits for its
+# "ready hwnd=... pid=..." line and sets other_window (hex), other_pid (hex, as Windows gives it) and
+# other_unix_pid (the Wine process, for ending it from outside as a crash would).
+other_start() {
+    local out=$work/$1.out ready launcher
+    rm -f "$out" "$work/$1.log"
+    WINEDEBUG=-all wine_bounded "$WINE_PROGRAM_SECONDS" wine "$testapp" answer "$(wine_path -w "$work/$1.log")" "$2" \
+        </dev/null >"$out" 2>/dev/null &
+    launcher=$!
+    wine_poll 15 grep -q '^ready' "$out" 2>/dev/null
+    ready=$(tr -d '\r' <"$out" | grep -m1 '^ready')
+    other_window=$(sed -E 's/.*hwnd=(0x[0-9a-f]+).*/\1/' <<<"$ready")
+    other_pid=$(hex8 "$(sed -E 's/.*pid=([0-9]+).*/\1/' <<<"$ready")")
+    # The subshell of the background job runs timeout, which runs the Wine process itself.
+    other_unix_pid=$(pgrep -P "$(pgrep -P "$launcher" | head -n 1)" | head -n 1)
+    other_launcher=$launcher
+}
+other_running() { kill -0 "$other_launcher" 2>/dev/null; }
+
+open_watch_dialog() {
+    drive click "$icon_x" "$icon_y" 1 right >/dev/null
+    drive wait-menu 5000 >/dev/null
+    drive pick-menu "&Options" >/dev/null
+    drive pick-menu "Exit &When Program Ends..." >/dev/null
+    field hwnd "$(drive wait-dialog "Exit when a program ends" 5000)"
+}
+
+# screenshot RECT NAME: the rectangle "left,top,right,bottom" to the work folder and, when missing in
+# docs/ or asked for, to docs/.
+screenshot() {
+    local left top right bottom
+    IFS=, read -r left top right bottom <<<"$1"
+    sleep 0.3
+    if wine_screenshot "$work/$2" "$((right - left))x$((bottom - top))+$left+$top" &&
+        { [ ! -f "$docs/$2" ] || [ "${HALTIX_DOCS_SCREENSHOTS:-0}" = 1 ]; }; then
+        mkdir -p "$docs" && cp "$work/$2" "$docs/$2"
+    fi
+}
+
+# screensaver_starts TRACE: how often the program posted SC_SCREENSAVE, that is, performed the exit.
+screensaver_starts() { program_calls "$1" PostMessageA | call_args | grep -c ',00000112,0000f140,00000000$'; }
+# watch_looks TRACE: the program's WaitForSingleObject calls, as "HANDLE,TIMEOUT" lines.
+watch_looks() { program_calls "$1" WaitForSingleObject | call_args; }
+dialog_gone() { [ -n "$(field gone "$(drive wait-gone '#32770' 3000 "$1")")" ] && echo gone || echo open; }
+
+# --- 1. The dialog: pick the running test application, then close it ---
+
+trace=$work/dialog.trace
+name="dialog"
+other_start report "Report - Writer"
+report_window=$other_window
+other_launcher_report=$other_launcher
+other_start studio "Render - Studio"
+program_start "$trace" "$exe" /z /x:s
+dialog=$(open_watch_dialog)
+expect "$name: opens with the caption \"Exit when a program ends\"" 1 "$([ -n "$dialog" ] && echo 1 || echo 0)"
+entries=$(drive list-items "$dialog" 291)
+expect "$name: lists the test application's window" 1 "$(grep -cx 'item=Render - Studio' <<<"$entries")"
+expect "$name: lists none of the program's own windows" 0 "$(grep -c '^item=Haltix95$' <<<"$entries")"
+expect "$name: lists neither the desktop nor the taskbar" 0 "$(grep -cE '^item=(Program Manager|)$' <<<"$entries")"
+expect "$name: nothing chosen at first" -1 "$(field selected "$entries")"
+drive click-control "$dialog" 1 >/dev/null
+box=$(drive wait-box 5000)
+expect "$name: OK with nothing chosen asks for a program" "Please choose a program from the list|exclamation" \
+    "$(field text "$box")|$(field icon "$box")"
+drive press-box OK >/dev/null
+sleep 0.3
+expect "$name: the dialog stays after that box" open "$([ -n "$(field hwnd "$(drive wait-dialog "Exit when a program ends" 0)")" ] && echo open || echo gone)"
+drive choose "$dialog" 291 "Render - Studio" >/dev/null
+sleep 0.5
+expect "$name: the click chooses the entry" 1 "$([ "$(field selected "$(drive list-items "$dialog" 291)")" -ge 0 ] && echo 1 || echo 0)"
+screenshot "$(field rect "$(drive wait-dialog "Exit when a program ends" 0)")" watch.png
+drive click-control "$dialog" 1 >/dev/null
+expect "$name: OK closes the dialog" gone "$(dialog_gone "Exit when a program ends")"
+sleep 1.5
+asked=$(program_calls "$trace" GetWindowThreadProcessId | call_args | grep -c "^$(hex8 "$other_window"),")
+expect "$name: the window's process asked for, then opened for synchronisation only" \
+    "asked 00100000,00000000,$other_pid" \
+    "$([ "$asked" -ge 1 ] && echo asked) $(program_calls "$trace" OpenProcess | call_args | tail -n 1)"
+expect "$name: the tray shows the watch" "add Screensaver,modify Waiting for Render - Studio" "$(tray_told "$trace")"
+expect "$name: one 1000 ms timer" "1" "$(program_calls "$trace" SetTimer | call_args | grep -c ',000003e8,')"
+looks=$(watch_looks "$trace")
+expect "$name: looks at the process without waiting" 0 "$(grep -vc ',00000000$' <<<"$looks")"
+expect_range "$name: about one look a second while it runs" 1 3 "$(grep -c . <<<"$looks")"
+expect "$name: no exit while it runs" 0 "$(screensaver_starts "$trace")"
+drive post "$other_window" 0x10 0 0 >/dev/null
+wine_poll 10 test "$(other_running && echo 1 || echo 0)" = 0
+expect "$name: the test application has ended" 0 "$(other_running && echo 1 || echo 0)"
+expect_soon "$name: the exit follows within the second" 3 1 screensaver_starts "$trace"
+sleep 1
+expect "$name: the exit type's icon is back" "add Screensaver,modify Waiting for Render - Studio,modify Screensaver" "$(tray_told "$trace")"
+expect "$name: the process handle is closed" 1 "$(program_calls "$trace" CloseHandle | grep -c .)"
+n=$(grep -c . <<<"$(watch_looks "$trace")")
+sleep 2
+expect "$name: no look after the end" "$n" "$(grep -c . <<<"$(watch_looks "$trace")")"
+
+name="dialog again"
+dialog=$(open_watch_dialog)
+expect "$name: the ended program has left the list" \
+    "0 1" "$(grep -cx 'item=Render - Studio' <<<"$(drive list-items "$dialog" 291)") $(grep -cx 'item=Report - Writer' <<<"$(drive list-items "$dialog" 291)")"
+drive keys escape >/dev/null
+expect "$name: Esc closes it" gone "$(dialog_gone "Exit when a program ends")"
+dialog=$(open_watch_dialog)
+drive choose "$dialog" 291 "Report - Writer" 2 >/dev/null
+expect "$name: a double click on a title is OK" gone "$(dialog_gone "Exit when a program ends")"
+sleep 1.5
+expect "$name: the tray shows the new watch" "modify Waiting for Report - Writer" "$(tray_told "$trace" | awk -F, '{ print $(NF) }')"
+drive click "$icon_x" "$icon_y" >/dev/null
+sleep 1.5
+expect "$name: a click on the icon stops it" "modify Screensaver" "$(tray_told "$trace" | awk -F, '{ print $(NF) }')"
+expect "$name: both process handles are closed" 2 "$(program_calls "$trace" CloseHandle | grep -c .)"
+expect "$name: the watched program runs on, and no exit came" "1 1" \
+    "$(kill -0 "$other_launcher_report" 2>/dev/null && echo 1 || echo 0) $(screensaver_starts "$trace")"
+program_stop "$name"
+drive post "$report_window" 0x10 0 0 >/dev/null
+
+# --- 2. "/p:TEXT" with a countdown; the watched program ends as in a crash ---
+
+trace=$work/option.trace
+name="'/p:backup /w:3'"
+other_start backup "Backup - Progress"
+program_start "$trace" "$exe" /z /x:s /p:BACKUP /w:3
+expect "$name: the tray shows the watch from the start" "add Screensaver,modify Waiting for Backup - Progress" "$(tray_told "$trace")"
+sleep 2
+expect "$name: no countdown while it runs" "" "$(field hwnd "$(drive wait-dialog Countdown 0)")"
+kill -KILL "$other_unix_pid" 2>/dev/null
+countdown=$(field hwnd "$(drive wait-dialog Countdown 5000)")
+expect "$name: the countdown opens once the program has gone, showing 00:03" "00:03" \
+    "$(field text "$(drive get-text "${countdown:-0}" 109)")"
+expect "$name: no exit before the countdown ends" 0 "$(screensaver_starts "$trace")"
+drive wait-gone '#32770' 6000 Countdown >/dev/null
+expect_soon "$name: the exit comes when the countdown ends" 2 1 screensaver_starts "$trace"
+program_stop "$name"
+
+# --- 3. "/n /p:TEXT": no icon, the exit, then the end ---
+
+trace=$work/immediate.trace
+name="'/n /p:studio'"
+other_start studio2 "Render - Studio"
+wine_start "$trace" "$exe" /z /x:s /n /p:studio
+sleep 3
+expect "$name: no tray icon" "" "$(tray_told "$trace")"
+expect "$name: runs on while the program runs" 1 "$(wine_last_ended && echo 0 || echo 1)"
+drive post "$other_window" 0x10 0 0 >/dev/null
+if wine_wait_exit 10; then
+    expect "$name: ends with code 0 after the exit" 0 "$WINE_EXIT_CODE"
+else
+    fail "$name: ends after the exit" "still running 10 s after the program ended"
+fi
+expect "$name: performed the exit once" 1 "$(screensaver_starts "$trace")"
+
+# --- 4. refused starts and the option list ---
+
+trace=$work/nomatch.trace
+name="'/p:' with no such window"
+wine_start "$trace" "$exe" /z /p:no-such-title
+box=$(drive wait-box 10000)
+expect "$name: a box names the text" "No window title contains \"no-such-title\"|exclamation" \
+    "$(field text "$box")|$(field icon "$box")"
+drive press-box OK >/dev/null
+if wine_wait_exit 10; then expect "$name: ends with code 0" 0 "$WINE_EXIT_CODE"; else fail "$name: ends" "still running"; fi
+expect "$name: no tray icon" "" "$(tray_told "$trace")"
+
+trace=$work/help.trace
+name="'/?'"
+wine_start "$trace" "$exe" /z /e:s /e:b /?
+box=$(drive wait-box 10000)
+expect "$name: the box's caption and icon" "Haltix95|asterisk" "$(field caption "$box")|$(field icon "$box")"
+expect "$name: it lists '/p:title'" 1 "$(grep -c '/p:title' <<<"$(field text "$box")")"
+IFS=, read -r left top right bottom <<<"$(field rect "$(drive wait-window '#32770' Haltix95 2000)")"
+expect_range "$name: the box is at most 640 pixels wide" 1 640 "$((right - left))"
+expect_range "$name: the box is at most 480 pixels high" 1 480 "$((bottom - top))"
+screenshot "$left,$top,$right,$bottom" options.png
+drive press-box OK >/dev/null
+if wine_wait_exit 10; then expect "$name: ends with code 0" 0 "$WINE_EXIT_CODE"; else fail "$name: ends" "still running"; fi
+expect "$name: no tray icon" "" "$(tray_told "$trace")"
+
+finish

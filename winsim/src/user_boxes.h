@@ -1,0 +1,25 @@
+// Message boxes (user_boxes.cpp): the boxes shown, the boxes open, scripted answers and beeps.
+#pragma once
+
+#include <vector>
+
+#include "winsim/records.h"
+
+namespace winsim {
+
+struct OpenBox {
+  Box box;
+  HWND window = nullptr;
+};
+
+// The open box whose window is `window`, or null.
+const OpenBox* BoxOf(HWND window);
+// The frontmost open box on screen, or null.
+const OpenBox* FrontBox();
+// Every box shown so far in the session, and every beep.
+const std::vector<Box>& BoxesShown();
+const std::vector<UINT>& Beeps();
+// Answers for coming boxes, in order: each is clicked as soon as its box is up.
+void ScriptAnswers(const std::vector<int>& buttons);
+
+}  // namespace winsim
