@@ -208,25 +208,25 @@ else
     program_stop "$name"
 fi
 
-# --- 3b. Clock mode 5 s ahead with a 60 s warning: refused, and the exit never fires meanwhile ---
+# --- 3b. Clock mode 10 s ahead with a 60 s warning: refused, and the exit never fires meanwhile ---
 
 trace=$work/clock-refused.trace
-name="clock time 5 s ahead, warning 60 s"
-if [ "$(date +%H)" = 00 ] || [ "$(date -d '+5 seconds' +%H)" = 00 ]; then
+name="clock time 10 s ahead, warning 60 s"
+if [ "$(date +%H)" = 00 ] || [ "$(date -d '+10 seconds' +%H)" = 00 ]; then
     wine_note "skipping the refused clock-time case in the first hour of the day"
 else
     program_start "$trace" "$exe" /z /x:s
     dialog=$(open_dialog "&Timed Exit..." "Timed Exit Options")
     click "$dialog" 103
     typed=$(date +%s%3N)
-    replace_text "$dialog" 108 "$(date -d '+5 seconds' +%H%M%S)"
+    replace_text "$dialog" 108 "$(date -d '+10 seconds' +%H%M%S)"
     click "$dialog" 105
     replace_text "$dialog" 111 60
     click "$dialog" 1
     box=$(drive wait-box 5000)
     expect "$name: the warning is refused" "Warning time is bigger than timeout" "$(field text "$box")"
     # Nothing can show that the exit does not come but the time passing: past the clock time.
-    wine_sleep_until $((typed + 7000))
+    wine_sleep_until $((typed + 12000))
     expect "$name: no exit while the box is up" 0 "$(screensaver_starts "$trace")"
     expect "$name: the exit timer is killed before the box is shown" "KillTimer MessageBoxA" \
         "$(program_calls "$trace" 'KillTimer|MessageBoxA' | head -n 2 | sed -E 's/.*user32\.([A-Za-z]+)\(.*/\1/' | paste -sd' ')"

@@ -15,7 +15,10 @@
 #   Wine process (the one that runs the .exe, child of the time-out wrapper), IDLE_SECONDS after
 #   its icon was added, while it waits in its message loop. It counts the process's private pages
 #   that no file backs, among them the private copies of libraries that could not load at their
-#   preferred base.
+#   preferred base;
+# - processor time at idle: what the process's threads have run on a processor by then (the first
+#   field of /proc/PID/task/*/schedstat), without the time they waited for one. On a busy machine
+#   the time to the icon varies by tens of milliseconds from start to start; this figure hardly does.
 # One start of each program before the measured runs fills the file cache and is not counted. The
 # two programs take turns (baseline first in odd runs, Haltix95 first in even ones), so that any
 # drift of the machine falls on both. The medians are compared.
@@ -73,11 +76,23 @@ wine_process() {
     done
 }
 
-# measure NAME WINDOWS_EXE WINDOW_CLASS: one start; prints "ICON_MS ANONYMOUS_KB", or "- -" when the
-# program showed no icon within 30 s. Closes the program through its window afterwards.
+# private_copies PID: the libraries of which the process holds more than 64 KB of anonymous pages
+# (relocated private copies, mostly), as "name KB" joined by ", "; "none" when there are none.
+private_copies() {
+    awk '/^[0-9a-f]+-[0-9a-f]+ / { name = $6; sub(/.*\//, "", name) }
+         /^Anonymous:/ && name ~ /\.(dll|drv|exe)$/ { kb[name] += $2 }
+         END { for (n in kb) if (kb[n] > 64) printf "%s %d KB\n", n, kb[n] }' "/proc/$1/smaps" 2>/dev/null |
+        sort -k2,2nr | paste -sd, - | sed 's/,/, /g; s/^$/none/'
+}
+
+# cpu_ms PID: the processor time of all the process's threads, in milliseconds.
+cpu_ms() { cat "/proc/$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { if (NR) printf "%d", ns / 1e6 + 0.5 }'; }
+
+# measure NAME WINDOWS_EXE WINDOW_CLASS: one start; prints "ICON_MS ANONYMOUS_KB CPU_MS", "-" for a
+# figure it could not read (no icon within 30 s). Closes the program through its window afterwards.
 measure() {
     local name=$1 program=$2 class=$3 mark=$work/$1.stamp fifo=$work/$1.fifo
-    local started pid reader process="" window icon_ms=- anonymous=-
+    local started pid reader process="" window icon_ms=- anonymous="" cpu=""
     rm -f "$mark" "$fifo"
     mkfifo "$fifo"
     stamp_add "$mark" <"$fifo" &
@@ -90,7 +105,11 @@ measure() {
         # Idle: the program has added its icon and waits for messages. A measured condition.
         sleep "$idle"
         process=$(wine_process "$pid" "$program")
-        [ -n "$process" ] && anonymous=$(awk '$1 == "Anonymous:" { print $2 }' "/proc/$process/smaps_rollup" 2>/dev/null)
+        if [ -n "$process" ]; then
+            anonymous=$(awk '$1 == "Anonymous:" { print $2 }' "/proc/$process/smaps_rollup" 2>/dev/null)
+            cpu=$(cpu_ms "$process")
+            private_copies "$process" >"$work/$name.copies"
+        fi
     else
         wine_note "$name: no icon within 30 s"
     fi
@@ -103,7 +122,7 @@ measure() {
     fi
     wait "$reader" 2>/dev/null
     rm -f "$fifo"
-    echo "$icon_ms ${anonymous:--}"
+    echo "$icon_ms ${anonymous:--} ${cpu:--}"
 }
 
 # median, fastest: the middle one (the lower middle of an even count) and the smallest of the
@@ -120,29 +139,35 @@ run_haltix() { measure haltix 'C:\haltixbench\Haltix95.exe' Haltix95; }
 
 run_baseline >/dev/null
 run_haltix >/dev/null
-baseline_ms=() baseline_kb=() haltix_ms=() haltix_kb=()
+baseline_ms=() baseline_kb=() baseline_cpu=() haltix_ms=() haltix_kb=() haltix_cpu=()
 for ((run = 1; run <= runs; run++)); do
     if ((run % 2)); then
-        read -r b_ms b_kb < <(run_baseline)
-        read -r h_ms h_kb < <(run_haltix)
+        read -r b_ms b_kb b_cpu < <(run_baseline)
+        read -r h_ms h_kb h_cpu < <(run_haltix)
     else
-        read -r h_ms h_kb < <(run_haltix)
-        read -r b_ms b_kb < <(run_baseline)
+        read -r h_ms h_kb h_cpu < <(run_haltix)
+        read -r b_ms b_kb b_cpu < <(run_baseline)
     fi
-    baseline_ms+=("$b_ms") baseline_kb+=("$b_kb") haltix_ms+=("$h_ms") haltix_kb+=("$h_kb")
-    say "run $run: tray-baseline.exe $b_ms ms to its icon, $b_kb KB anonymous;" \
-        "Haltix95.exe $h_ms ms to its icon, $h_kb KB anonymous"
+    baseline_ms+=("$b_ms") baseline_kb+=("$b_kb") baseline_cpu+=("$b_cpu")
+    haltix_ms+=("$h_ms") haltix_kb+=("$h_kb") haltix_cpu+=("$h_cpu")
+    say "run $run: tray-baseline.exe $b_ms ms to its icon, $b_kb KB anonymous, $b_cpu ms of processor;" \
+        "Haltix95.exe $h_ms ms to its icon, $h_kb KB anonymous, $h_cpu ms of processor"
 done
 
 b_ms=$(printf '%s\n' "${baseline_ms[@]}" | median)
 b_kb=$(printf '%s\n' "${baseline_kb[@]}" | median)
+b_cpu=$(printf '%s\n' "${baseline_cpu[@]}" | median)
 h_ms=$(printf '%s\n' "${haltix_ms[@]}" | median)
 h_kb=$(printf '%s\n' "${haltix_kb[@]}" | median)
+h_cpu=$(printf '%s\n' "${haltix_cpu[@]}" | median)
 b_fast=$(printf '%s\n' "${baseline_ms[@]}" | fastest)
 h_fast=$(printf '%s\n' "${haltix_ms[@]}" | fastest)
-say "median: tray-baseline.exe $b_ms ms, $b_kb KB; Haltix95.exe $h_ms ms, $h_kb KB" \
-    "(fastest start: $b_fast ms and $h_fast ms)"
-say "ratio Haltix95 / baseline: anonymous memory at idle $(ratio "$h_kb" "$b_kb") (goal at most 1.15)," \
-    "time to the icon $(ratio "$h_ms" "$b_ms") of the medians, $(ratio "$h_fast" "$b_fast") of the fastest (goal at most 1.05)"
+say "median: tray-baseline.exe $b_ms ms to its icon (fastest $b_fast), $b_kb KB, $b_cpu ms of processor;" \
+    "Haltix95.exe $h_ms ms to its icon (fastest $h_fast), $h_kb KB, $h_cpu ms of processor"
+say "ratio Haltix95 / baseline: anonymous memory at idle $(ratio "$h_kb" "$b_kb") (goal at most 1.15);" \
+    "time to the icon $(ratio "$h_ms" "$b_ms") of the medians, $(ratio "$h_fast" "$b_fast") of the fastest" \
+    "(goal at most 1.05); processor time at idle $(ratio "$h_cpu" "$b_cpu")"
+say "private copies of libraries at idle (last start): tray-baseline.exe $(cat "$work/baseline.copies" 2>/dev/null);" \
+    "Haltix95.exe $(cat "$work/haltix.copies" 2>/dev/null)"
 echo "figures in $report"
 exit_session_stop
