@@ -116,6 +116,7 @@ class Session {
   bool hotkeyOkTyped = false;    // ... as the Enter among typed text
   std::set<HWND> refusalsSeen;   // boxes refusing a timed exit, once checked
   std::set<HWND> exitBoxes;      // boxes that an exit's steps opened
+  int registryCallsChecked = -1;
 
   // ---- Set-up ----
   void SetUpMachine();
@@ -130,6 +131,10 @@ class Session {
   HWND MainWindowOf(const App& app);
   bool Owns(const App& app, HWND window);
   std::vector<winsim::TimerInfo> TimersOf(const App& app, const char* callbackName);
+  void* CallbackOf(const App& app, const char* linkerName);
+  // A copy's functions stay where its module was loaded: each is looked up once per copy (the
+  // copies stay in place, so their App is the key).
+  std::map<std::pair<const App*, std::string>, void*> callbacks;
   bool Armed(const App& app) { return !TimersOf(app, "_Z11OnExitTimerP6HWND__jmj").empty(); }
   int ConfirmBoxes(const App& app);
   std::set<HWND> BoxesOf(const App& app);
@@ -159,6 +164,7 @@ class Session {
   void QueryEndSession();
   void SecondCopy();
   void CloseEverything();
+  std::string ScreenState();
 
   // ---- The checks ----
   void NoteHotkeyDialog(bool& open, std::string& letter, bool& ticked);
@@ -241,14 +247,21 @@ HWND Session::MainWindowOf(const App& app) {
 }
 
 bool Session::Owns(const App& app, HWND window) {
+  if (window == nullptr || app.ended()) return false;
   std::vector<HWND> windows = app.windows();
   return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+void* Session::CallbackOf(const App& app, const char* linkerName) {
+  auto [at, added] = callbacks.try_emplace({&app, linkerName}, nullptr);
+  if (added) at->second = app.global(linkerName);
+  return at->second;
 }
 
 std::vector<winsim::TimerInfo> Session::TimersOf(const App& app, const char* callbackName) {
   std::vector<winsim::TimerInfo> found;
   if (app.ended()) return found;
-  void* callback = app.global(callbackName);
+  void* callback = CallbackOf(app, callbackName);
   for (const winsim::TimerInfo& timer : pc.timers(app)) {
     if (reinterpret_cast<void*>(timer.callback) == callback) found.push_back(timer);
   }
@@ -537,6 +550,17 @@ void Session::SecondCopy() {
   if (Running(copies.back().app)) secondCopyResident = true;
 }
 
+// What is on screen with the windows' handles: a box that is followed by one of the same text
+// (the shell's, once for each program slot) is still a change.
+std::string Session::ScreenState() {
+  std::string state = pc.screen();
+  for (HWND window : pc.dialogs().open()) state += " " + std::to_string(reinterpret_cast<std::uintptr_t>(window));
+  if (std::optional<winsim::Box> box = pc.openBox()) {
+    state += " box " + std::to_string(reinterpret_cast<std::uintptr_t>(box->window));
+  }
+  return state;
+}
+
 // Esc or the close box on everything that is open, front first; a question without either is
 // answered No, as the user who wants it all gone does. A window that a later one lies over (a menu
 // under a dialog opened from its loop) ends only after that one: when an action changes nothing,
@@ -545,11 +569,11 @@ void Session::CloseEverything() {
   bool trace = std::getenv("SEQUENCE_TRACE") != nullptr;
   // Each round closes one thing; a deep stack of dialogs, each with its boxes, takes a hundred.
   for (int round = 0; round < 200; ++round) {
-    std::string before = pc.screen();
+    std::string before = ScreenState();
     if (trace) std::fprintf(stderr, "-- closing, round %d\n%s\n", round, before.c_str());
     if (pc.openMenu()) {
       pc.user().dismissMenu();
-      if (pc.screen() != before) continue;
+      if (ScreenState() != before) continue;
     }
     std::optional<winsim::Box> box = pc.openBox();
     if (box && !pc.openMenu()) {
@@ -558,7 +582,7 @@ void Session::CloseEverything() {
       } else {
         pc.user().answer(pc.dialogs().control(box->window, IDCANCEL) ? IDCANCEL : IDOK);
       }
-      if (pc.screen() != before) continue;
+      if (ScreenState() != before) continue;
     }
     std::vector<HWND> open;  // the program's visible dialogs, the foreground one first
     for (const Copy& copy : copies) {
@@ -580,12 +604,12 @@ void Session::CloseEverything() {
       } else if (pc.foreground() == dialog) {
         pc.user().key("escape");
       }
-      if (pc.screen() != before) {
+      if (ScreenState() != before) {
         changed = true;
         break;
       }
     }
-    if (!changed && pc.screen() == before) {
+    if (!changed && ScreenState() == before) {
       Broken("neither Esc nor a close box can end what is open", pc);
     }
   }
@@ -722,6 +746,9 @@ void Session::CheckCopy(const Copy& copy) {
 }
 
 void Session::CheckRegistry() {
+  int calls = pc.registry().callCount();
+  if (calls == registryCallsChecked) return;  // nothing written since the last check
+  registryCallsChecked = calls;
   for (const std::string& name : pc.registry().valueNames(HKEY_LOCAL_MACHINE, SettingsKey)) {
     std::optional<winsim::RegistryValue> value =
         pc.registry().get(HKEY_LOCAL_MACHINE, SettingsKey, name);

@@ -13,7 +13,7 @@ sanitized=${2:?sanitizer build folder}
 seconds=${3:-30}
 workers=${4:-$(nproc)}
 
-for target in fuzz_command_line fuzz_load_settings fuzz_sequence; do
+for target in ${FUZZ_TARGETS:-fuzz_command_line fuzz_load_settings fuzz_sequence}; do
   seeds="tests/fuzz/seeds/${target#fuzz_}"
   corpus="$fast/corpus-$target"
   logs="$fast/logs-$target"
