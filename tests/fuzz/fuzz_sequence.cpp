@@ -598,12 +598,10 @@ void Session::CloseEverything() {
     bool changed = false;
     for (HWND dialog : open) {
       if (pc.openMenu()) break;  // it takes the clicks and keys meanwhile
+      // The close box first, then Esc.
       auto info = pc.window(dialog);
-      if (info && (info->style & WS_SYSMENU)) {
-        pc.user().closeBox(dialog);
-      } else if (pc.foreground() == dialog) {
-        pc.user().key("escape");
-      }
+      if (info && (info->style & WS_SYSMENU)) pc.user().closeBox(dialog);
+      if (ScreenState() == before && pc.foreground() == dialog) pc.user().key("escape");
       if (ScreenState() != before) {
         changed = true;
         break;

@@ -6,6 +6,7 @@
 # tests/fuzz/seeds/<name> read beside it); then the build with AddressSanitizer and UBSan runs
 # every input of that corpus and the seeds once, so that a report only the sanitizers see is still
 # caught. Prints each target's executions; fails on any crash, broken invariant or report.
+# FUZZ_TARGETS="fuzz_sequence" limits the run to the targets named.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 fast=${1:?fast build folder}
