@@ -114,6 +114,7 @@ class Session {
   bool secondCopyResident = false;
   bool hotkeyOkPressed = false;  // this step pressed OK or Enter in the Set Hotkey dialog
   bool hotkeyOkTyped = false;    // ... as the Enter among typed text
+  bool timedExitDialogStep = false;  // this step acted on Timed Exit Options, whose OK may arm
   std::set<HWND> refusalsSeen;   // boxes refusing a timed exit, once checked
   std::set<HWND> exitBoxes;      // boxes that an exit's steps opened
   int registryCallsChecked = -1;
@@ -452,6 +453,7 @@ void Session::DialogClick() {
   if (usable.empty()) return;
   int id = PickControl(usable, wanted);
   hotkeyOkPressed = id == IDOK && dialog == pc.dialogs().find(DLG_HOTKEY);
+  timedExitDialogStep = dialog == pc.dialogs().find(DLG_TIMEDEXIT);
   pc.user().click(dialog, id);
 }
 
@@ -467,6 +469,7 @@ void Session::DialogType() {
   }
   if (edits.empty()) return;
   int id = PickControl(edits, wanted);
+  timedExitDialogStep = dialog == pc.dialogs().find(DLG_TIMEDEXIT);
   if (dialog == pc.dialogs().find(DLG_HOTKEY) && !copies.empty()) {
     // Each letter typed shows in the letter field, and Enter among them presses OK.
     for (char ch : text) {
@@ -493,6 +496,7 @@ void Session::DialogKey() {
   const char* key = keys[in.ConsumeIntegralInRange<std::size_t>(0, std::size(keys) - 1)];
   HWND dialog = FrontDialog();
   if (dialog == nullptr) return;
+  timedExitDialogStep = dialog == pc.dialogs().find(DLG_TIMEDEXIT);
   // Enter presses the default OK unless the focus is on Cancel, which Enter then presses.
   auto cancel = pc.dialogs().control(dialog, IDCANCEL);
   hotkeyOkPressed = std::strcmp(key, "enter") == 0 && dialog == pc.dialogs().find(DLG_HOTKEY) &&
@@ -567,6 +571,7 @@ std::string Session::ScreenState() {
 // the next window is tried.
 void Session::CloseEverything() {
   bool trace = std::getenv("SEQUENCE_TRACE") != nullptr;
+  std::set<HWND> answered;
   // Each round closes one thing; a deep stack of dialogs, each with its boxes, takes a hundred.
   for (int round = 0; round < 200; ++round) {
     std::string before = ScreenState();
@@ -576,7 +581,9 @@ void Session::CloseEverything() {
       if (ScreenState() != before) continue;
     }
     std::optional<winsim::Box> box = pc.openBox();
-    if (box && !pc.openMenu()) {
+    // A box answered once that is still up waits for a loop above its own (a dialog opened
+    // meanwhile) to end: that one is closed next.
+    if (box && !pc.openMenu() && answered.insert(box->window).second) {
       if (pc.dialogs().control(box->window, IDNO)) {
         pc.user().answer(IDNO);
       } else {
@@ -820,6 +827,7 @@ bool Session::Step() {
   bool trigger = false;
   hotkeyOkPressed = false;
   hotkeyOkTyped = false;
+  timedExitDialogStep = false;
   // An open menu takes every click and key: doing anything else means first clicking outside it,
   // which closes it, and neither the clock nor another program runs its loop meanwhile.
   bool menuStep = kind == TrayPressStep || kind == TrayDoubleClickStep || kind == TrayRightPressStep ||
@@ -878,9 +886,11 @@ bool Session::Step() {
       }
     }
   }
-  // Arming a timed exit (a click, the hotkey, OK in Timed Exit Options) asks for its exit later.
+  // Arming a timed exit (a click, the hotkey, OK in Timed Exit Options) asks for its exit later;
+  // OK there with the time of day now arms an exit that comes at once.
   bool armedNow = first != nullptr && Running(first->app) && Armed(first->app);
-  CheckAll(Names[kind], (trigger || (armedNow && !armedBefore)) && !exitStepsUp, exitsBefore);
+  bool mayExit = trigger || (armedNow && !armedBefore) || timedExitDialogStep;
+  CheckAll(Names[kind], mayExit && !exitStepsUp, exitsBefore);
   return true;
 }
 
