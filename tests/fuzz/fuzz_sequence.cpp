@@ -533,7 +533,7 @@ void Session::ClockAdvance() {
 
 void Session::PostCommand() {
   WPARAM id = in.ConsumeIntegral<std::uint16_t>();
-  // Mostly a command of the program's menus, sometimes any number.
+  // Any id: one of the menus' commands, an exit type, or a number the program has no use for.
   const Copy* copy = First();
   if (copy == nullptr || !Running(*copy)) return;
   if (HWND main = MainWindowOf(copy->app)) pc.post(main, WM_COMMAND, id, 0);
