@@ -59,9 +59,14 @@ bool OpenMenuDialog(unsigned command) {
   return false;
 }
 
+// While a timed exit is armed the icon keeps showing it; only another program's command can choose
+// a type then (the menus grey the types and their letter keys are ignored), and the armed exit's
+// end puts the chosen type's icon up.
 void SelectExitType(const ExitTypeRow& row) {
   SettingsRecord.ExitType = row.code;
-  TrayModify(LoadIconA(SettingsRecord.AppInstance, row.iconResource), row.tip);
+  if (SettingsRecord.TimerRunning == 0) {
+    TrayModify(LoadIconA(SettingsRecord.AppInstance, row.iconResource), row.tip);
+  }
   if (row.code == TypeScreensaver && SettingsRecord.ForceFlag) DropForceForScreensaver();
 }
 

@@ -107,9 +107,13 @@ class Session {
   Desktop pc;
   std::vector<Copy> copies;
   std::map<std::string, winsim::RegistryValue> storedAtStart;  // by upper-case name
-  int exitsInEpisode = 0;
+  // Exits still owed: each click, hotkey, Shift+click choice or start-up that may perform one gives
+  // one, unless it comes while an exit's question or pre-steps are up; each exit performed takes
+  // one. What is owed lapses once nothing of it is left pending (no exit timer, no box of it up).
+  int exitsOwed = 0;
   bool secondCopyResident = false;
   bool hotkeyOkPressed = false;  // this step pressed OK or Enter in the Set Hotkey dialog
+  bool hotkeyOkTyped = false;    // ... as the Enter among typed text
   std::set<HWND> refusalsSeen;   // boxes refusing a timed exit, once checked
   std::set<HWND> exitBoxes;      // boxes that an exit's steps opened
 
@@ -129,7 +133,8 @@ class Session {
   bool Armed(const App& app) { return !TimersOf(app, "_Z11OnExitTimerP6HWND__jmj").empty(); }
   int ConfirmBoxes(const App& app);
   std::set<HWND> BoxesOf(const App& app);
-  bool ExitUnderWay();
+  bool ExitPending();
+  bool ExitStepsUp();
   HWND FrontDialog();
   int ExitsPerformed();
 
@@ -158,7 +163,7 @@ class Session {
   // ---- The checks ----
   void NoteHotkeyDialog(bool& open, std::string& letter, bool& ticked);
   void AfterHotkeyDialog(bool wasOpen, const std::string& letter, bool ticked);
-  void CheckAll(const char* step, bool trigger, bool liveBefore, int exitsBefore);
+  void CheckAll(const char* step, bool mayExit, int exitsBefore);
   void CheckCopy(const Copy& copy);
   void CheckRecord(const App& app);
   void CheckRegistry();
@@ -213,10 +218,8 @@ void Session::StartFirstCopy() {
   if (Running(copies.back())) {
     for (HWND box : BoxesOf(copies.back().app)) exitBoxes.insert(box);
   }
-  // Start-up may perform one exit ("/n") and arm one timed exit; no more.
-  if (ExitsPerformed() - exitsBefore > 1) Broken("start-up performed more than one exit", pc);
-  exitsInEpisode = ExitsPerformed() - exitsBefore;
-  CheckAll("start-up", true, false, ExitsPerformed());
+  // Start-up may perform one exit ("/n") or arm one timed exit; no more.
+  CheckAll("start-up", true, exitsBefore);
 }
 
 // The letter that start-up took (stored or from the command line) may be registered whenever
@@ -297,13 +300,25 @@ int Session::ExitsPerformed() {
   return count;
 }
 
-// An exit is under way while one is armed or while a box that its steps opened is up.
-bool Session::ExitUnderWay() {
+// An exit is still to come while one is armed or while a box that its steps opened is up.
+bool Session::ExitPending() {
   const Copy* first = First();
   if (first == nullptr || !Running(first->app)) return false;
   if (Armed(first->app)) return true;
   std::set<HWND> open = BoxesOf(first->app);
   return std::any_of(open.begin(), open.end(), [&](HWND box) { return exitBoxes.count(box) > 0; });
+}
+
+// An exit is being performed: its question is up, or a box of a program run before it (the
+// shell's stop box; 0xF0 are the icon bits). Nothing may start another one meanwhile.
+bool Session::ExitStepsUp() {
+  const Copy* first = First();
+  if (first == nullptr || !Running(first->app)) return false;
+  for (const winsim::Box& box : pc.boxes()) {
+    if (box.window == nullptr || !Owns(first->app, box.window)) continue;
+    if (box.text == ConfirmText || (box.style & 0xF0) == MB_ICONHAND) return true;
+  }
+  return false;
 }
 
 // ---- Steps ----
@@ -446,7 +461,10 @@ void Session::DialogType() {
         copies.front().allowedKeys.insert(static_cast<UINT>(ch & ~0x20));
       }
     }
-    hotkeyOkPressed = text.find('\r') != std::string::npos && text.find('\x1b') == std::string::npos;
+    // Tab, space and Esc among them could move to, tick or cancel something else first.
+    hotkeyOkPressed = text.find('\r') != std::string::npos &&
+                      text.find_first_of("\t \x1b\n") == std::string::npos;
+    hotkeyOkTyped = true;
   }
   if (replace) {
     pc.user().fill(dialog, id, text);
@@ -462,7 +480,10 @@ void Session::DialogKey() {
   const char* key = keys[in.ConsumeIntegralInRange<std::size_t>(0, std::size(keys) - 1)];
   HWND dialog = FrontDialog();
   if (dialog == nullptr) return;
-  hotkeyOkPressed = std::strcmp(key, "enter") == 0 && dialog == pc.dialogs().find(DLG_HOTKEY);
+  // Enter presses the default OK unless the focus is on Cancel, which Enter then presses.
+  auto cancel = pc.dialogs().control(dialog, IDCANCEL);
+  hotkeyOkPressed = std::strcmp(key, "enter") == 0 && dialog == pc.dialogs().find(DLG_HOTKEY) &&
+                    !(cancel && cancel->focused);
   pc.user().key(key);
 }
 
@@ -522,7 +543,8 @@ void Session::SecondCopy() {
 // the next window is tried.
 void Session::CloseEverything() {
   bool trace = std::getenv("SEQUENCE_TRACE") != nullptr;
-  for (int round = 0; round < 64; ++round) {
+  // Each round closes one thing; a deep stack of dialogs, each with its boxes, takes a hundred.
+  for (int round = 0; round < 200; ++round) {
     std::string before = pc.screen();
     if (trace) std::fprintf(stderr, "-- closing, round %d\n%s\n", round, before.c_str());
     if (pc.openMenu()) {
@@ -568,7 +590,7 @@ void Session::CloseEverything() {
     }
   }
   Broken("boxes, dialogs or menus are still open after Esc or the close box on each of them, "
-         "64 times",
+         "200 times",
          pc);
 }
 
@@ -612,7 +634,16 @@ void Session::AfterHotkeyDialog(bool wasOpen, const std::string& letter, bool ti
   if (!hotkeyOkPressed) return;
   HWND main = MainWindowOf(copy.app);
   for (const Desktop::Hotkey& hotkey : pc.hotkeys()) {
-    if (hotkey.owner == main) return;
+    if (hotkey.owner != main) continue;
+    // Pressed on its own (not typed after other keys), OK took the letter the field showed.
+    bool shown = !hotkeyOkTyped && letter.size() == 1 && ((letter[0] >= 'A' && letter[0] <= 'Z') ||
+                                                         (letter[0] >= 'a' && letter[0] <= 'z'));
+    if (shown && hotkey.key != static_cast<UINT>(letter[0] & ~0x20)) {
+      Broken("OK closed the Set Hotkey dialog with the letter " + letter +
+                 ", but another letter is registered",
+             pc);
+    }
+    return;
   }
   Broken("OK closed the Set Hotkey dialog with the hotkey on, but no hotkey is registered", pc);
 }
@@ -712,24 +743,21 @@ void Session::CheckRegistry() {
   }
 }
 
-// `trigger`: the step is one that may start an exit (a click, the hotkey, a menu choice).
-// `liveBefore`: an exit was under way before it (a question up, an exit timer set).
-void Session::CheckAll(const char* step, bool trigger, bool liveBefore, int exitsBefore) {
+// `mayExit`: the step may start an exit (a click, the hotkey, a Shift+click choice, start-up),
+// and none is being performed as it comes.
+void Session::CheckAll(const char* step, bool mayExit, int exitsBefore) {
   if (!g_failures.empty()) {
     std::string what = std::string("winsim reported, after ") + step + ": " + g_failures.front();
     Broken(what, pc);
   }
   int exits = ExitsPerformed() - exitsBefore;
-  if (!liveBefore) exitsInEpisode = 0;
-  exitsInEpisode += exits;
-  if (!secondCopyResident) {
-    if (exits > 0 && !trigger && !liveBefore) {
-      Broken(std::string("an exit was performed by ") + step + ", which chose none", pc);
-    }
-    if (exitsInEpisode > 1) {
-      Broken(std::string("a second exit was performed for one choice, after ") + step, pc);
-    }
+  exitsOwed += (mayExit ? 1 : 0) - exits;
+  if (exitsOwed < 0 && !secondCopyResident) {
+    Broken(std::string("an exit was performed after ") + step +
+               ", which no click, hotkey, choice or timer of its own asked for",
+           pc);
   }
+  if (!ExitPending()) exitsOwed = 0;
   for (const Copy& copy : copies) CheckCopy(copy);
   CheckRegistry();
 }
@@ -750,7 +778,9 @@ bool Session::Step() {
   if (in.remaining_bytes() == 0) return false;
   auto kind = static_cast<Kind>(in.ConsumeIntegralInRange<int>(0, KindCount - 1));
   const Copy* first = First();
-  bool liveBefore = ExitUnderWay();
+  bool liveBefore = ExitPending();
+  bool exitStepsUp = ExitStepsUp();
+  bool armedBefore = first != nullptr && Running(first->app) && Armed(first->app);
   std::set<HWND> boxesBefore =
       first != nullptr && Running(first->app) ? BoxesOf(first->app) : std::set<HWND>{};
   std::optional<winsim::OpenMenu> menu = pc.openMenu();
@@ -764,6 +794,7 @@ bool Session::Step() {
   NoteHotkeyDialog(hotkeyDialogOpen, letter, ticked);
   bool trigger = false;
   hotkeyOkPressed = false;
+  hotkeyOkTyped = false;
   // An open menu takes every click and key: doing anything else means first clicking outside it,
   // which closes it, and neither the clock nor another program runs its loop meanwhile.
   bool menuStep = kind == TrayPressStep || kind == TrayDoubleClickStep || kind == TrayRightPressStep ||
@@ -796,6 +827,18 @@ bool Session::Step() {
     case CloseEverythingStep: CloseEverything(); break;
     case KindCount: break;
   }
+  // SEQUENCE_TRACE=1 shows each step and the screen after it, for reading a found input.
+  if (std::getenv("SEQUENCE_TRACE") != nullptr) {
+    std::fprintf(stderr, "== %s\n%s", Names[kind], pc.screen().c_str());
+    for (const Copy& copy : copies) {
+      std::optional<winsim::TrayIcon> icon = pc.tray().iconOf(copy.app);
+      std::fprintf(stderr, "  copy: %s%s, icon %s \"%s\", %zu hotkeys in all\n",
+                   Running(copy) ? "running" : "ended", Running(copy) && Armed(copy.app) ? ", armed" : "",
+                   icon ? icon->icon.c_str() : "none", icon ? icon->tip.c_str() : "",
+                   pc.hotkeys().size());
+    }
+    std::fprintf(stderr, "\n");
+  }
   AfterHotkeyDialog(hotkeyDialogOpen, letter, ticked);
   // A box that a step starting an exit opened (its question, "Screensaver cannot be forced" of a
   // type chosen from the Shift+click menu, which is performed once the box is closed), or one
@@ -810,19 +853,9 @@ bool Session::Step() {
       }
     }
   }
-  // SEQUENCE_TRACE=1 shows each step and the screen after it, for reading a found input.
-  if (std::getenv("SEQUENCE_TRACE") != nullptr) {
-    std::fprintf(stderr, "== %s\n%s", Names[kind], pc.screen().c_str());
-    for (const Copy& copy : copies) {
-      std::optional<winsim::TrayIcon> icon = pc.tray().iconOf(copy.app);
-      std::fprintf(stderr, "  copy: %s%s, icon %s \"%s\", %zu hotkeys in all\n",
-                   Running(copy) ? "running" : "ended", Running(copy) && Armed(copy.app) ? ", armed" : "",
-                   icon ? icon->icon.c_str() : "none", icon ? icon->tip.c_str() : "",
-                   pc.hotkeys().size());
-    }
-    std::fprintf(stderr, "\n");
-  }
-  CheckAll(Names[kind], trigger, liveBefore, exitsBefore);
+  // Arming a timed exit (a click, the hotkey, OK in Timed Exit Options) asks for its exit later.
+  bool armedNow = first != nullptr && Running(first->app) && Armed(first->app);
+  CheckAll(Names[kind], (trigger || (armedNow && !armedBefore)) && !exitStepsUp, exitsBefore);
   return true;
 }
 
@@ -837,7 +870,7 @@ void Session::Run() {
   }
   if (pc.session().end()) return;
   CloseEverything();
-  CheckAll("closing everything", false, false, ExitsPerformed());
+  CheckAll("closing everything", false, ExitsPerformed());
   // The main loop runs again: a right press on the icon opens the menu.
   const Copy* first = First();
   if (first != nullptr && Running(first->app) && pc.tray().iconOf(first->app)) {
