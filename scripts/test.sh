@@ -37,6 +37,7 @@ bash tests/wine/exit-tests.sh build/win32
 bash tests/wine/tray-click-tests.sh build/win32
 bash tests/wine/dialog-shell-tests.sh build/win32
 bash tests/wine/dialog-timed-tests.sh build/win32
+bash tests/wine/file-dialog-tests.sh build/win32
 bash tests/wine/watch-tests.sh build/win32
 
 echo "== the release: reproducible from fresh trees, the zip, the floppy and CD images, the floppy on a PC and its program under Wine"

@@ -43,13 +43,14 @@ void TellHotkeyInUse(const char* letter) {
 
 // Registering the letter releases the one registered before (SetHotkeyActive), so OK leaves one
 // hotkey. A letter that another program holds is refused: the letter the user had stays, and so
-// does its registration, and the dialog stays open for another letter.
+// does its registration, and the dialog stays open for another letter. While a timed exit is armed
+// the hotkey stays released: the letter is taken, and the end of the timed exit registers it.
 void AcceptHotkey(HWND dialog) {
   Settings& s = SettingsRecord;
   char previous[HotKeySize];
   CopyText(previous, sizeof previous, s.HotKey);
   if (!ValidateHotkeyLetter(dialog)) return;
-  if (!SetHotkeyActive(s.HotkeyFlag != 0)) {
+  if (s.TimerRunning == 0 && !SetHotkeyActive(s.HotkeyFlag != 0)) {
     char refused[HotKeySize];
     CopyText(refused, sizeof refused, s.HotKey);
     CopyText(s.HotKey, HotKeySize, previous);

@@ -198,21 +198,26 @@ TEST(HotkeyDialog, TheCloseBoxClosesAtOnceWithoutACheck) {
   EXPECT_EQ(HotkeyLetters(pc), "X");
 }
 
-// The dialog is open while the hotkey arms a timed exit and while that exit fires; its OK then
-// registers the letter once more. There is still one exit timer and one hotkey.
+// The dialog is open while the hotkey arms a timed exit and while that exit fires. OK while armed
+// takes the letter but leaves the hotkey released; the end of the timed exit registers it. There
+// is never more than one exit timer and one hotkey.
 TEST(HotkeyDialog, ATimedExitArmedAndFiredWhileTheDialogIsOpen) {
   Desktop pc;
   auto app = pc.start("/h /x:s /t:30");
   HWND dialog = OpenHotkeyDialog(pc, app);
   pc.user().pressHotkey(CtrlAlt, 'X');
   EXPECT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
-  FillLetter(pc, dialog, "x");
-  pc.user().press("OK");  // registers while armed
-  EXPECT_EQ(HotkeyLetters(pc), "X");
+  FillLetter(pc, dialog, "q");
+  pc.user().press("OK");
+  EXPECT_TRUE(pc.dialogs().open().empty());
+  EXPECT_EQ(HotkeyLetters(pc), "");  // released while armed
   pc.clock().advance(seconds(10));
-  pc.user().pressHotkey(CtrlAlt, 'X');  // while armed a press does nothing
+  pc.user().pressHotkey(CtrlAlt, 'X');  // nothing is registered: the press does nothing
   pc.clock().advance(seconds(20));
   EXPECT_EQ(pc.session().screensaverStarts(), 1);
+  EXPECT_EQ(HotkeyLetters(pc), "Q");  // the letter taken while armed, registered at its end
+  FillLetter(pc, OpenHotkeyDialog(pc, app), "x");
+  pc.user().press("OK");
   pc.clock().advance(seconds(60));
   EXPECT_EQ(pc.session().screensaverStarts(), 1);
   EXPECT_EQ(HotkeyLetters(pc), "X");

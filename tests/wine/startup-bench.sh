@@ -12,13 +12,13 @@
 #   own Shell_NotifyIcon call reaches shell32 (Wine's "systray" trace line of the add, read from the
 #   program's standard error as it comes; no relay trace, which would slow every library's load);
 # - anonymous memory at idle: the "Anonymous:" line of /proc/PID/smaps_rollup of the program's
-#   Wine process (the one that runs the .exe, child of the time-out wrapper), IDLE_SECONDS after
+#   Wine process (the one that runs the .exe, below the time-out wrapper), IDLE_SECONDS after
 #   its icon was added, while it waits in its message loop. It counts the process's private pages
 #   that no file backs, among them the private copies of libraries that could not load at their
 #   preferred base;
 # - processor time at idle: what the process's threads have run on a processor by then (the first
 #   field of /proc/PID/task/*/schedstat), without the time they waited for one. On a busy machine
-#   the time to the icon varies by tens of milliseconds from start to start; this figure hardly does.
+#   both times vary much from start to start (twofold on a shared one), hence many runs and medians.
 # One start of each program before the measured runs fills the file cache and is not counted. The
 # two programs take turns (baseline first in odd runs, Haltix95 first in even ones), so that any
 # drift of the machine falls on both. The medians are compared.
