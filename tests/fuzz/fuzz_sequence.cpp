@@ -90,9 +90,6 @@ std::vector<std::string> g_failures;
 struct Copy {
   App app;
   std::set<UINT> allowedKeys;  // hotkey letters the copy may register
-  // OK in Set Hotkey registers the letter whatever the timer state; such a registration may stay
-  // while that timed exit is armed (everywhere else the hotkey is released while one is).
-  bool registeredByOkWhileArmed = false;
 };
 
 class Session {
@@ -219,7 +216,7 @@ void Session::StartFirstCopy() {
   std::string line = in.ConsumeRandomLengthString(48);
   line = line.substr(0, line.find('\0'));
   int exitsBefore = ExitsPerformed();
-  copies.push_back(Copy{pc.start(line), {}, false});
+  copies.push_back(Copy{pc.start(line), {}});
   AllowStartupLetter(copies.back());
   // A box that start-up left up ("/n" with the question) belongs to the exit it started.
   if (Running(copies.back())) {
@@ -549,7 +546,7 @@ void Session::SecondCopy() {
   std::string line = in.ConsumeRandomLengthString(48);
   line = line.substr(0, line.find('\0'));
   if (copies.size() >= 3) return;
-  copies.push_back(Copy{pc.start(line), {}, false});
+  copies.push_back(Copy{pc.start(line), {}});
   AllowStartupLetter(copies.back());
   if (Running(copies.back().app)) secondCopyResident = true;
 }
@@ -653,14 +650,8 @@ void Session::AfterHotkeyDialog(bool wasOpen, const std::string& letter, bool ti
   NoteHotkeyDialog(open, now, tickedNow);
   take(now);
   if (!Running(copy.app)) return;
-  bool armed = Armed(copy.app);
-  if (!armed) copy.registeredByOkWhileArmed = false;
-  if (!wasOpen || open || !ticked) return;
-  if (armed) {
-    copy.registeredByOkWhileArmed = true;  // Cancel registers nothing, so this was OK
-    return;
-  }
-  if (!hotkeyOkPressed) return;
+  // While a timed exit is armed OK takes the letter and leaves the hotkey released.
+  if (!wasOpen || open || !ticked || !hotkeyOkPressed || Armed(copy.app)) return;
   HWND main = MainWindowOf(copy.app);
   for (const Desktop::Hotkey& hotkey : pc.hotkeys()) {
     if (hotkey.owner != main) continue;
@@ -713,9 +704,7 @@ void Session::CheckCopy(const Copy& copy) {
   for (const Desktop::Hotkey& hotkey : pc.hotkeys()) {
     if (hotkey.owner != main || main == nullptr) continue;
     ++registered;
-    if (armed && !copy.registeredByOkWhileArmed) {
-      Broken("a hotkey is registered while a timed exit is armed", pc);
-    }
+    if (armed) Broken("a hotkey is registered while a timed exit is armed", pc);
     if (hotkey.modifiers != (MOD_ALT | MOD_CONTROL)) Broken("the hotkey is not Ctrl+Alt", pc);
     if (!copy.allowedKeys.count(hotkey.key)) {
       Broken("the hotkey registered is key " + std::to_string(hotkey.key) +
