@@ -114,8 +114,10 @@ class Session {
   bool secondCopyResident = false;
   bool hotkeyOkPressed = false;  // this step pressed OK or Enter in the Set Hotkey dialog
   bool hotkeyOkTyped = false;    // ... as the Enter among typed text
+  bool timedExitDialogStep = false;  // this step acted on Timed Exit Options, whose OK may arm
   std::set<HWND> refusalsSeen;   // boxes refusing a timed exit, once checked
   std::set<HWND> exitBoxes;      // boxes that an exit's steps opened
+  int registryCallsChecked = -1;
 
   // ---- Set-up ----
   void SetUpMachine();
@@ -130,6 +132,10 @@ class Session {
   HWND MainWindowOf(const App& app);
   bool Owns(const App& app, HWND window);
   std::vector<winsim::TimerInfo> TimersOf(const App& app, const char* callbackName);
+  void* CallbackOf(const App& app, const char* linkerName);
+  // A copy's functions stay where its module was loaded: each is looked up once per copy (the
+  // copies stay in place, so their App is the key).
+  std::map<std::pair<const App*, std::string>, void*> callbacks;
   bool Armed(const App& app) { return !TimersOf(app, "_Z11OnExitTimerP6HWND__jmj").empty(); }
   int ConfirmBoxes(const App& app);
   std::set<HWND> BoxesOf(const App& app);
@@ -159,6 +165,7 @@ class Session {
   void QueryEndSession();
   void SecondCopy();
   void CloseEverything();
+  std::string ScreenState();
 
   // ---- The checks ----
   void NoteHotkeyDialog(bool& open, std::string& letter, bool& ticked);
@@ -241,14 +248,21 @@ HWND Session::MainWindowOf(const App& app) {
 }
 
 bool Session::Owns(const App& app, HWND window) {
+  if (window == nullptr || app.ended()) return false;
   std::vector<HWND> windows = app.windows();
   return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+void* Session::CallbackOf(const App& app, const char* linkerName) {
+  auto [at, added] = callbacks.try_emplace({&app, linkerName}, nullptr);
+  if (added) at->second = app.global(linkerName);
+  return at->second;
 }
 
 std::vector<winsim::TimerInfo> Session::TimersOf(const App& app, const char* callbackName) {
   std::vector<winsim::TimerInfo> found;
   if (app.ended()) return found;
-  void* callback = app.global(callbackName);
+  void* callback = CallbackOf(app, callbackName);
   for (const winsim::TimerInfo& timer : pc.timers(app)) {
     if (reinterpret_cast<void*>(timer.callback) == callback) found.push_back(timer);
   }
@@ -439,6 +453,7 @@ void Session::DialogClick() {
   if (usable.empty()) return;
   int id = PickControl(usable, wanted);
   hotkeyOkPressed = id == IDOK && dialog == pc.dialogs().find(DLG_HOTKEY);
+  timedExitDialogStep = dialog == pc.dialogs().find(DLG_TIMEDEXIT);
   pc.user().click(dialog, id);
 }
 
@@ -454,6 +469,7 @@ void Session::DialogType() {
   }
   if (edits.empty()) return;
   int id = PickControl(edits, wanted);
+  timedExitDialogStep = dialog == pc.dialogs().find(DLG_TIMEDEXIT);
   if (dialog == pc.dialogs().find(DLG_HOTKEY) && !copies.empty()) {
     // Each letter typed shows in the letter field, and Enter among them presses OK.
     for (char ch : text) {
@@ -480,6 +496,7 @@ void Session::DialogKey() {
   const char* key = keys[in.ConsumeIntegralInRange<std::size_t>(0, std::size(keys) - 1)];
   HWND dialog = FrontDialog();
   if (dialog == nullptr) return;
+  timedExitDialogStep = dialog == pc.dialogs().find(DLG_TIMEDEXIT);
   // Enter presses the default OK unless the focus is on Cancel, which Enter then presses.
   auto cancel = pc.dialogs().control(dialog, IDCANCEL);
   hotkeyOkPressed = std::strcmp(key, "enter") == 0 && dialog == pc.dialogs().find(DLG_HOTKEY) &&
@@ -516,7 +533,7 @@ void Session::ClockAdvance() {
 
 void Session::PostCommand() {
   WPARAM id = in.ConsumeIntegral<std::uint16_t>();
-  // Mostly a command of the program's menus, sometimes any number.
+  // Any id: one of the menus' commands, an exit type, or a number the program has no use for.
   const Copy* copy = First();
   if (copy == nullptr || !Running(*copy)) return;
   if (HWND main = MainWindowOf(copy->app)) pc.post(main, WM_COMMAND, id, 0);
@@ -537,28 +554,42 @@ void Session::SecondCopy() {
   if (Running(copies.back().app)) secondCopyResident = true;
 }
 
+// What is on screen with the windows' handles: a box that is followed by one of the same text
+// (the shell's, once for each program slot) is still a change.
+std::string Session::ScreenState() {
+  std::string state = pc.screen();
+  for (HWND window : pc.dialogs().open()) state += " " + std::to_string(reinterpret_cast<std::uintptr_t>(window));
+  if (std::optional<winsim::Box> box = pc.openBox()) {
+    state += " box " + std::to_string(reinterpret_cast<std::uintptr_t>(box->window));
+  }
+  return state;
+}
+
 // Esc or the close box on everything that is open, front first; a question without either is
 // answered No, as the user who wants it all gone does. A window that a later one lies over (a menu
 // under a dialog opened from its loop) ends only after that one: when an action changes nothing,
 // the next window is tried.
 void Session::CloseEverything() {
   bool trace = std::getenv("SEQUENCE_TRACE") != nullptr;
+  std::set<HWND> answered;
   // Each round closes one thing; a deep stack of dialogs, each with its boxes, takes a hundred.
   for (int round = 0; round < 200; ++round) {
-    std::string before = pc.screen();
+    std::string before = ScreenState();
     if (trace) std::fprintf(stderr, "-- closing, round %d\n%s\n", round, before.c_str());
     if (pc.openMenu()) {
       pc.user().dismissMenu();
-      if (pc.screen() != before) continue;
+      if (ScreenState() != before) continue;
     }
     std::optional<winsim::Box> box = pc.openBox();
-    if (box && !pc.openMenu()) {
+    // A box answered once that is still up waits for a loop above its own (a dialog opened
+    // meanwhile) to end: that one is closed next.
+    if (box && !pc.openMenu() && answered.insert(box->window).second) {
       if (pc.dialogs().control(box->window, IDNO)) {
         pc.user().answer(IDNO);
       } else {
         pc.user().answer(pc.dialogs().control(box->window, IDCANCEL) ? IDCANCEL : IDOK);
       }
-      if (pc.screen() != before) continue;
+      if (ScreenState() != before) continue;
     }
     std::vector<HWND> open;  // the program's visible dialogs, the foreground one first
     for (const Copy& copy : copies) {
@@ -574,18 +605,16 @@ void Session::CloseEverything() {
     bool changed = false;
     for (HWND dialog : open) {
       if (pc.openMenu()) break;  // it takes the clicks and keys meanwhile
+      // The close box first, then Esc.
       auto info = pc.window(dialog);
-      if (info && (info->style & WS_SYSMENU)) {
-        pc.user().closeBox(dialog);
-      } else if (pc.foreground() == dialog) {
-        pc.user().key("escape");
-      }
-      if (pc.screen() != before) {
+      if (info && (info->style & WS_SYSMENU)) pc.user().closeBox(dialog);
+      if (ScreenState() == before && pc.foreground() == dialog) pc.user().key("escape");
+      if (ScreenState() != before) {
         changed = true;
         break;
       }
     }
-    if (!changed && pc.screen() == before) {
+    if (!changed && ScreenState() == before) {
       Broken("neither Esc nor a close box can end what is open", pc);
     }
   }
@@ -722,6 +751,9 @@ void Session::CheckCopy(const Copy& copy) {
 }
 
 void Session::CheckRegistry() {
+  int calls = pc.registry().callCount();
+  if (calls == registryCallsChecked) return;  // nothing written since the last check
+  registryCallsChecked = calls;
   for (const std::string& name : pc.registry().valueNames(HKEY_LOCAL_MACHINE, SettingsKey)) {
     std::optional<winsim::RegistryValue> value =
         pc.registry().get(HKEY_LOCAL_MACHINE, SettingsKey, name);
@@ -795,6 +827,7 @@ bool Session::Step() {
   bool trigger = false;
   hotkeyOkPressed = false;
   hotkeyOkTyped = false;
+  timedExitDialogStep = false;
   // An open menu takes every click and key: doing anything else means first clicking outside it,
   // which closes it, and neither the clock nor another program runs its loop meanwhile.
   bool menuStep = kind == TrayPressStep || kind == TrayDoubleClickStep || kind == TrayRightPressStep ||
@@ -853,9 +886,11 @@ bool Session::Step() {
       }
     }
   }
-  // Arming a timed exit (a click, the hotkey, OK in Timed Exit Options) asks for its exit later.
+  // Arming a timed exit (a click, the hotkey, OK in Timed Exit Options) asks for its exit later;
+  // OK there with the time of day now arms an exit that comes at once.
   bool armedNow = first != nullptr && Running(first->app) && Armed(first->app);
-  CheckAll(Names[kind], (trigger || (armedNow && !armedBefore)) && !exitStepsUp, exitsBefore);
+  bool mayExit = trigger || (armedNow && !armedBefore) || timedExitDialogStep;
+  CheckAll(Names[kind], mayExit && !exitStepsUp, exitsBefore);
   return true;
 }
 

@@ -6,6 +6,7 @@
 # tests/fuzz/seeds/<name> read beside it); then the build with AddressSanitizer and UBSan runs
 # every input of that corpus and the seeds once, so that a report only the sanitizers see is still
 # caught. Prints each target's executions; fails on any crash, broken invariant or report.
+# FUZZ_TARGETS="fuzz_sequence" limits the run to the targets named.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 fast=${1:?fast build folder}
@@ -13,7 +14,7 @@ sanitized=${2:?sanitizer build folder}
 seconds=${3:-30}
 workers=${4:-$(nproc)}
 
-for target in fuzz_command_line fuzz_load_settings fuzz_sequence; do
+for target in ${FUZZ_TARGETS:-fuzz_command_line fuzz_load_settings fuzz_sequence}; do
   seeds="tests/fuzz/seeds/${target#fuzz_}"
   corpus="$fast/corpus-$target"
   logs="$fast/logs-$target"

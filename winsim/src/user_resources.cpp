@@ -31,13 +31,19 @@ ResourcesState& R() { return AreaOf(S().resources); }
 
 }  // namespace
 
+// The file is read once per path: a fuzz target starts thousands of sessions on the same one.
 void LoadProgramResources(const std::string& path) {
-  auto file = res::load_res_file(path);
-  if (file) {
-    R().resources = std::move(file).value();
-  } else {
-    Report("cannot read the program's resources: " + file.error());
+  static std::map<std::string, res::ResFile> parsed;
+  auto known = parsed.find(path);
+  if (known == parsed.end()) {
+    auto file = res::load_res_file(path);
+    if (!file) {
+      Report("cannot read the program's resources: " + file.error());
+      return;
+    }
+    known = parsed.emplace(path, std::move(file).value()).first;
   }
+  R().resources = known->second;
 }
 
 void AddProbeResource(res::ResType type, WORD id, std::vector<std::uint8_t> bytes) {
