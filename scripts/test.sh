@@ -8,6 +8,9 @@ jobs=$(nproc)
 
 bash scripts/setup.sh
 
+echo "== the layout: includes run one way"
+bash tests/layout/check-includes.sh
+
 echo "== host build and tests (winsim, ASan + UBSan)"
 cmake -S . -B build/host -DCMAKE_BUILD_TYPE=Debug -DHALTIX_SANITIZE=ON -DHALTIX_WERROR=ON >/dev/null
 cmake --build build/host -j"$jobs"

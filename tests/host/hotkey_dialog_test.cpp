@@ -300,17 +300,6 @@ TEST(HotkeyDialog, ARefusedLetterLeavesTheLetterTheUserHad) {
     dialog = OpenHotkeyDialog(pc, app);
     EXPECT_EQ(pc.dialogs().text(dialog, LetterField), "K");
     pc.user().closeBox(dialog);
-    pc.tray().rightClick(app);
-    pc.user().pick("C&hange Settings...");
-    HWND registry = pc.dialogs().find(DLG_REGISTRY);
-    ASSERT_NE(registry, nullptr);
-    pc.user().click(registry, IDC_REGISTRY_SAVE);
-    pc.user().press("OK");
-    ASSERT_TRUE(pc.openBox());
-    EXPECT_EQ(pc.openBox()->text, "Registry settings changed");
-    pc.user().answer(IDOK);
-    auto stored = pc.registry().get(HKEY_LOCAL_MACHINE, SettingsKey, "HotKey");
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->text(), "K");
+    EXPECT_EQ(SavedSettings(pc, app)["HotKey"], "K");
   }
 }

@@ -49,19 +49,6 @@ bool Ticked(Desktop& pc, HWND dialog, int id) {
   return pc.dialogs().control(dialog, id)->checked == BST_CHECKED;
 }
 
-// Saves the settings as the user does: "Change Settings...", "Save current settings", OK, and the
-// box that confirms it.
-void SaveSettingsAsUser(Desktop& pc, const App& app) {
-  pc.tray().rightClick(app);
-  pc.user().pick("C&hange Settings...");
-  HWND dialog = pc.dialogs().find(DLG_REGISTRY);
-  ASSERT_NE(dialog, nullptr);
-  pc.user().click(dialog, IDC_REGISTRY_SAVE);
-  pc.user().press("OK");
-  ASSERT_TRUE(pc.openBox());
-  pc.user().answer(IDOK);
-}
-
 std::string Stored(Desktop& pc, const std::string& name) {
   auto value = pc.registry().get(HKEY_LOCAL_MACHINE, SettingsKey, name);
   return value ? value->text() : "(none)";
@@ -404,7 +391,7 @@ TEST(WarningTextDialog, GeneratedForTheExitTypeAndKeptByCancel) {
   pc.user().press("Cancel");
   pc.user().press("OK");
   EXPECT_EQ(CountdownText(pc, app), "Counting down to reboot");
-  SaveSettingsAsUser(pc, app);  // a text the user did not change is not saved
+  SavedSettings(pc, app);  // a text the user did not change is not saved
   EXPECT_EQ(Stored(pc, "WarningText"), "(none)");
 }
 
@@ -415,7 +402,7 @@ TEST(WarningTextDialog, AGeneratedTextFollowsTheExitTypeTheUsersOwnDoesNot) {
   OpenTextDialog(pc, options);
   pc.user().press("OK");  // unchanged: still generated
   pc.user().press("OK");
-  SaveSettingsAsUser(pc, app);  // a generated text is not saved
+  SavedSettings(pc, app);  // a generated text is not saved
   EXPECT_EQ(Stored(pc, "WarningText"), "(none)");
   pc.user().typeChar(app, 'U');  // Shutdown
   options = OpenOptions(pc, app);
@@ -424,7 +411,7 @@ TEST(WarningTextDialog, AGeneratedTextFollowsTheExitTypeTheUsersOwnDoesNot) {
   pc.user().fill(text, IDC_WARNINGTEXT_EDIT, "Save your work");
   pc.user().press("OK");
   pc.user().press("OK");
-  SaveSettingsAsUser(pc, app);  // a changed text is saved with the settings
+  SavedSettings(pc, app);  // a changed text is saved with the settings
   EXPECT_EQ(Stored(pc, "WarningText"), "Save your work");
   pc.user().typeChar(app, 'B');  // Reboot
   options = OpenOptions(pc, app);
@@ -433,7 +420,7 @@ TEST(WarningTextDialog, AGeneratedTextFollowsTheExitTypeTheUsersOwnDoesNot) {
   pc.user().press("OK");  // the same again: no change this time
   pc.user().press("OK");
   const int writes = WarningTextWrites(pc);
-  SaveSettingsAsUser(pc, app);  // so the next save leaves the stored text alone
+  SavedSettings(pc, app);  // so the next save leaves the stored text alone
   EXPECT_EQ(WarningTextWrites(pc), writes);
   EXPECT_EQ(Stored(pc, "WarningText"), "Save your work");
 }

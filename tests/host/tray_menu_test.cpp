@@ -489,17 +489,7 @@ TEST(TrayMenu, TogglesStoreExactlyZeroOrOne) {
         pc.tray().rightClick(app);
         pc.user().pick(toggle.item);
       }
-      pc.tray().rightClick(app);
-      pc.user().pick("C&hange Settings...");
-      HWND registry = pc.dialogs().find(DLG_REGISTRY);
-      ASSERT_NE(registry, nullptr);
-      pc.user().click(registry, IDC_REGISTRY_SAVE);
-      pc.user().press("OK");
-      ASSERT_TRUE(pc.openBox());
-      pc.user().answer(IDOK);
-      auto stored = pc.registry().get(HKEY_LOCAL_MACHINE, SettingsKey, toggle.name);
-      ASSERT_TRUE(stored);
-      EXPECT_EQ(stored->text(), times == 1 ? "0" : "1");
+      EXPECT_EQ(SavedSettings(pc, app)[toggle.name], times == 1 ? "0" : "1");
     }
   }
 }

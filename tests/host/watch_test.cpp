@@ -64,17 +64,6 @@ std::string Stored(Desktop& pc, const std::string& name) {
   return value ? value->text() : "(none)";
 }
 
-void SaveSettingsAsUser(Desktop& pc, const App& app) {
-  pc.tray().rightClick(app);
-  pc.user().pick("C&hange Settings...");
-  HWND dialog = pc.dialogs().find(DLG_REGISTRY);
-  ASSERT_NE(dialog, nullptr);
-  pc.user().click(dialog, IDC_REGISTRY_SAVE);
-  pc.user().press("OK");
-  ASSERT_TRUE(pc.openBox());
-  pc.user().answer(IDOK);
-}
-
 }  // namespace
 
 TEST(WatchDialog, ListsTheTitledVisibleWindowsOfOtherPrograms) {
@@ -234,7 +223,7 @@ TEST(Watch, AClickStopsItAndNothingStoredChanges) {
   {
     Desktop plain;  // the same settings saved without a watch
     auto same = plain.start("/z /t:60 /w:5 /h");
-    SaveSettingsAsUser(plain, same);
+    SavedSettings(plain, same);
     savedWithoutWatch = plain.registry().valueNames(HKEY_LOCAL_MACHINE, SettingsKey);
   }
   Desktop pc;
@@ -254,7 +243,7 @@ TEST(Watch, AClickStopsItAndNothingStoredChanges) {
   EXPECT_EQ(Calls(pc, "WaitForSingleObject"), looks);  // no timer runs while nothing is watched
   // Stopping a watch is not stopping a timed exit: a save keeps the warning switched on, and
   // nothing of the watch is stored.
-  SaveSettingsAsUser(pc, app);
+  SavedSettings(pc, app);
   EXPECT_EQ(Stored(pc, "WarnFlag"), "1");
   EXPECT_EQ(Stored(pc, "TimerFlag"), "1");
   EXPECT_EQ(pc.registry().valueNames(HKEY_LOCAL_MACHINE, SettingsKey), savedWithoutWatch);

@@ -423,6 +423,30 @@ program_stop "$name"
 kill "$holder" 2>/dev/null
 wait "$holder" 2>/dev/null
 
+# OK while a timed exit is armed takes the letter but registers nothing; the abort registers it.
+name="'/z /x:s /h /t:600', Set Hotkey, OK while armed"
+start_app hotkey-armed /z /x:s /h /t:600
+open_hotkey_dialog
+drive click "$icon_x" "$icon_y" >/dev/null  # the tray still answers while the dialog is up: it arms
+wine_poll 5 output_is "add Screensaver,modify Timed Exit" tray_told "$trace"
+registrations=$(program_calls "$trace" RegisterHotKey | wc -l)
+drive click-control "$dialog" 241 >/dev/null
+drive keys end >/dev/null
+drive keys backspace >/dev/null
+drive type q >/dev/null
+drive click-control "$dialog" 1 >/dev/null
+expect "$name: OK closes it" "gone=#32770" "$(drive wait-gone '#32770' 3000)"
+expect "$name: nothing registered while armed" "$registrations" "$(program_calls "$trace" RegisterHotKey | wc -l)"
+clicked=$(date +%s%3N)
+wine_sleep_until $((clicked + 1000))  # after the double-click time, so that this click aborts
+drive click "$icon_x" "$icon_y" >/dev/null
+# shellcheck disable=SC2317  # called through wine_poll
+registered_again() { [ "$(program_calls "$trace" RegisterHotKey | wc -l)" -gt "$registrations" ]; }
+wine_poll 5 registered_again
+expect "$name: the abort registers Ctrl+Alt+Q" "00001001,00000003,00000051" \
+    "$(program_calls "$trace" RegisterHotKey | tail -n 1 | call_args | cut -d, -f2-)"
+program_stop "$name"
+
 # --- 6. Shift+click, then Re&boot: chosen, shown and performed (this ends Wine's session) ---
 
 name="'/z /x:s /f:c', Shift+click then Re&boot"
