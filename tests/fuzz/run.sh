@@ -22,8 +22,9 @@ for target in ${FUZZ_TARGETS:-fuzz_command_line fuzz_load_settings fuzz_sequence
   mkdir -p "$corpus" "$logs"
   pids=()
   for worker in $(seq 1 "$workers"); do
-    # New inputs go to the first folder, which every worker reloads; the seeds are read only.
-    "$fast/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+    # New inputs go to the first folder, which every worker reloads; the seeds are read only. A
+    # worker that outlives its time by a minute is stuck, and is ended as a failure.
+    timeout -k 10 $((seconds + 60)) "$fast/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
         -entropic=0 -reload=1 -print_final_stats=1 -artifact_prefix="$logs/$worker-" \
         "$corpus" "$seeds" >"$logs/$worker.log" 2>&1 &
     pids+=($!)
@@ -45,7 +46,7 @@ for target in ${FUZZ_TARGETS:-fuzz_command_line fuzz_load_settings fuzz_sequence
   # Every input found and every seed, once, under the sanitizers, in parallel batches.
   inputs=$(find "$corpus" "$seeds" -type f | wc -l)
   if ! find "$corpus" "$seeds" -type f -print0 |
-      xargs -0 -P "$workers" -n 64 "$sanitized/tests/fuzz/$target" -timeout=30 -rss_limit_mb=4096 \
+      xargs -0 -P "$workers" -n 64 timeout -k 10 600 "$sanitized/tests/fuzz/$target" -timeout=30 -rss_limit_mb=4096 \
       >"$logs/replay.log" 2>&1; then
     grep -v '^Running:\|^Executed\|^INFO\|^\*\*\*' "$logs/replay.log" | tail -60
     echo "$target: an input fails under AddressSanitizer and UBSan (log: $logs/replay.log)"
