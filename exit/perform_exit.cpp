@@ -88,12 +88,13 @@ void PerformExitAction() {
   }
 }
 
-// The question, then the pre-steps in order, then the action. A timed exit armed while the
-// question was up (the hotkey in clock mode) performs the exit at its time instead of now.
+// The question, then the pre-steps in order, then the action. Only Yes goes on: the program's own
+// end (its quit) also closes the box, with another answer. A timed exit armed while the question
+// was up (the hotkey in clock mode) performs the exit at its time instead of now.
 void PerformExitSteps() {
   Settings& s = SettingsRecord;
   if (s.ConfirmFlag &&
-      MessageBoxA(nullptr, "Are you sure you want to exit ?", "Confirm", ConfirmStyle) == IDNO) {
+      MessageBoxA(nullptr, "Are you sure you want to exit ?", "Confirm", ConfirmStyle) != IDYES) {
     return;
   }
   if (s.TimerRunning != 0) return;

@@ -363,6 +363,36 @@ TEST(Exit, AClickOrTheHotkeyWhileTheQuestionIsUpStartsNoSecondExit) {
   }
 }
 
+// "Exit Program" chosen, or sent by another program, while the question is up ends the program: the
+// quit that ends the main loop ends the question's box too, which is no Yes, so no exit is made.
+TEST(Exit, EndingTheProgramWhileTheQuestionIsUpPerformsNoExit) {
+  const struct {
+    const char* what;
+    std::function<void(Desktop&, const winsim::App&)> act;
+  } cases[] = {
+      {"E&xit Program from the menu",
+       [](Desktop& pc, const winsim::App& app) {
+         pc.tray().rightClick(app);
+         pc.user().pick("E&xit Program");
+       }},
+      {"another program's Exit Program command",
+       [](Desktop& pc, const winsim::App& app) {
+         pc.post(app.windows()[0], WM_COMMAND, CMD_EXITPROGRAM);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Desktop pc;
+    auto app = pc.start("/x:s /f:c");
+    pc.tray().click(app);
+    ASSERT_TRUE(pc.openBox());
+    c.act(pc, app);
+    EXPECT_FALSE(pc.openBox());
+    EXPECT_TRUE(app.ended());
+    EXPECT_EQ(pc.session().screensaverStarts(), 0);
+  }
+}
+
 // With a clock time set up, a click performs the exit at once and the hotkey arms the clock-time
 // exit. The hotkey pressed while the click's question is up arms it; Yes then leaves the exit to
 // that time, so the exit is performed once, when the time comes.

@@ -183,6 +183,21 @@ expect "$name: one question, answered Yes" 1 "$(answer_confirms)"
 expect "$name: the exit is performed once" 1 "$(screensaver_starts)"
 program_stop "$name"
 
+# "Exit Program" chosen while the question is up ends the program; the quit that closes the
+# question's box is no Yes, so no exit is performed.
+name="'/z /x:s /f:c', E&xit Program while the question is up"
+start_app question-exit-program /z /x:s /f:c
+drive click "$icon_x" "$icon_y" >/dev/null
+drive wait-box 5000 >/dev/null
+right_click
+pick "E&xit Program"
+if wine_wait_exit 10; then
+    expect "$name: the program ends with code 0" 0 "$WINE_EXIT_CODE"
+else
+    fail "$name: the program ends with code 0" "still running 10 s after Exit Program"
+fi
+expect "$name: no exit is performed" 0 "$(screensaver_starts)"
+
 # --- 2. the right-click menu: its marks and greying, opened and dismissed ---
 
 # Commands: 10 Shutdown, 20 Reboot, 80 Screensaver; 100 Exit on Single Click, 140 Force Exit,
