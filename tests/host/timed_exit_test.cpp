@@ -366,6 +366,23 @@ TEST(TimedExit, TheDefaultWarningTextNamesTheExitType) {
   }
 }
 
+namespace {
+
+// In Timed Exit Options: a clock time of 12:00:05 with a countdown of 60 seconds, then OK.
+void SetClockExitAt120005WithAMinutesWarning(Desktop& pc, const winsim::App& app) {
+  pc.tray().rightClick(app);
+  pc.user().pick("&Timed Exit...");
+  HWND dialog = pc.dialogs().find(DLG_TIMEDEXIT);
+  ASSERT_NE(dialog, nullptr) << pc.screen();
+  pc.user().click(dialog, IDC_TIMED_AT_MODE);
+  pc.user().fill(dialog, IDC_TIMED_AT, "120005");
+  pc.user().click(dialog, IDC_TIMED_WARN);
+  pc.user().fill(dialog, IDC_TIMED_WARN_SECONDS, "60");
+  pc.user().press("OK");
+}
+
+}  // namespace
+
 // "Warning time is bigger than timeout" ends the timed exit before it is shown: while the box is
 // up (its loop serves the timers) the exit time passes, and nothing is performed, whichever way the
 // exit was armed. Every case is at 12:00:00 with five seconds left and a warning of a minute.
@@ -381,14 +398,7 @@ TEST(TimedExit, ARefusedWarningIsStoppedBeforeItsBoxSoTheExitNeverFires) {
          // The options set up through the dialog while a minute and a half is left; the hotkey
          // then arms them with five seconds left.
          pc.clock().setLocalTime(11, 58, 35);
-         pc.tray().rightClick(app);
-         pc.user().pick("&Timed Exit...");
-         HWND dialog = pc.dialogs().find(DLG_TIMEDEXIT);
-         pc.user().click(dialog, IDC_TIMED_AT_MODE);
-         pc.user().fill(dialog, IDC_TIMED_AT, "120005");
-         pc.user().click(dialog, IDC_TIMED_WARN);
-         pc.user().fill(dialog, IDC_TIMED_WARN_SECONDS, "60");
-         pc.user().press("OK");
+         SetClockExitAt120005WithAMinutesWarning(pc, app);
          ASSERT_FALSE(pc.openBox());
          pc.tray().click(app);  // aborts it
          ASSERT_EQ(pc.tray().iconOf(app)->tip, "Screensaver");
@@ -397,14 +407,7 @@ TEST(TimedExit, ARefusedWarningIsStoppedBeforeItsBoxSoTheExitNeverFires) {
        }},
       {"the options dialog", "/z /x:s",
        [](Desktop& pc, const winsim::App& app) {
-         pc.tray().rightClick(app);
-         pc.user().pick("&Timed Exit...");
-         HWND dialog = pc.dialogs().find(DLG_TIMEDEXIT);
-         pc.user().click(dialog, IDC_TIMED_AT_MODE);
-         pc.user().fill(dialog, IDC_TIMED_AT, "120005");
-         pc.user().click(dialog, IDC_TIMED_WARN);
-         pc.user().fill(dialog, IDC_TIMED_WARN_SECONDS, "60");
-         pc.user().press("OK");
+         SetClockExitAt120005WithAMinutesWarning(pc, app);
        }},
   };
   for (const auto& c : cases) {

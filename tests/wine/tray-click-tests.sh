@@ -308,6 +308,14 @@ open_hotkey_dialog() {
     dialog=$(field hwnd "$(drive wait-dialog "Set Hotkey" 5000)")
 }
 
+# type_letter LETTER: the letter field of the open Set Hotkey dialog cleared and LETTER typed in.
+type_letter() {
+    drive click-control "$dialog" 241 >/dev/null
+    drive keys end >/dev/null
+    drive keys backspace >/dev/null
+    drive type "$1" >/dev/null
+}
+
 # letter_state: the check box's mark and the letter field as the dialog shows them.
 # shellcheck disable=SC2317  # called through expect_soon
 letter_state() {
@@ -367,10 +375,7 @@ expect "$name: an accented letter is refused" "Please enter a letter (A-Z)|excla
 expect "$name: the accented letter was typed (code page 1252)" "$(printf '\xc9')" "$accented"
 drive press-box OK >/dev/null
 wine_poll 5 box_closed "$(field hwnd "$box")"
-drive click-control "$dialog" 241 >/dev/null
-drive keys end >/dev/null
-drive keys backspace >/dev/null
-drive type w >/dev/null
+type_letter w
 drive click-control "$dialog" 2 >/dev/null
 expect "$name: Cancel closes it" "gone=#32770" "$(drive wait-gone '#32770' 3000)"
 expect "$name: Cancel registers nothing" "$registrations" "$(program_calls "$trace" RegisterHotKey | wc -l)"
@@ -383,10 +388,7 @@ program_stop "$name"
 name="'/z /x:s /h:k /t:600', Set Hotkey, 5 refused, then the close box"
 start_app hotkey-refused /z /x:s /h:k /t:600
 open_hotkey_dialog
-drive click-control "$dialog" 241 >/dev/null
-drive keys end >/dev/null
-drive keys backspace >/dev/null
-drive type 5 >/dev/null
+type_letter 5
 drive click-control "$dialog" 1 >/dev/null
 box=$(drive wait-box 5000)
 expect "$name: 5 is refused" "Please enter a letter (A-Z)" "$(field text "$box")"
@@ -417,10 +419,7 @@ wine_poll 10 grep -q held=1 "$work/held.txt"
 expect "$name: the other program holds Ctrl+Alt+J" 1 "$(grep -c held=1 "$work/held.txt")"
 start_app hotkey-held /z /x:s /h
 open_hotkey_dialog
-drive click-control "$dialog" 241 >/dev/null
-drive keys end >/dev/null
-drive keys backspace >/dev/null
-drive type j >/dev/null
+type_letter j
 drive click-control "$dialog" 1 >/dev/null
 box=$(drive wait-box 5000)
 expect "$name: refused with a box that names it" \
@@ -445,10 +444,7 @@ open_hotkey_dialog
 drive click "$icon_x" "$icon_y" >/dev/null  # the tray still answers while the dialog is up: it arms
 wine_poll 5 output_is "add Screensaver,modify Timed Exit" tray_told "$trace"
 registrations=$(program_calls "$trace" RegisterHotKey | wc -l)
-drive click-control "$dialog" 241 >/dev/null
-drive keys end >/dev/null
-drive keys backspace >/dev/null
-drive type q >/dev/null
+type_letter q
 drive click-control "$dialog" 1 >/dev/null
 expect "$name: OK closes it" "gone=#32770" "$(drive wait-gone '#32770' 3000)"
 expect "$name: nothing registered while armed" "$registrations" "$(program_calls "$trace" RegisterHotKey | wc -l)"
