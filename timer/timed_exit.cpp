@@ -93,8 +93,12 @@ void ArmWarning() {
 }
 
 void CALLBACK OnWarningTimer(HWND, UINT, UINT_PTR, DWORD) {
+  KillTimer(nullptr, SettingsRecord.WarnTimerId);
+  StartCountdown();
+}
+
+void StartCountdown() {
   Settings& s = SettingsRecord;
-  KillTimer(nullptr, s.WarnTimerId);
   s.WarnTimerId = SetTimer(nullptr, 0, CountdownTickMs, OnCountdownTick);
   if (s.WarnTimerId == 0) return;
   s.CountdownRemaining = static_cast<LONG>(s.WarnSeconds + 1);

@@ -14,3 +14,6 @@ void ArmWarning();
 
 void CALLBACK OnExitTimer(HWND window, UINT message, UINT_PTR id, DWORD time);
 void CALLBACK OnWarningTimer(HWND window, UINT message, UINT_PTR id, DWORD time);
+// Starts the countdown of WarnSeconds: its one-second timer, then its window (neither when the
+// timer cannot be set; the exit still comes on time).
+void StartCountdown();

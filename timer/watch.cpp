@@ -7,7 +7,6 @@
 #include "core/exit_types.h"
 #include "core/settings_record.h"
 #include "core/text.h"
-#include "timer/countdown.h"
 #include "timer/timed_exit.h"
 #include "tray/hotkey.h"
 #include "tray/tray_icon.h"
@@ -15,7 +14,6 @@
 namespace {
 
 constexpr UINT WatchTickMs = 1000;
-constexpr UINT CountdownTickMs = 1000;
 constexpr unsigned TipSize = 64;  // the tip field of the notification-icon record
 
 constinit HANDLE WatchedProcess = nullptr;  // open until the process has ended or the watch stops
@@ -66,19 +64,15 @@ void PerformWatchExit() {
   OnExitTimer(nullptr, 0, 0, 0);
 }
 
-void StartCountdown() {
-  Settings& s = SettingsRecord;
-  CountdownTicksLeft = s.WarnSeconds;
-  s.WarnTimerId = SetTimer(nullptr, 0, CountdownTickMs, OnCountdownTick);
-  if (s.WarnTimerId == 0) return;  // no countdown window, the exit still comes on time
-  s.CountdownRemaining = static_cast<LONG>(s.WarnSeconds + 1);
-  OpenCountdownWindow();
+void StartWatchCountdown() {
+  CountdownTicksLeft = SettingsRecord.WarnSeconds;
+  StartCountdown();
 }
 
 void OnWatchedProcessEnded() {
   CloseWatchedProcess();
   if (SettingsRecord.WarnFlag && SettingsRecord.WarnSeconds != 0) {
-    StartCountdown();
+    StartWatchCountdown();
   } else {
     PerformWatchExit();
   }
