@@ -97,8 +97,11 @@ TEST(Files, WhatCreateProcessFindsByName) {
        "C:\\Program Files\\Tool\\Long Name.exe"},
       {"by its short name", "C:\\PROGRA~1\\TOOL\\LONGNA~1.EXE", true,
        "C:\\Program Files\\Tool\\Long Name.exe"},
-      {"unquoted long name: the first word only", "C:\\Program Files\\Tool\\Long Name.exe",
-       false, ""},
+      {"unquoted long name: each blank tried until a program is found",
+       "C:\\Program Files\\Tool\\Long Name.exe /x", true, "C:\\Program Files\\Tool\\Long Name.exe"},
+      {"unquoted long name: a shorter name that finds a program is taken",
+       "C:\\Program Files\\Shadow\\Long Name.exe", true, "C:\\Program Files\\Shadow\\Long.exe"},
+      {"unquoted long name that finds nothing", "C:\\Program Files\\Tool\\Gone Name.exe", false, ""},
       {"a document", "C:\\A.TXT", false, "C:\\A.TXT"},
       {"nothing of that name", "C:\\GONE.EXE", false, ""},
       {"a document in a folder named .exe", "C:\\DOCS.EXE\\LETTER.DOC", false,
@@ -110,6 +113,8 @@ TEST(Files, WhatCreateProcessFindsByName) {
     pc.files().addProgram("C:\\WINDOWS\\NOTEPAD.EXE");
     pc.files().addProgram("C:\\PROBE\\HELPER.EXE", RunsFor(10ms));
     pc.files().addProgram("C:\\Program Files\\Tool\\Long Name.exe", RunsFor(10ms));
+    pc.files().addProgram("C:\\Program Files\\Shadow\\Long Name.exe", RunsFor(10ms));
+    pc.files().addProgram("C:\\Program Files\\Shadow\\Long.exe", RunsFor(10ms));
     pc.files().addDocument("C:\\A.TXT", "C:\\WINDOWS\\NOTEPAD.EXE");
     pc.files().addDocument("C:\\DOCS.EXE\\LETTER.DOC");
     BOOL ok = FALSE;

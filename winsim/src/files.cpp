@@ -261,8 +261,28 @@ const FileEntry* FindProgramFile(const std::string& name) {
   return nullptr;
 }
 
+// CreateProcessA's reading of an unquoted command line without a program name: each blank may end
+// the name, and the shortest name that finds a program wins ("C:\Program Files\A\b.exe x" tries
+// C:\Program.exe, then C:\Program Files\A\b.exe). Quoted, or at no blank, the name is the first word.
+std::pair<std::string, std::string> SplitAtFirstProgram(const std::string& line) {
+  std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos || line[start] == '"') return SplitCommandLine(line);
+  for (std::size_t end = line.find_first_of(" \t", start); end != std::string::npos;
+       end = line.find_first_of(" \t", end + 1)) {
+    std::string name = line.substr(start, end - start);
+    if (FindProgramFile(name) != nullptr) {
+      std::size_t rest = line.find_first_not_of(" \t", end);
+      return {name, rest == std::string::npos ? "" : line.substr(rest)};
+    }
+  }
+  std::string whole = line.substr(start, line.find_last_not_of(" \t") + 1 - start);
+  if (FindProgramFile(whole) != nullptr) return {whole, ""};
+  return SplitCommandLine(line);
+}
+
 StartOutcome StartCommandLine(ProgramStart record) {
-  auto [name, arguments] = SplitCommandLine(record.commandLine);
+  auto [name, arguments] = record.how == "CreateProcessA" ? SplitAtFirstProgram(record.commandLine)
+                                                          : SplitCommandLine(record.commandLine);
   record.arguments = arguments;
   const FileEntry* program = name.empty() ? nullptr : FindProgramFile(name);
   if (program == nullptr) return {Record(record, std::nullopt), FileNotFound};
