@@ -174,10 +174,13 @@ inf_read() {
 }
 mkdir "$scratch/inf"
 cp "$scratch/inf-zip" "$scratch/inf/HALTIX95.INF"
-inf_read zip "$scratch/inf/HALTIX95.INF" $(unzip -Z1 "$zip")
+mapfile -t held < <(unzip -Z1 "$zip")
+inf_read zip "$scratch/inf/HALTIX95.INF" "${held[@]}"
 cp "$scratch/inf-floppy" "$scratch/inf/HALTIX95.INF"
-inf_read "floppy image" "$scratch/inf/HALTIX95.INF" $(LC_ALL=C MTOOLS_SKIP_CHECK=1 mdir -b -i "$floppy" :: | sed 's|^::/||')
-inf_read "CD image" "$scratch/cd/HALTIX95.INF" $(ls "$scratch/cd")
+mapfile -t held < <(LC_ALL=C MTOOLS_SKIP_CHECK=1 mdir -b -i "$floppy" :: | sed 's|^::/||')
+inf_read "floppy image" "$scratch/inf/HALTIX95.INF" "${held[@]}"
+mapfile -t held < <(cd "$scratch/cd" && printf '%s\n' *)
+inf_read "CD image" "$scratch/cd/HALTIX95.INF" "${held[@]}"
 # AUTORUN.INF: Windows' autorun reads its [autorun] section; CR LF like every text for Windows.
 autorun=$(tr -d '\r' <"$scratch/cd/AUTORUN.INF" 2>/dev/null | paste -sd'|' -)
 expect "CD image: AUTORUN.INF opens the install of the CD's HALTIX95.INF, with the program's icon" \

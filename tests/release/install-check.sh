@@ -133,6 +133,7 @@ what_remains() {
     [ "$(reg_has "$policies_key" NoClose)" = 1 ] && echo "$policies_key NoClose"
     [ -n "$(listed_entry)" ] && echo "the entry in wine uninstaller --list"
 }
+# shellcheck disable=SC2317  # called through wine_poll
 nothing_remains() { [ -z "$(what_remains)" ]; }
 
 # remove NAME: removal through the entry, as Add/Remove Programs does it; then nothing may remain.
@@ -172,11 +173,6 @@ else
     pass "the installed program starts from $folder_win"
     expect "it adds its tray icon" 00000000 \
         "$(program_calls "$trace" Shell_NotifyIconA | call_args | head -n 1 | cut -d, -f1)"
-    tray_shows_icon() {
-        wine_screenshot "$work/tray.png" "$tray_area"
-        differing=$(compare -metric AE "$work/tray-empty.png" "$work/tray.png" null: 2>&1)
-        [ "${differing%% *}" -gt 20 ] 2>/dev/null
-    }
     if wine_poll 5 tray_shows_icon; then
         pass "its icon is drawn in the notification area (${differing%% *} pixels)"
     else
@@ -205,8 +201,8 @@ else
         expect "the shortcut on the $choice" "Shortcut created" "$(field text "$box")"
         drive press-box OK >/dev/null
     done
-    expect "Haltix.lnk on the desktop and in the Start menu folder of the Windows folder" "2" \
-        "$(ls "$windows/Desktop/Haltix.lnk" "$windows/Start Menu/Haltix.lnk" 2>/dev/null | wc -l)"
+    expect "Haltix.lnk on the desktop and in the Start menu folder of the Windows folder" "1 1" \
+        "$([ -f "$windows/Desktop/Haltix.lnk" ] && echo 1) $([ -f "$windows/Start Menu/Haltix.lnk" ] && echo 1)"
 fi
 program_stop "the installed program"
 

@@ -264,6 +264,15 @@ tray_plain() {
     [ "$(identify -format %k "$work/tray-empty.png")" = 1 ]
 }
 
+# tray_shows_icon: more than 20 pixels of the notification area differ from the empty one (the
+# picture tray_plain took); leaves the count in $differing.
+# shellcheck disable=SC2317  # called through wine_poll
+tray_shows_icon() {
+    wine_screenshot "$work/tray.png" "$tray_area"
+    differing=$(compare -metric AE "$work/tray-empty.png" "$work/tray.png" null: 2>&1)
+    [ "${differing%% *}" -gt 20 ] 2>/dev/null
+}
+
 # start_checks BUILD_WIN32_DIR WORK_NAME: open_checks in the prefix wine-win98, then the desktop with
 # its taskbar, which the checks of one script share.
 start_checks() {
