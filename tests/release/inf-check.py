@@ -130,8 +130,8 @@ def main():
     def expand(value):
         return re.sub(r"%([^%\s]+)%", lambda m: unquote(strings.get(m.group(1).lower(), m.group(0))), value)
 
-    # The install and uninstall sections: DefaultInstall, DefaultUninstall (and any other that the
-    # Add/Remove entry or the autorun could name are the same two here).
+    # The two sections that are carried out: DefaultInstall (the Install verb, the autorun) and
+    # DefaultUninstall (the Add/Remove Programs entry).
     missing, file_lists = [], []
     for install in ("defaultinstall", "defaultuninstall"):
         if install not in sections:
