@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the release from the Windows build: a zip, a 1.44 MB floppy image and a CD image with
-# Haltix95.exe, HaltixDLL.dll and README.TXT, and SHA256SUMS for the three.
+# Haltix95.exe, HaltixDLL.dll, README.TXT and HALTIX95.INF (the setup information that installs and
+# removes them), the CD also with AUTORUN.INF (which starts that install), and SHA256SUMS for the three.
 #
 # Usage: bash scripts/release.sh [WIN32_BUILD_DIR [RELEASE_DIR]]   (build/win32 and build/release)
 # Installs what is missing (scripts/setup.sh release). The Windows build is configured and brought
@@ -94,13 +95,17 @@ step() {
     "$@" >"$log" 2>&1 || { cat "$log" >&2; refuse "$name failed; $release is unchanged"; }
 }
 
-# README.TXT: code page 1252 with CR LF line ends, from the UTF-8 text in docs/.
-readme_cp1252() { iconv -f UTF-8 -t CP1252 "$root/docs/README.TXT" | sed 's/$/\r/' >"$files/README.TXT"; }
+# for_windows SOURCE NAME: the UTF-8 text SOURCE as NAME in code page 1252 with CR LF line ends.
+for_windows() { iconv -f UTF-8 -t CP1252 "$1" | sed 's/$/\r/' >"$files/$2"; }
 cp "$build/Haltix95.exe" "$build/HaltixDLL.dll" "$files/"
-step "README.TXT in code page 1252" readme_cp1252
-names=(Haltix95.exe HaltixDLL.dll README.TXT)
-chmod 644 "${names[@]/#/$files/}"
-touch -d "@$SOURCE_DATE_EPOCH" "${names[@]/#/$files/}"
+step "README.TXT in code page 1252" for_windows "$root/docs/README.TXT" README.TXT
+step "HALTIX95.INF in code page 1252" for_windows "$root/install/HALTIX95.INF" HALTIX95.INF
+step "AUTORUN.INF in code page 1252" for_windows "$root/install/AUTORUN.INF" AUTORUN.INF
+# What every container holds; the CD also AUTORUN.INF, which starts the install when it is inserted.
+names=(Haltix95.exe HaltixDLL.dll README.TXT HALTIX95.INF)
+cd_names=("${names[@]}" AUTORUN.INF)
+chmod 644 "${cd_names[@]/#/$files/}"
+touch -d "@$SOURCE_DATE_EPOCH" "${cd_names[@]/#/$files/}"
 
 make_zip() { (cd "$files" && zip -X -D -q "$staging/haltix95.zip" "${names[@]}"); }
 
@@ -123,7 +128,7 @@ write_boot_code() {
 # ISO 9660 with 8.3 names for MS-DOS, and Joliet names for Windows; the Rock Ridge names that xorriso
 # always adds carry owner 0 and plain modes (-r), whoever makes the image.
 make_cd() {
-    xorriso -as mkisofs -quiet -iso-level 1 -J -r -V HALTIX95 -o "$staging/haltix95.iso" "${names[@]/#/$files/}"
+    xorriso -as mkisofs -quiet -iso-level 1 -J -r -V HALTIX95 -o "$staging/haltix95.iso" "${cd_names[@]/#/$files/}"
 }
 
 make_sums() { (cd "$staging" && sha256sum haltix95.zip haltix95.img haltix95.iso >SHA256SUMS); }
@@ -143,6 +148,7 @@ echo "The release, in $release:"
 for output in "${outputs[@]}"; do printf '  %-14s %9d bytes\n' "$output" "$(stat -c %s "$release/$output")"; done
 cat <<EOF
 On a Windows 95 or 98 machine, real or virtual: attach haltix95.img as floppy drive A: or
-haltix95.iso as the CD-ROM (or unpack haltix95.zip), copy Haltix95.exe and HaltixDLL.dll together
-into one folder, for example C:\\Program Files\\Haltix95, and start Haltix95.exe. README.TXT says more.
+haltix95.iso as the CD-ROM (or unpack haltix95.zip), right-click HALTIX95.INF and choose Install
+(the CD starts that itself), then start Haltix95 from the Start menu's Programs. Add/Remove Programs
+removes it again. README.TXT says more.
 EOF

@@ -24,7 +24,7 @@ test_packages=(
   wine64 wine64-tools                                                # winedump and the rest of Wine
   icoutils file liblnk-utils                                         # resources, binary and link checks
   xdotool x11-utils xauth                                            # the tests' display
-  unzip                                                              # reading the release back
+  unzip python3                                                      # reading the release back, its INF too
   qemu-system-x86                                                    # starting the floppy image on a PC
 )
 

@@ -43,8 +43,9 @@ bash tests/wine/dialog-timed-tests.sh build/win32
 bash tests/wine/file-dialog-tests.sh build/win32
 bash tests/wine/watch-tests.sh build/win32
 
-echo "== the release: reproducible from fresh trees, the zip, the floppy and CD images, the floppy on a PC and its program under Wine"
+echo "== the release: reproducible from fresh trees, the zip, the floppy and CD images, the floppy on a PC and its program under Wine, the install and removal by its INF under Wine"
 bash tests/release/reproducible.sh build/win32
 bash tests/release/check.sh build/win32
 bash tests/release/boot-check.sh build/release/haltix95.img
 bash tests/release/wine-check.sh build/win32 build/release/haltix95.img
+bash tests/release/install-check.sh build/win32 build/release

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the release with scripts/release.sh and reads it back with tools of others: unzip for the
-# zip, mtools for the floppy image, xorriso for the CD image, sha256sum for the sums; checks that it
+# zip, mtools for the floppy image, xorriso for the CD image, sha256sum for the sums, and an INF
+# reader of its own (inf-check.py) for the HALTIX95.INF in each of the three; checks that it
 # reuses the build it is given, that a second run writes the same bytes, and that the script refuses
 # cleanly what it cannot do (a missing tool, a folder it cannot write, a failing build).
 #
@@ -16,7 +17,9 @@ build=$(realpath "${1:?usage: check.sh BUILD_WIN32_DIR}")
 release=$root/build/release
 release_script=$root/scripts/release.sh
 outputs=(haltix95.zip haltix95.img haltix95.iso SHA256SUMS)
-names=(Haltix95.exe HaltixDLL.dll README.TXT)
+names=(Haltix95.exe HaltixDLL.dll README.TXT HALTIX95.INF)
+# The CD also holds AUTORUN.INF; these are its Joliet names, in the order xorriso lists them.
+cd_names=(AUTORUN.INF HALTIX95.INF Haltix95.exe HaltixDLL.dll README.TXT)
 
 scratch=$(mktemp -d /tmp/haltix-release-check.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
@@ -73,6 +76,7 @@ while read -r stamp name; do
 done < <(zipinfo -T "$zip" | awk 'NF >= 9 && $1 ~ /^-/ { print $8, $9 }')
 expect "zip: every file time is the commit's ($(date -u -d "@$epoch" '+%F %T'))" "" "${late[*]}"
 unzip -p "$zip" README.TXT >"$scratch/readme-zip"
+unzip -p "$zip" HALTIX95.INF >"$scratch/inf-zip"
 
 # --- the floppy image, read with mtools and file ---
 
@@ -88,9 +92,10 @@ expect "floppy image: serial number 9598-7700" "9598-7700" "$(sed -n 's/^ *Volum
 # mdir's file lines: SHORT EXT SIZE DATE TIME [LONG NAME]; the long names Windows shows come last.
 files_listed() { awk -v fields="$1" '$4 ~ /^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$/ && NF == fields' <<<"$listing"; }
 expect "floppy image: both long names" "Haltix95.exe HaltixDLL.dll" "$(files_listed 6 | awk '{ print $6 }' | paste -sd' ' -)"
-expect "floppy image: README.TXT under its 8.3 name" "README TXT" "$(files_listed 5 | awk '{ print $1, $2 }')"
+expect "floppy image: README.TXT and HALTIX95.INF under their 8.3 names" "README TXT,HALTIX95 INF" \
+    "$(files_listed 5 | awk '{ print $1, $2 }' | paste -sd, -)"
 expect "floppy image: every file dated at the commit's minute" \
-    "$(date -u -d "@$epoch" '+%Y-%m-%d %-H:%M') x3" \
+    "$(date -u -d "@$epoch" '+%Y-%m-%d %-H:%M') x4" \
     "$( (files_listed 5; files_listed 6) | awk '{ print $4, $5 }' | sort | uniq -c | awk '{ print $2, $3, "x" $1 }')"
 for name in Haltix95.exe HaltixDLL.dll; do
     if MTOOLS_SKIP_CHECK=1 mtype -i "$floppy" "::$name" | cmp -s - "$build/$name"; then
@@ -100,13 +105,15 @@ for name in Haltix95.exe HaltixDLL.dll; do
     fi
 done
 MTOOLS_SKIP_CHECK=1 mtype -i "$floppy" ::README.TXT >"$scratch/readme-floppy"
+MTOOLS_SKIP_CHECK=1 mtype -i "$floppy" ::HALTIX95.INF >"$scratch/inf-floppy"
 
 # --- the CD image, read with xorriso ---
 
 cd_image=$release/haltix95.iso
 xorriso_list() { xorriso -read_fs "$1" ${2:+-ecma119_map "$2"} -indev "$cd_image" -ls / 2>/dev/null | tr -d "'" | paste -sd' ' -; }
-expect "CD image: Joliet names" "${names[*]}" "$(xorriso_list norock)"
-expect "CD image: ISO 9660 names for MS-DOS" "HALTIX95.EXE;1 HALTIXDL.DLL;1 README.TXT;1" "$(xorriso_list ecma119 unmapped)"
+expect "CD image: Joliet names" "${cd_names[*]}" "$(xorriso_list norock)"
+expect "CD image: ISO 9660 names for MS-DOS" "AUTORUN.INF;1 HALTIX95.EXE;1 HALTIX95.INF;1 HALTIXDL.DLL;1 README.TXT;1" \
+    "$(xorriso_list ecma119 unmapped)"
 expect "CD image: volume id HALTIX95" "HALTIX95" \
     "$(xorriso -indev "$cd_image" -pvd_info 2>/dev/null | sed -n "s/^Volume Id *: *//p")"
 mkdir "$scratch/cd"
@@ -118,8 +125,8 @@ for name in Haltix95.exe HaltixDLL.dll; do
         fail "CD image: $name is the build's" "the extracted file differs or is missing"
     fi
 done
-expect "CD image: every file time is the commit's" "$epoch $epoch $epoch" \
-    "$(for name in "${names[@]}"; do stat -c %Y "$scratch/cd/$name" 2>/dev/null || echo missing; done | paste -sd' ' -)"
+expect "CD image: every file time is the commit's" "$(printf "$epoch %.0s" "${cd_names[@]}" | sed 's/ $//')" \
+    "$(for name in "${cd_names[@]}"; do stat -c %Y "$scratch/cd/$name" 2>/dev/null || echo missing; done | paste -sd' ' -)"
 
 # --- README.TXT: one text in all three, for Windows ---
 
@@ -147,6 +154,38 @@ for option in $options; do
     grep -qF -- "$option" "$scratch/readme-utf8" || absent+=("$option")
 done
 expect "README.TXT: every command-line option of the README" "" "${absent[*]}"
+
+# --- HALTIX95.INF: one file in all three, read by a reader of our own by the setup library's rules ---
+
+if cmp -s "$scratch/inf-zip" "$scratch/inf-floppy" && cmp -s "$scratch/inf-zip" "$scratch/cd/HALTIX95.INF"; then
+    pass "HALTIX95.INF is the same in the zip, on the floppy and on the CD"
+else
+    fail "HALTIX95.INF is the same in the zip, on the floppy and on the CD" "they differ"
+fi
+# inf_read CONTAINER INF NAME...: the reader's verdicts on the INF beside the files the container holds.
+inf_read() {
+    local container=$1 output
+    shift
+    if output=$(python3 "$here/inf-check.py" "$@" 2>&1); then
+        pass "$container: HALTIX95.INF read by inf-check.py ($(tail -n 1 <<<"$output"))"
+    else
+        fail "$container: HALTIX95.INF read by inf-check.py" "$(grep -v '^PASS' <<<"$output" | paste -sd' ' -)"
+    fi
+}
+mkdir "$scratch/inf"
+cp "$scratch/inf-zip" "$scratch/inf/HALTIX95.INF"
+mapfile -t held < <(unzip -Z1 "$zip")
+inf_read zip "$scratch/inf/HALTIX95.INF" "${held[@]}"
+cp "$scratch/inf-floppy" "$scratch/inf/HALTIX95.INF"
+mapfile -t held < <(LC_ALL=C MTOOLS_SKIP_CHECK=1 mdir -b -i "$floppy" :: | sed 's|^::/||')
+inf_read "floppy image" "$scratch/inf/HALTIX95.INF" "${held[@]}"
+mapfile -t held < <(cd "$scratch/cd" && printf '%s\n' *)
+inf_read "CD image" "$scratch/cd/HALTIX95.INF" "${held[@]}"
+# AUTORUN.INF: Windows' autorun reads its [autorun] section; CR LF like every text for Windows.
+autorun=$(tr -d '\r' <"$scratch/cd/AUTORUN.INF" 2>/dev/null | paste -sd'|' -)
+expect "CD image: AUTORUN.INF opens the install of the CD's HALTIX95.INF, with the program's icon" \
+    '[autorun]|open=rundll.exe setupx.dll,InstallHinfSection DefaultInstall 132 .\HALTIX95.INF|icon=HALTIX95.EXE,0' "$autorun"
+expect "CD image: AUTORUN.INF's lines end in CR LF" 3 "$(grep -c $'\r$' "$scratch/cd/AUTORUN.INF" 2>/dev/null)"
 
 # --- the sums, checked by sha256sum ---
 

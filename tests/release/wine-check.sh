@@ -37,12 +37,6 @@ exe="$folder_win\\Haltix95.exe"
 # --- the tray icon ---
 
 tray_area=160x20+640+580
-# tray_shows_icon: more than 20 pixels of the notification area differ from the empty one.
-tray_shows_icon() {
-    wine_screenshot "$work/tray.png" "$tray_area"
-    differing=$(compare -metric AE "$work/tray-empty.png" "$work/tray.png" null: 2>&1)
-    [ "${differing%% *}" -gt 20 ] 2>/dev/null
-}
 exit_session_fresh || { fail "Wine desktop started" "no taskbar within 20 s"; finish; }
 wine_poll 5 tray_plain
 trace=$work/tray.trace

@@ -102,6 +102,44 @@ painted() {
     wine_screenshot "$1" "$2" && [ "$(cksum <"$1")" = "$before" ]
 }
 
+# --- the program's dialogs, and the registry as another tool reads it ---
+
+# open_dialog TITLE ITEM...: the dialog opened from the tray icon's menu, its items picked one level
+# after the other as a user does ("&Options" "Create &Shortcut..."); its handle is left in $dialog.
+# The script sets icon_x and icon_y, where the icon lies on its desktop.
+dialog=
+open_dialog() {
+    local title=$1 item
+    shift
+    drive click "$icon_x" "$icon_y" 1 right >/dev/null
+    drive wait-menu 5000 >/dev/null
+    for item in "$@"; do drive pick-menu "$item" >/dev/null; done
+    dialog=$(field hwnd "$(drive wait-dialog "$title" 5000)")
+}
+
+# click ID: a real click on the control; a click the driver refuses (the control hidden, disabled or
+# covered) fails the test.
+click() {
+    local answer
+    answer=$(drive click-control "$dialog" "$1") || fail "click on control $1" "$(field error "$answer")"
+}
+
+# reg_data KEY NAME: the data of a value as `wine reg query` prints it; empty when there is none.
+reg_data() {
+    wine_quiet reg query "$1" /v "$2" </dev/null 2>/dev/null | tr -d '\r' |
+        awk -v prefix="    $2    " 'index($0, prefix) == 1 {
+            rest = substr($0, length(prefix) + 1); sub(/^REG_[A-Z_]+    /, "", rest); print rest; exit }'
+}
+reg_has() { wine_quiet reg query "$1" /v "$2" </dev/null >/dev/null 2>&1 && echo 1 || echo 0; }
+
+# reg_export_line KEY NAME: the value's line of a `wine reg export`, e.g. "NoLogOff"=hex(5):01,00,00,00
+reg_export_line() {
+    local file=$work/export.reg
+    rm -f "$file"
+    wine_quiet reg export "$1" "$(wine_path -w "$file")" /y </dev/null >/dev/null 2>&1
+    [ -f "$file" ] && iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r' | grep "^\"$2\"="
+}
+
 # --- the relay trace ---
 
 # The program's image, to tell its own calls (their return address lies inside it) from Wine's:
@@ -224,6 +262,15 @@ open_checks() {
 tray_plain() {
     wine_screenshot "$work/tray-empty.png" "$tray_area"
     [ "$(identify -format %k "$work/tray-empty.png")" = 1 ]
+}
+
+# tray_shows_icon: more than 20 pixels of the notification area differ from the empty one (the
+# picture tray_plain took); leaves the count in $differing.
+# shellcheck disable=SC2317  # called through wine_poll
+tray_shows_icon() {
+    wine_screenshot "$work/tray.png" "$tray_area"
+    differing=$(compare -metric AE "$work/tray-empty.png" "$work/tray.png" null: 2>&1)
+    [ "${differing%% *}" -gt 20 ] 2>/dev/null
 }
 
 # start_checks BUILD_WIN32_DIR WORK_NAME: open_checks in the prefix wine-win98, then the desktop with

@@ -38,18 +38,8 @@ expect "the prefix's Desktop is a folder of the prefix" "folder" \
 
 # --- helpers ---
 
-# open_dialog TITLE ITEM...: the dialog opened from the tray icon's menu, its items picked one level
-# after the other as a user does ("&Options" "Create &Shortcut..."); its handle is left in $dialog.
+# The icon's place in the notification area, where open_dialog (checks.sh) right-clicks.
 icon_x=790 icon_y=590
-dialog=
-open_dialog() {
-    local title=$1 item
-    shift
-    drive click "$icon_x" "$icon_y" 1 right >/dev/null
-    drive wait-menu 5000 >/dev/null
-    for item in "$@"; do drive pick-menu "$item" >/dev/null; done
-    dialog=$(field hwnd "$(drive wait-dialog "$title" 5000)")
-}
 
 # The check state of one control, as "controls" lists it.
 checked_of() { drive controls "$dialog" | sed -n "s/^id=$1 .*checked=\([0-9]\).*/\1/p"; }
@@ -62,13 +52,6 @@ states_of() {
         states+="${states:+,}$id=$(printf '%s\n' "$listing" | sed -n "s/^id=$id .*checked=\([0-9]\).*/\1/p")"
     done
     echo "$states"
-}
-
-# click ID: a real click on the control; a click the driver refuses (the control hidden, disabled or
-# covered) fails the test.
-click() {
-    local answer
-    answer=$(drive click-control "$dialog" "$1") || fail "click on control $1" "$(field error "$answer")"
 }
 
 # dialog_shown TITLE: 1 when a dialog of that title is on screen now, else 0.
@@ -105,22 +88,6 @@ check_box() {
     fi
     drive press-box OK >/dev/null
     drive wait-gone '#32770' 3000 "$(field caption "$box")" >/dev/null
-}
-
-# reg_data KEY NAME: the data of a value as `wine reg query` prints it; empty when there is none.
-reg_data() {
-    wine_quiet reg query "$1" /v "$2" </dev/null 2>/dev/null | tr -d '\r' |
-        awk -v prefix="    $2    " 'index($0, prefix) == 1 {
-            rest = substr($0, length(prefix) + 1); sub(/^REG_[A-Z_]+    /, "", rest); print rest; exit }'
-}
-reg_has() { wine_quiet reg query "$1" /v "$2" </dev/null >/dev/null 2>&1 && echo 1 || echo 0; }
-
-# reg_export_line KEY NAME: the value's line of a `wine reg export`, e.g. "NoLogOff"=hex(5):01,00,00,00
-reg_export_line() {
-    local file=$work/export.reg
-    rm -f "$file"
-    wine_quiet reg export "$1" "$(wine_path -w "$file")" /y </dev/null >/dev/null 2>&1
-    [ -f "$file" ] && iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r' | grep "^\"$2\"="
 }
 
 save_screenshot() { # NAME: the open dialog, to $work and (when asked or missing) to docs/
