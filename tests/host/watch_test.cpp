@@ -540,3 +540,26 @@ TEST(Watch, NoTimedExitInTheOptionsDialogOpenedBeforeStopsIt) {
   EXPECT_EQ(Calls(pc, "WaitForSingleObject"), looks);
   EXPECT_FALSE(app.ended());
 }
+
+// A save made while "/p" with "/w" watches stores no warning without a timed exit: the next plain
+// start would refuse it ("The '/w' option can only be used with '/a' or '/t'"). The warning's
+// seconds are kept for a later timed exit.
+TEST(WatchOption, ASaveWhileWatchingWithAWarningLetsTheNextStartIn) {
+  Desktop pc;
+  StartProgram(pc, "Render - Studio");
+  auto app = pc.start("/z /x:s /p:studio /w:5");
+  ASSERT_EQ(TipOf(pc, app), "Waiting for Render - Studio");
+  auto saved = SavedSettings(pc, app);
+  EXPECT_EQ(saved["WarnFlag"], "0");
+  EXPECT_EQ(saved["WarnValue"], "5");
+  EXPECT_EQ(saved["TimerFlag"], "0");
+  EXPECT_EQ(saved["AtFlag"], "0");
+  pc.tray().rightClick(app);
+  pc.user().pick("E&xit Program");
+  ASSERT_TRUE(app.ended());
+
+  auto next = pc.start("");
+  EXPECT_FALSE(pc.openBox()) << pc.screen();
+  EXPECT_FALSE(next.ended());
+  EXPECT_EQ(TipOf(pc, next), "Screensaver");
+}

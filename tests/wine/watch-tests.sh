@@ -177,6 +177,42 @@ else
 fi
 expect "$name: performed the exit once" 1 "$(screensaver_starts "$trace")"
 
+# --- 3b. a save while "/p:TEXT /w" watches, then a plain start ---
+
+# stored NAME: the data of a value of the settings key, as `wine reg query` prints it.
+stored() {
+    wine_quiet reg query "$settings_key" /v "$1" </dev/null 2>/dev/null | tr -d '\r' |
+        awk -v prefix="    $1    " 'index($0, prefix) == 1 { rest = substr($0, length(prefix) + 1)
+            sub(/^REG_[A-Z_]+    /, "", rest); print rest; exit }'
+}
+
+trace=$work/saved.trace
+name="'/p:studio /w:5', then Save"
+other_start studio3 "Render - Studio"
+studio3_window=$other_window
+program_start "$trace" "$exe" /z /x:s /p:studio /w:5
+drive click "$icon_x" "$icon_y" 1 right >/dev/null
+drive wait-menu 5000 >/dev/null
+drive pick-menu "C&hange Settings..." >/dev/null
+registry=$(field hwnd "$(drive wait-dialog Registry 5000)")
+drive click-control "${registry:-0}" 263 >/dev/null
+drive click-control "${registry:-0}" 1 >/dev/null
+box=$(drive wait-box 5000)
+expect "$name: the save is done" "Registry settings changed" "$(field text "$box")"
+drive press-box OK >/dev/null
+expect "$name: no warning stored without a timed exit, its seconds kept" "0|5|0|0" \
+    "$(stored WarnFlag)|$(stored WarnValue)|$(stored TimerFlag)|$(stored AtFlag)"
+program_stop "$name"
+trace=$work/after-save.trace
+name="a plain start after that save"
+program_start "$trace" "$exe"
+sleep 1
+expect "$name: no box" "" "$(field text "$(drive wait-box 0)")"
+expect "$name: the icon of the stored exit type" "add Screensaver" "$(tray_told "$trace")"
+program_stop "$name"
+drive post "$studio3_window" 0x10 0 0 >/dev/null
+wine_reg_delete_key "$settings_key"
+
 # --- 4. refused starts and the option list ---
 
 trace=$work/nomatch.trace
