@@ -62,10 +62,20 @@ bool Has(const char* commandLine, const char* option) {
   return false;
 }
 
+// The first characters of the command line without the "/p" word: its text is no value, and a
+// long one must not take the values' room.
+void CopyValueText(const char* commandLine, char (&copy)[WorkingCopyLength + 1]) {
+  unsigned length = 0;
+  for (const char* at = commandLine; *at != '\0' && length < WorkingCopyLength; ++at) {
+    if (!InWatchWord(at)) copy[length++] = *at;
+  }
+  copy[length] = '\0';
+}
+
 // Fills each holder with the last of the first words that contains its option.
 void FindValueWords(const char* commandLine, ValueHolders& holders) {
   char copy[WorkingCopyLength + 1];
-  CopyText(copy, sizeof copy, commandLine);
+  CopyValueText(commandLine, copy);
   const char* cursor = copy;
   for (unsigned words = 0; words < MaxWords; ++words) {
     while (*cursor == ' ') ++cursor;
@@ -74,9 +84,7 @@ void FindValueWords(const char* commandLine, ValueHolders& holders) {
     while (cursor[length] != '\0' && cursor[length] != ' ') ++length;
     char word[MaxWordLength + 1];
     CopyTextPart(word, sizeof word, cursor, length);  // a longer word is cut at 9 characters
-    bool watchWord = InWatchWord(commandLine + (cursor - copy));
     cursor += length;
-    if (watchWord) continue;
     if (ContainsText(word, "/a")) CopyText(holders.a, HolderSize, word);
     if (ContainsText(word, "/h")) CopyText(holders.h, HolderSize, word);
     if (ContainsText(word, "/t")) CopyText(holders.t, HolderSize, word);

@@ -455,6 +455,24 @@ TEST(WatchOption, TheWarningWorksWithItAndAloneIsStillRefused) {
   EXPECT_EQ(TipOf(pc, app), "Waiting for Untitled - Notepad");
 }
 
+// The "/p" text is no value: however long, it takes none of the room in which values are looked
+// for, before or after the values.
+TEST(WatchOption, ALongTextLeavesTheValuesTheirRoom) {
+  for (const char* line : {"/z /x:s /p:render-studio-version-twelve-main /w:3",
+                           "/z /x:s /w:3 /p:render-studio-version-twelve-main"}) {
+    SCOPED_TRACE(line);
+    Desktop pc;
+    auto studio = StartProgram(pc, "Render-Studio-Version-Twelve-Main - Scene 1");
+    auto app = pc.start(line);
+    ASSERT_EQ(TipOf(pc, app), "Waiting for Render-Studio-Version-Twelve-Main - Scene 1");
+    pc.apps().end(studio);
+    pc.clock().advance(1s);
+    HWND countdown = pc.dialogs().find(DLG_COUNTDOWN);
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_EQ(pc.dialogs().text(countdown, IDC_COUNTDOWN_TIME), "00:03");
+  }
+}
+
 TEST(WatchOption, WithoutAnIconTheProgramEndsAfterTheExit) {
   Desktop pc;
   auto notepad = StartProgram(pc, "Untitled - Notepad");
