@@ -10,11 +10,14 @@
 
 namespace {
 
-// Values are looked for in the first 39 characters, in at most 10 words of at most 9 characters.
+// Values are looked for in the first 39 characters, in at most 10 words of at most 12 characters:
+// room for a clock time with colons, /a:hh:mm:ss, and one character more, so that a longer time
+// is refused as too long instead of being cut into another time. Every other value goes into a
+// field of six characters, which even a word of nine fills.
 constexpr unsigned WorkingCopyLength = 39;
 constexpr unsigned MaxWords = 10;
-constexpr unsigned MaxWordLength = 9;
-constexpr unsigned HolderSize = 12;  // one word, at most 11 characters
+constexpr unsigned MaxWordLength = 12;
+constexpr unsigned HolderSize = MaxWordLength + 1;  // one word
 constexpr unsigned MaxSeconds = 999999;
 
 constexpr unsigned WatchTextSize = 64;  // "/p:" takes at most 63 characters of a title
@@ -83,7 +86,7 @@ void FindValueWords(const char* commandLine, ValueHolders& holders) {
     unsigned length = 0;
     while (cursor[length] != '\0' && cursor[length] != ' ') ++length;
     char word[MaxWordLength + 1];
-    CopyTextPart(word, sizeof word, cursor, length);  // a longer word is cut at 9 characters
+    CopyTextPart(word, sizeof word, cursor, length);  // a longer word is cut at 12 characters
     cursor += length;
     if (ContainsText(word, "/a")) CopyText(holders.a, HolderSize, word);
     if (ContainsText(word, "/h")) CopyText(holders.h, HolderSize, word);
@@ -93,12 +96,15 @@ void FindValueWords(const char* commandLine, ValueHolders& holders) {
 }
 
 // The value of an option in its holder's word: the first run free of '/', ':' and the option's
-// letter, after skipping those at the start. Empty when there is none.
+// letter, after skipping those at the start. Empty when there is none. A clock time ("/a") keeps
+// the colons inside it (22:31), which the time is then read by.
 void TakeValue(const char* word, char letter, char* value, unsigned size) {
   auto isStop = [letter](char ch) { return ch == '/' || ch == ':' || ch == letter; };
   while (*word != '\0' && isStop(*word)) ++word;
   unsigned length = 0;
-  while (word[length] != '\0' && !isStop(word[length])) ++length;
+  while (word[length] != '\0' && (!isStop(word[length]) || (letter == 'a' && word[length] == ':'))) {
+    ++length;
+  }
   CopyTextPart(value, size, word, length);
 }
 
@@ -109,6 +115,15 @@ void ApplyValue(const char* commandLine, const char* option, const char* word, c
   char value[HolderSize];
   TakeValue(word, option[1], value, sizeof value);
   if (value[0] != '\0') CopyText(field, fieldSize, value);
+}
+
+// The clock time of "/a", when given, into AtValue as hhmmss. False when what is given is no
+// clock time (hhmmss, hh:mm or hh:mm:ss): nothing is armed then, and the start is refused.
+bool ApplyClockTime(const char* commandLine, const char* word) {
+  if (!Has(commandLine, "/a")) return true;
+  char value[HolderSize];
+  TakeValue(word, 'a', value, sizeof value);
+  return value[0] == '\0' || ReadClockTime(value);
 }
 
 // The hotkey letter. "/h:h" would yield nothing by the value rule, so it is taken as the letter H.
@@ -273,8 +288,7 @@ bool ParseCommandLine(const char* commandLine) {
   if (watching) return StartWatch();
   if (!s.AtFlag) return true;
 
-  ApplyValue(commandLine, "/a", holders.a, s.AtValue, ShortTextSize);
-  ArmTimedExit();
+  if (ApplyClockTime(commandLine, holders.a)) ArmTimedExit();
   if (s.TimerRunning != 0) return true;
   ShowError("Timer not started (Invalid time ?)");
   return false;
