@@ -100,11 +100,10 @@ void FindValueWords(const char* commandLine, ValueHolders& holders) {
 // the colons inside it (22:31), which the time is then read by.
 void TakeValue(const char* word, char letter, char* value, unsigned size) {
   auto isStop = [letter](char ch) { return ch == '/' || ch == ':' || ch == letter; };
+  auto endsValue = [&](char ch) { return isStop(ch) && !(letter == 'a' && ch == ':'); };
   while (*word != '\0' && isStop(*word)) ++word;
   unsigned length = 0;
-  while (word[length] != '\0' && (!isStop(word[length]) || (letter == 'a' && word[length] == ':'))) {
-    ++length;
-  }
+  while (word[length] != '\0' && !endsValue(word[length])) ++length;
   CopyTextPart(value, size, word, length);
 }
 

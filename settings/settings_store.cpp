@@ -49,8 +49,9 @@ bool WarningStoredAsOff() {
 
 // The seventeen values, in the order in which a save writes them, each with its place in the order
 // in which loading reads them (the short values first, the two long texts last). AtFlag and
-// WarnFlag may be stored as "0" (above); the countdown text is saved only once the user has changed it. HotKey's field holds one letter,
-// but its value has the length of the other short values.
+// WarnFlag may be stored as "0" (above); the countdown text is saved only once the user has
+// changed it. HotKey's field holds one letter, but its value has the length of the other short
+// values.
 constexpr StoredValue StoredValues[] = {
     Number("ClickFlag", 1, S.ClickFlag),
     Number("ConfirmFlag", 2, S.ConfirmFlag),
