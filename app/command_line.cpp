@@ -215,8 +215,9 @@ bool StartWatch() {
 
 bool AsksForOptionList(const char* commandLine) { return ContainsText(commandLine, "/?"); }
 
-// One short line per option, as the README's table has them. Lines stay short enough that no box
-// wraps them, and the whole list fits a 640x480 screen.
+// One short line per option, as the README's table has them, in twenty lines: lines short enough
+// that no box wraps them, and few enough that the box fits a 640x480 screen also with Large Fonts
+// (120 dpi, about 17 pixels a line).
 void ShowOptionList() {
   MessageBoxA(nullptr,
               "Haltix95 [options]\n\n"
@@ -228,19 +229,16 @@ void ShowOptionList() {
               "/f:d  a double click performs the exit\n"
               "/f:e  eject removable media first\n"
               "/f:b  block shutdowns by other programs\n"
-              "/f:c  ask before the exit\n"
-              "/f:h  no tray icon\n"
+              "/f:c  ask before the exit;  /f:h  no tray icon\n"
               "/h[:letter]  hotkey Ctrl+Alt+letter (X)\n"
               "/t[:seconds]  a click arms a timed exit (30)\n"
-              "/a[:hhmmss]  timed exit at a clock time\n"
+              "/a[:hh:mm:ss]  timed exit at a clock time\n"
               "/w[:seconds]  countdown before it (10)\n"
               "/p:title  exit when that program ends\n"
               "/n  act at once without an icon, then end\n"
-              "/z  ignore the stored settings\n"
-              "/?  this list\n\n"
-              "Example: Haltix95 /n /t:600 /w:60 shuts\n"
-              "down in ten minutes, after a one-minute\n"
-              "countdown.",
+              "/z  ignore the stored settings;  /?  this list\n"
+              "Example: Haltix95 /n /t:600 /w:60 shuts down\n"
+              "in ten minutes, after a one-minute countdown.",
               "Haltix95", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
 }
 

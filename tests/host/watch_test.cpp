@@ -511,14 +511,16 @@ TEST(OptionList, ShownForAQuestionMarkAnywhereWhateverElseTheLineHolds) {
     EXPECT_EQ(box->owner, nullptr);
     for (const char* option : {"/e:s", "/e:b", "/e:r", "/e:l", "/e:d", "/x:h", "/e:p", "/x:s", "/x:r",
                                "/f:f", "/f:d", "/f:e", "/f:b", "/f:c", "/f:h", "/h[:letter]",
-                               "/t[:seconds]", "/a[:hhmmss]", "/w[:seconds]", "/p:title", "/n", "/z",
+                               "/t[:seconds]", "/a[:hh:mm:ss]", "/w[:seconds]", "/p:title", "/n", "/z",
                                "/?", "Example: Haltix95 "}) {
       EXPECT_NE(box->text.find(option), std::string::npos) << option;
     }
-    // 13 pixels a line of MS Sans Serif 8 and about 6 a character: these limits keep the box
-    // within 640x480, and its lines short enough that no box wraps them.
+    // Measured under Wine, the box is 387 pixels high at 96 dpi and 496 at 120 dpi (Large Fonts)
+    // with 24 lines: about 100 pixels of frame, caption, margins and button and 17 a line at
+    // 120 dpi. 21 lines keep it within 480 pixels with room to spare; about 6 pixels a character
+    // (8 at 120 dpi) keep the lines short enough that no box wraps them.
     int lines = 1 + static_cast<int>(std::count(box->text.begin(), box->text.end(), '\n'));
-    EXPECT_LE(lines, 28);
+    EXPECT_LE(lines, 21);
     std::size_t start = 0;
     while (start <= box->text.size()) {
       std::size_t end = box->text.find('\n', start);

@@ -239,4 +239,20 @@ drive press-box OK >/dev/null
 if wine_wait_exit 10; then expect "$name: ends with code 0" 0 "$WINE_EXIT_CODE"; else fail "$name: ends" "still running"; fi
 expect "$name: no tray icon" "" "$(tray_told "$trace")"
 
+# With Large Fonts (120 dpi) every text of the box is a quarter larger. The session starts anew for
+# it, and the prefix gets its 96 dpi back at the end (open_checks sets it too).
+name="'/?' with Large Fonts (120 dpi)"
+wine_set_dpi 120
+wine_server_stop
+wine_desktop_start "$driver"
+wine_start - "$exe" /z /?
+box=$(drive wait-box 10000)
+expect "$name: the box is there" "Haltix95" "$(field caption "$box")"
+IFS=, read -r left top right bottom <<<"$(field rect "$(drive wait-window '#32770' Haltix95 2000)")"
+expect_range "$name: the box is at most 640 pixels wide" 1 640 "$((right - left))"
+expect_range "$name: the box is at most 480 pixels high" 1 480 "$((bottom - top))"
+drive press-box OK >/dev/null
+if wine_wait_exit 10; then expect "$name: ends with code 0" 0 "$WINE_EXIT_CODE"; else fail "$name: ends" "still running"; fi
+wine_set_dpi 96
+
 finish
