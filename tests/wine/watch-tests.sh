@@ -160,6 +160,20 @@ drive wait-gone '#32770' 6000 Countdown >/dev/null
 expect_soon "$name: the exit comes when the countdown ends" 2 1 screensaver_starts "$trace"
 program_stop "$name"
 
+# --- 2b. a "/p" text longer than the values' 39 characters: "/w:3" after it is still read ---
+
+trace=$work/long-text.trace
+name="'/p:render-studio-version-twelve-main /w:3'"
+other_start longtext "Render-Studio-Version-Twelve-Main - Scene 1"
+program_start "$trace" "$exe" /z /x:s /p:render-studio-version-twelve-main /w:3
+expect "$name: the tray shows the watch" "add Screensaver,modify Waiting for Render-Studio-Version-Twelve-Main - Scene 1" "$(tray_told "$trace")"
+drive post "$other_window" 0x10 0 0 >/dev/null
+countdown=$(field hwnd "$(drive wait-dialog Countdown 5000)")
+expect "$name: the countdown shows the 3 s of '/w:3'" "00:03" "$(field text "$(drive get-text "${countdown:-0}" 109)")"
+drive wait-gone '#32770' 6000 Countdown >/dev/null
+expect_soon "$name: the exit comes when the countdown ends" 2 1 screensaver_starts "$trace"
+program_stop "$name"
+
 # --- 3. "/n /p:TEXT": no icon, the exit, then the end ---
 
 trace=$work/immediate.trace
@@ -207,7 +221,9 @@ trace=$work/after-save.trace
 name="a plain start after that save"
 program_start "$trace" "$exe"
 sleep 1
-expect "$name: no box" "" "$(field text "$(drive wait-box 0)")"
+box=$(drive wait-box 0)
+expect "$name: no box" "" "$(field text "$box")"
+[ -n "$(field hwnd "$box")" ] && drive press-box OK >/dev/null  # a refused start: end it
 expect "$name: the icon of the stored exit type" "add Screensaver" "$(tray_told "$trace")"
 program_stop "$name"
 drive post "$studio3_window" 0x10 0 0 >/dev/null
