@@ -10,11 +10,14 @@
 
 namespace {
 
-// Values are looked for in the first 39 characters, in at most 10 words of at most 9 characters.
+// Values are looked for in the first 39 characters, in at most 10 words of at most 12 characters:
+// room for a clock time with colons, /a:hh:mm:ss, and one character more, so that a longer time
+// is refused as too long instead of being cut into another time. Every other value goes into a
+// field of six characters, which even a word of nine fills.
 constexpr unsigned WorkingCopyLength = 39;
 constexpr unsigned MaxWords = 10;
-constexpr unsigned MaxWordLength = 9;
-constexpr unsigned HolderSize = 12;  // one word, at most 11 characters
+constexpr unsigned MaxWordLength = 12;
+constexpr unsigned HolderSize = MaxWordLength + 1;  // one word
 constexpr unsigned MaxSeconds = 999999;
 
 constexpr unsigned WatchTextSize = 64;  // "/p:" takes at most 63 characters of a title
@@ -62,10 +65,20 @@ bool Has(const char* commandLine, const char* option) {
   return false;
 }
 
+// The first characters of the command line without the "/p" word: its text is no value, and a
+// long one must not take the values' room.
+void CopyValueText(const char* commandLine, char (&copy)[WorkingCopyLength + 1]) {
+  unsigned length = 0;
+  for (const char* at = commandLine; *at != '\0' && length < WorkingCopyLength; ++at) {
+    if (!InWatchWord(at)) copy[length++] = *at;
+  }
+  copy[length] = '\0';
+}
+
 // Fills each holder with the last of the first words that contains its option.
 void FindValueWords(const char* commandLine, ValueHolders& holders) {
   char copy[WorkingCopyLength + 1];
-  CopyText(copy, sizeof copy, commandLine);
+  CopyValueText(commandLine, copy);
   const char* cursor = copy;
   for (unsigned words = 0; words < MaxWords; ++words) {
     while (*cursor == ' ') ++cursor;
@@ -73,10 +86,8 @@ void FindValueWords(const char* commandLine, ValueHolders& holders) {
     unsigned length = 0;
     while (cursor[length] != '\0' && cursor[length] != ' ') ++length;
     char word[MaxWordLength + 1];
-    CopyTextPart(word, sizeof word, cursor, length);  // a longer word is cut at 9 characters
-    bool watchWord = InWatchWord(commandLine + (cursor - copy));
+    CopyTextPart(word, sizeof word, cursor, length);  // a longer word is cut at 12 characters
     cursor += length;
-    if (watchWord) continue;
     if (ContainsText(word, "/a")) CopyText(holders.a, HolderSize, word);
     if (ContainsText(word, "/h")) CopyText(holders.h, HolderSize, word);
     if (ContainsText(word, "/t")) CopyText(holders.t, HolderSize, word);
@@ -85,12 +96,14 @@ void FindValueWords(const char* commandLine, ValueHolders& holders) {
 }
 
 // The value of an option in its holder's word: the first run free of '/', ':' and the option's
-// letter, after skipping those at the start. Empty when there is none.
+// letter, after skipping those at the start. Empty when there is none. A clock time ("/a") keeps
+// the colons inside it (22:31), which the time is then read by.
 void TakeValue(const char* word, char letter, char* value, unsigned size) {
   auto isStop = [letter](char ch) { return ch == '/' || ch == ':' || ch == letter; };
+  auto endsValue = [&](char ch) { return isStop(ch) && !(letter == 'a' && ch == ':'); };
   while (*word != '\0' && isStop(*word)) ++word;
   unsigned length = 0;
-  while (word[length] != '\0' && !isStop(word[length])) ++length;
+  while (word[length] != '\0' && !endsValue(word[length])) ++length;
   CopyTextPart(value, size, word, length);
 }
 
@@ -101,6 +114,15 @@ void ApplyValue(const char* commandLine, const char* option, const char* word, c
   char value[HolderSize];
   TakeValue(word, option[1], value, sizeof value);
   if (value[0] != '\0') CopyText(field, fieldSize, value);
+}
+
+// The clock time of "/a", when given, into AtValue as hhmmss. False when what is given is no
+// clock time (hhmmss, hh:mm or hh:mm:ss): nothing is armed then, and the start is refused.
+bool ApplyClockTime(const char* commandLine, const char* word) {
+  if (!Has(commandLine, "/a")) return true;
+  char value[HolderSize];
+  TakeValue(word, 'a', value, sizeof value);
+  return value[0] == '\0' || ReadClockTime(value);
 }
 
 // The hotkey letter. "/h:h" would yield nothing by the value rule, so it is taken as the letter H.
@@ -193,8 +215,9 @@ bool StartWatch() {
 
 bool AsksForOptionList(const char* commandLine) { return ContainsText(commandLine, "/?"); }
 
-// One short line per option, as the README's table has them. Lines stay short enough that no box
-// wraps them, and the whole list fits a 640x480 screen.
+// One short line per option, as the README's table has them, in twenty lines: lines short enough
+// that no box wraps them, and few enough that the box fits a 640x480 screen also with Large Fonts
+// (120 dpi, about 17 pixels a line).
 void ShowOptionList() {
   MessageBoxA(nullptr,
               "Haltix95 [options]\n\n"
@@ -206,19 +229,16 @@ void ShowOptionList() {
               "/f:d  a double click performs the exit\n"
               "/f:e  eject removable media first\n"
               "/f:b  block shutdowns by other programs\n"
-              "/f:c  ask before the exit\n"
-              "/f:h  no tray icon\n"
+              "/f:c  ask before the exit;  /f:h  no tray icon\n"
               "/h[:letter]  hotkey Ctrl+Alt+letter (X)\n"
               "/t[:seconds]  a click arms a timed exit (30)\n"
-              "/a[:hhmmss]  timed exit at a clock time\n"
+              "/a[:hh:mm:ss]  timed exit at a clock time\n"
               "/w[:seconds]  countdown before it (10)\n"
               "/p:title  exit when that program ends\n"
               "/n  act at once without an icon, then end\n"
-              "/z  ignore the stored settings\n"
-              "/?  this list\n\n"
-              "Example: Haltix95 /n /t:600 /w:60 shuts\n"
-              "down in ten minutes, after a one-minute\n"
-              "countdown.",
+              "/z  ignore the stored settings;  /?  this list\n"
+              "Example: Haltix95 /n /t:600 /w:60 shuts down\n"
+              "in ten minutes, after a one-minute countdown.",
               "Haltix95", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
 }
 
@@ -265,8 +285,7 @@ bool ParseCommandLine(const char* commandLine) {
   if (watching) return StartWatch();
   if (!s.AtFlag) return true;
 
-  ApplyValue(commandLine, "/a", holders.a, s.AtValue, ShortTextSize);
-  ArmTimedExit();
+  if (ApplyClockTime(commandLine, holders.a)) ArmTimedExit();
   if (s.TimerRunning != 0) return true;
   ShowError("Timer not started (Invalid time ?)");
   return false;

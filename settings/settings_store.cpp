@@ -20,12 +20,12 @@ struct StoredValue {
   char* text;
   unsigned textSize;
   unsigned dataLength;
-  const LONG* zeroWhen;   // a number saved as "0" while this is set
+  bool (*zeroWhen)();     // a number saved as "0" while this holds; nullptr: never
   const LONG* savedWhen;  // a value saved only while this is set; nullptr: always
 };
 
 constexpr StoredValue Number(const char* name, unsigned loadPlace, LONG& field,
-                             const LONG* zeroWhen = nullptr) {
+                             bool (*zeroWhen)() = nullptr) {
   return {name, loadPlace, &field, nullptr, 0, ShortTextSize, zeroWhen, nullptr};
 }
 
@@ -37,19 +37,29 @@ constexpr StoredValue Text(const char* name, unsigned loadPlace, char (&field)[S
 
 Settings& S = SettingsRecord;
 
+// An armed timed exit that the user ended from the tray is not armed again at the next start.
+bool TimedExitAborted() { return S.TimerAborted != 0; }
+
+// The countdown warning is stored only with the timed exit it warns of: a start refuses a stored
+// warning without a stored timeout or clock time. The warning of a watch ("/p" with "/w") is
+// part of the watch, and nothing of a watch is stored.
+bool WarningStoredAsOff() {
+  return TimedExitAborted() || (S.TimerFlag == 0 && S.AtFlag == 0);
+}
+
 // The seventeen values, in the order in which a save writes them, each with its place in the order
-// in which loading reads them (the short values first, the two long texts last). An armed timed
-// exit that the user ended from the tray is not armed again at the next start (AtFlag, WarnFlag);
-// the countdown text is saved only once the user has changed it. HotKey's field holds one letter,
-// but its value has the length of the other short values.
+// in which loading reads them (the short values first, the two long texts last). AtFlag and
+// WarnFlag may be stored as "0" (above); the countdown text is saved only once the user has
+// changed it. HotKey's field holds one letter, but its value has the length of the other short
+// values.
 constexpr StoredValue StoredValues[] = {
     Number("ClickFlag", 1, S.ClickFlag),
     Number("ConfirmFlag", 2, S.ConfirmFlag),
     Number("TimerFlag", 5, S.TimerFlag),
     Text("TimerValue", 6, S.TimerValue),
-    Number("AtFlag", 7, S.AtFlag, &S.TimerAborted),
+    Number("AtFlag", 7, S.AtFlag, TimedExitAborted),
     Text("AtValue", 8, S.AtValue),
-    Number("WarnFlag", 9, S.WarnFlag, &S.TimerAborted),
+    Number("WarnFlag", 9, S.WarnFlag, WarningStoredAsOff),
     Text("WarnValue", 10, S.WarnValue),
     Number("HotkeyFlag", 12, S.HotkeyFlag),
     Text("HotKey", 13, S.HotKey, ShortTextSize),
@@ -109,7 +119,7 @@ bool WriteText(HKEY key, const char* name, const char* text, unsigned dataLength
 bool SaveValue(HKEY key, const StoredValue& value) {
   if (value.number == nullptr) return WriteText(key, value.name, value.text, value.dataLength);
   char text[ShortTextSize];
-  const bool zero = value.zeroWhen != nullptr && *value.zeroWhen;
+  const bool zero = value.zeroWhen != nullptr && value.zeroWhen();
   FormatDecimal(text, sizeof text, zero ? 0 : *value.number);
   return WriteText(key, value.name, text, value.dataLength);
 }

@@ -27,7 +27,55 @@ void KillTimedExitTimers() {
   }
 }
 
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// hhmmss as stored: the first six characters, all digits (a shorter text too: 1500 is 00:15:00).
+bool ReadDigitTime(const char* text, char* hhmmss) {
+  char digits[ShortTextSize];
+  CopyText(digits, sizeof digits, text);
+  if (digits[0] == '\0') return false;
+  for (const char* at = digits; *at != '\0'; ++at) {
+    if (!IsDigit(*at)) return false;
+  }
+  CopyText(hhmmss, ShortTextSize, digits);
+  return true;
+}
+
+// Two digits of a colon form at `at`, appended to `hhmmss`; the cursor moves past them.
+bool ReadTwoDigits(const char*& at, char* hhmmss, unsigned& length) {
+  if (!IsDigit(at[0]) || !IsDigit(at[1])) return false;
+  hhmmss[length++] = *at++;
+  hhmmss[length++] = *at++;
+  return true;
+}
+
+// h:mm, hh:mm, h:mm:ss or hh:mm:ss; the seconds are 00 when left out.
+bool ReadColonTime(const char* text, char* hhmmss) {
+  const char* at = text;
+  unsigned length = 0;
+  if (!IsDigit(at[0])) return false;
+  if (!IsDigit(at[1])) hhmmss[length++] = '0';  // one digit of hour
+  while (IsDigit(*at) && length < 2) hhmmss[length++] = *at++;
+  if (*at++ != ':' || !ReadTwoDigits(at, hhmmss, length)) return false;
+  if (*at == ':') {
+    ++at;
+    if (!ReadTwoDigits(at, hhmmss, length)) return false;
+  } else {
+    hhmmss[length++] = '0';
+    hhmmss[length++] = '0';
+  }
+  hhmmss[length] = '\0';
+  return *at == '\0';
+}
+
 }  // namespace
+
+bool ReadClockTime(const char* text) {
+  char hhmmss[ShortTextSize];
+  bool read = ContainsText(text, ":") ? ReadColonTime(text, hhmmss) : ReadDigitTime(text, hhmmss);
+  if (read) CopyText(SettingsRecord.AtValue, ShortTextSize, hhmmss);
+  return read;
+}
 
 bool ComputeAtTimeDelay() {
   Settings& s = SettingsRecord;

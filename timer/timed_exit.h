@@ -10,6 +10,10 @@ void ArmTimedExit();
 void StopTimedExit();
 // Parses AtValue into AtHour/AtMinute/AtSecond and sets ExitDelayMs to the next such clock time.
 bool ComputeAtTimeDelay();
+// Reads a clock time as the user writes it (hhmmss, hh:mm or hh:mm:ss) into AtValue as hhmmss.
+// False, and AtValue unchanged, for a text of another form; the hour and minute ranges are
+// ComputeAtTimeDelay's.
+bool ReadClockTime(const char* text);
 void ArmWarning();
 
 void CALLBACK OnExitTimer(HWND window, UINT message, UINT_PTR id, DWORD time);

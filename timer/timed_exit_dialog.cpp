@@ -30,6 +30,14 @@ void ReadShortText(HWND dialog, int id, char* field) {
   GetDlgItemTextA(dialog, id, field, ShortTextSize);
 }
 
+// The clock time as typed, hhmmss or with colons (hh:mm:ss, eight characters), into AtValue as
+// hhmmss; false for anything else. A longer text is read far enough to be told from a time.
+bool ReadClockTimeField(HWND dialog) {
+  char typed[16];
+  GetDlgItemTextA(dialog, IDC_TIMED_AT, typed, sizeof typed);
+  return ReadClockTime(typed);
+}
+
 void InitTimedExitDialog(HWND dialog) {
   Settings& s = SettingsRecord;
   if (s.TimerFlag) Tick(dialog, IDC_TIMED_TIMEOUT_MODE, true);
@@ -170,8 +178,7 @@ bool ApplyTimedExitDialog(HWND dialog) {
       s.AtFlag = 0;
     }
     if (s.AtFlag) {
-      ReadShortText(dialog, IDC_TIMED_AT, s.AtValue);
-      if (!ComputeAtTimeDelay()) return Refuse();
+      if (!ReadClockTimeField(dialog) || !ComputeAtTimeDelay()) return Refuse();
       s.TimerFlag = 0;
       ArmTimedExit();  // with a warning too long for the time left this shows why and ends it
     }

@@ -222,7 +222,7 @@ TEST(CommandLine, ValuesAreTakenFromTheFirst39CharactersAndTenWordsOnly) {
       // The eleventh word is not looked at.
       {"1 2 3 4 5 6 7 8 9 10 /t:77", "30"},
       {"1 2 3 4 5 6 7 8 9 /t:77", "77"},
-      // A word longer than nine characters is cut at nine.
+      // A longer value is cut to the six characters of its field.
       {"/t:1234567", "123456"},
       // The value rule skips option characters only at the start of the word.
       {"xxxxxx/t:1234", "xxxxxx"},
@@ -277,6 +277,43 @@ TEST(CommandLine, ClockTimeArmsAtOnceWithTheTimedExitIcon) {
   EXPECT_EQ(icon->icon, "Icon_9");
   EXPECT_EQ(icon->tip, "Timed Exit");
   EXPECT_TRUE(pc.hotkeys().empty());
+}
+
+// A clock time may be written hhmmss, hh:mm or hh:mm:ss; it is armed for that time of day and
+// saved as hhmmss, the stored form. Armed at 21:31:00.
+TEST(CommandLine, ClockTimesWithColons) {
+  const struct {
+    const char* line;
+    const char* delayMs;
+    const char* stored;
+  } cases[] = {
+      {"/a:22:31", "3600000", "223100"},
+      {"/a:22:31:14", "3614000", "223114"},
+      {"/a:223114", "3614000", "223114"},
+      {"/a:9:30", "43140000", "093000"},          // one digit of hour: tomorrow morning
+      {"/A:22:31 /W:60", "3600000", "223100"},    // any case, with a warning
+      {"/z /x:s /f:c /a:22:31:14", "3614000", "223114"},  // a word of eleven characters
+      {"/a:0:15", "9840000", "001500"},          // hour 0 is the first hour after midnight
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Desktop pc;
+    pc.clock().setLocalTime(21, 31, 0);
+    auto app = pc.start(c.line);
+    EXPECT_FALSE(pc.openBox()) << pc.screen();
+    ASSERT_FALSE(TimersSet(pc).empty());
+    EXPECT_EQ(TimersSet(pc)[0], c.delayMs);
+    EXPECT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
+    EXPECT_EQ(SavedSettings(pc, app)["AtValue"], c.stored);
+  }
+}
+
+// What is no time of day is refused in a box and arms nothing, never read as another time.
+TEST(CommandLine, TextThatIsNoClockTimeIsRefused) {
+  for (const char* line : {"/a:22:3", "/a:22:31:1", "/a:123:45", "/a:22:60", "/a:25:00",
+                           "/a:22::31", "/a:22:31:14:00", "/a:22:31:145", "/a:10pm", "/a:2230x"}) {
+    ExpectRefusal({line, {}, NotStarted});
+  }
 }
 
 TEST(CommandLine, AnyCommandLineIsHandledWithinItsFields) {

@@ -38,6 +38,18 @@ std::vector<unsigned long> TimerDelays(Desktop& pc) {
 
 std::string TipOf(Desktop& pc, const App& app) { return pc.tray().iconOf(app)->tip; }
 
+// After OK on a clock time of a screensaver copy: "Invalid time", the dialog stays open, and
+// nothing is armed.
+void ExpectClockTimeRefused(Desktop& pc, const App& app, HWND dialog) {
+  auto box = pc.openBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, "Invalid time");
+  pc.user().answer(IDOK);
+  EXPECT_EQ(pc.dialogs().find(DLG_TIMEDEXIT), dialog);
+  EXPECT_EQ(TipOf(pc, app), "Screensaver");
+  EXPECT_TRUE(TimerDelays(pc).empty());
+}
+
 // "E" for an enabled control, "-" for a disabled one, in the order asked.
 std::string Enabled(Desktop& pc, HWND dialog, std::vector<int> ids) {
   std::string marks;
@@ -239,12 +251,47 @@ TEST(TimedExitDialog, AnInvalidClockTimeIsRefused) {
   pc.user().click(dialog, IDC_TIMED_AT_MODE);
   pc.user().fill(dialog, IDC_TIMED_AT, "236000");
   pc.user().press("OK");
-  ASSERT_TRUE(pc.openBox());
-  EXPECT_EQ(pc.openBox()->text, "Invalid time");
-  pc.user().answer(IDOK);
-  EXPECT_EQ(pc.dialogs().find(DLG_TIMEDEXIT), dialog);
-  EXPECT_EQ(TipOf(pc, app), "Screensaver");
-  EXPECT_TRUE(TimerDelays(pc).empty());
+  ExpectClockTimeRefused(pc, app, dialog);
+}
+
+// The clock time field takes hh:mm and hh:mm:ss beside hhmmss; the next opening shows the time
+// as it is stored, hhmmss. Anything else is refused and arms nothing.
+TEST(TimedExitDialog, ClockTimesWithColons) {
+  const struct {
+    const char* typed;
+    unsigned long delayMs;  // 0: refused
+    const char* shownNext;
+  } cases[] = {
+      {"22:31", 3600000, "223100"},
+      {"22:31:14", 3614000, "223114"},
+      {"9:30", 43140000, "093000"},
+      {"22:3", 0, ""},
+      {"22:60", 0, ""},
+      {"22:31:14x", 0, ""},
+      {"12abc", 0, ""},
+      {"", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Desktop pc;
+    pc.clock().setLocalTime(21, 31, 0);
+    auto app = pc.start("/z /x:s");
+    HWND dialog = OpenOptions(pc, app);
+    pc.user().click(dialog, IDC_TIMED_AT_MODE);
+    pc.user().fill(dialog, IDC_TIMED_AT, c.typed);
+    if (c.typed[0] == '\0') pc.user().key("delete");  // the field emptied
+    pc.user().press("OK");
+    if (c.delayMs == 0) {
+      ExpectClockTimeRefused(pc, app, dialog);
+      continue;
+    }
+    EXPECT_FALSE(pc.openBox());
+    EXPECT_EQ(TipOf(pc, app), "Timed Exit");
+    EXPECT_EQ(TimerDelays(pc), std::vector<unsigned long>{c.delayMs});
+    pc.tray().click(app);  // the user aborts it, then looks again
+    dialog = OpenOptions(pc, app);
+    EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_AT), c.shownNext);
+  }
 }
 
 TEST(TimedExitDialog, AWarningLongerThanTheTimeLeftGivesBothBoxesAndArmsNothing) {

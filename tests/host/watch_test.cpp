@@ -455,6 +455,24 @@ TEST(WatchOption, TheWarningWorksWithItAndAloneIsStillRefused) {
   EXPECT_EQ(TipOf(pc, app), "Waiting for Untitled - Notepad");
 }
 
+// The "/p" text is no value: however long, it takes none of the room in which values are looked
+// for, before or after the values.
+TEST(WatchOption, ALongTextLeavesTheValuesTheirRoom) {
+  for (const char* line : {"/z /x:s /p:render-studio-version-twelve-main /w:3",
+                           "/z /x:s /w:3 /p:render-studio-version-twelve-main"}) {
+    SCOPED_TRACE(line);
+    Desktop pc;
+    auto studio = StartProgram(pc, "Render-Studio-Version-Twelve-Main - Scene 1");
+    auto app = pc.start(line);
+    ASSERT_EQ(TipOf(pc, app), "Waiting for Render-Studio-Version-Twelve-Main - Scene 1");
+    pc.apps().end(studio);
+    pc.clock().advance(1s);
+    HWND countdown = pc.dialogs().find(DLG_COUNTDOWN);
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_EQ(pc.dialogs().text(countdown, IDC_COUNTDOWN_TIME), "00:03");
+  }
+}
+
 TEST(WatchOption, WithoutAnIconTheProgramEndsAfterTheExit) {
   Desktop pc;
   auto notepad = StartProgram(pc, "Untitled - Notepad");
@@ -493,14 +511,16 @@ TEST(OptionList, ShownForAQuestionMarkAnywhereWhateverElseTheLineHolds) {
     EXPECT_EQ(box->owner, nullptr);
     for (const char* option : {"/e:s", "/e:b", "/e:r", "/e:l", "/e:d", "/x:h", "/e:p", "/x:s", "/x:r",
                                "/f:f", "/f:d", "/f:e", "/f:b", "/f:c", "/f:h", "/h[:letter]",
-                               "/t[:seconds]", "/a[:hhmmss]", "/w[:seconds]", "/p:title", "/n", "/z",
+                               "/t[:seconds]", "/a[:hh:mm:ss]", "/w[:seconds]", "/p:title", "/n", "/z",
                                "/?", "Example: Haltix95 "}) {
       EXPECT_NE(box->text.find(option), std::string::npos) << option;
     }
-    // 13 pixels a line of MS Sans Serif 8 and about 6 a character: these limits keep the box
-    // within 640x480, and its lines short enough that no box wraps them.
+    // Measured under Wine, the box is 387 pixels high at 96 dpi and 496 at 120 dpi (Large Fonts)
+    // with 24 lines: about 100 pixels of frame, caption, margins and button and 17 a line at
+    // 120 dpi. 21 lines keep it within 480 pixels with room to spare; about 6 pixels a character
+    // (8 at 120 dpi) keep the lines short enough that no box wraps them.
     int lines = 1 + static_cast<int>(std::count(box->text.begin(), box->text.end(), '\n'));
-    EXPECT_LE(lines, 28);
+    EXPECT_LE(lines, 21);
     std::size_t start = 0;
     while (start <= box->text.size()) {
       std::size_t end = box->text.find('\n', start);
@@ -539,4 +559,27 @@ TEST(Watch, NoTimedExitInTheOptionsDialogOpenedBeforeStopsIt) {
   EXPECT_FALSE(pc.session().end());
   EXPECT_EQ(Calls(pc, "WaitForSingleObject"), looks);
   EXPECT_FALSE(app.ended());
+}
+
+// A save made while "/p" with "/w" watches stores no warning without a timed exit: the next plain
+// start would refuse it ("The '/w' option can only be used with '/a' or '/t'"). The warning's
+// seconds are kept for a later timed exit.
+TEST(WatchOption, ASaveWhileWatchingWithAWarningLetsTheNextStartIn) {
+  Desktop pc;
+  StartProgram(pc, "Render - Studio");
+  auto app = pc.start("/z /x:s /p:studio /w:5");
+  ASSERT_EQ(TipOf(pc, app), "Waiting for Render - Studio");
+  auto saved = SavedSettings(pc, app);
+  EXPECT_EQ(saved["WarnFlag"], "0");
+  EXPECT_EQ(saved["WarnValue"], "5");
+  EXPECT_EQ(saved["TimerFlag"], "0");
+  EXPECT_EQ(saved["AtFlag"], "0");
+  pc.tray().rightClick(app);
+  pc.user().pick("E&xit Program");
+  ASSERT_TRUE(app.ended());
+
+  auto next = pc.start("");
+  EXPECT_FALSE(pc.openBox()) << pc.screen();
+  EXPECT_FALSE(next.ended());
+  EXPECT_EQ(TipOf(pc, next), "Screensaver");
 }

@@ -249,6 +249,7 @@ open_checks() {
     wine_prefix_create "$prefix" || { fail "Wine prefix created, with Wine's fonts" "see above"; finish; }
     wine_display_start own || { fail "display started" "no Xvfb"; finish; }
     wine_set_version win98
+    wine_set_dpi 96  # Small Fonts, also after a run that ended with Large Fonts set
     # A crash ends the program with its exception code instead of opening Wine's crash dialog.
     wine_reg_set_dword 'HKCU\Software\Wine\WineDbg' ShowCrashDialog 0
     wine_reg_delete_key "$settings_key"

@@ -238,6 +238,43 @@ else
     program_stop "$name"
 fi
 
+# --- 3c. Clock times with colons: "/a:hh:mm:ss" and the field both arm an hour ahead ---
+
+# exit_delay_ms TRACE: the delay of the program's last timer, the exit timer of the armed clock time.
+exit_delay_ms() { timer_delays "$1" | awk '{ print $NF }'; }
+
+trace=$work/clock-colons-line.trace
+name="'/a:hh:mm:ss' an hour ahead"
+program_start "$trace" "$exe" /z /x:s "/a:$(date -d '+1 hour' +%H:%M:%S)"
+expect "$name: no box" "" "$(field text "$(drive wait-box 0)")"
+expect "$name: armed at once" "add Screensaver,modify Timed Exit" "$(tray_told "$trace")"
+expect_range "$name: the exit timer runs for an hour, not to another time" 3595000 3600000 "$(exit_delay_ms "$trace")"
+program_stop "$name"
+
+trace=$work/clock-colons-field.trace
+name="clock time hh:mm:ss an hour ahead in the field"
+program_start "$trace" "$exe" /z /x:s
+dialog=$(open_dialog "&Timed Exit..." "Timed Exit Options")
+click "$dialog" 103
+typed=$(date -d '+1 hour' +%H:%M:%S)
+replace_text "$dialog" 108 "$typed"
+expect "$name: the field takes all eight characters" "$typed" "$(text_of "$dialog" 108)"
+click "$dialog" 1
+expect "$name: OK closes the dialog" gone "$(dialog_gone "Timed Exit Options")"
+expect_soon "$name: OK arms at once" 3 "add Screensaver,modify Timed Exit" tray_told "$trace"
+expect_range "$name: the exit timer runs for an hour" 3595000 3600000 "$(exit_delay_ms "$trace")"
+drive click "$icon_x" "$icon_y" >/dev/null  # the user aborts it
+expect_soon "$name: a click stops it" 3 "add Screensaver,modify Timed Exit,modify Screensaver" tray_told "$trace"
+dialog=$(open_dialog "&Timed Exit..." "Timed Exit Options")
+expect_soon "$name: the next opening shows the time as stored, hhmmss" 3 "${typed//:/}" text_of "$dialog" 108
+replace_text "$dialog" 108 "22:61"
+click "$dialog" 1
+expect "$name: 22:61 is refused" "Invalid time|exclamation" "$(error_box)"
+expect "$name: the dialog stays open" open "$(dialog_shown "Timed Exit Options")"
+click "$dialog" 2
+expect "$name: nothing armed by the refusal" "add Screensaver,modify Timed Exit,modify Screensaver,modify Screensaver" "$(tray_told "$trace")"
+program_stop "$name"
+
 # --- 4. The warning text: generated for the exit type, changed to two lines, shown by the countdown ---
 
 trace=$work/warning-text.trace

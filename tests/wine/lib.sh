@@ -142,6 +142,13 @@ wine_reg_delete_key() { wine_quiet reg delete "$1" /f </dev/null >/dev/null 2>&1
 # In Windows 98 mode GetVersionExA gives platform id 1; in every NT mode it gives 2.
 wine_set_version() { wine_reg_set 'HKCU\Software\Wine' Version "$1"; }
 
+# The screen's dots per inch for programs started after this call and a new session
+# (wine_server_stop, then wine_desktop_start): 96 for Small Fonts, 120 for Large Fonts.
+wine_set_dpi() {
+    wine_reg_set_dword 'HKCU\Control Panel\Desktop' LogPixels "$1"
+    wine_reg_set_dword 'HKCC\Software\Fonts' LogPixels "$1"
+}
+
 # Restricts the relay trace to the functions a test cares about, separated by ';'.
 wine_relay_include() { wine_reg_set 'HKCU\Software\Wine\Debug' RelayInclude "$1"; }
 

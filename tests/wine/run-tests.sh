@@ -82,6 +82,8 @@ refusals=(
     "|/w:10|The '/w' option can only be\\nused with '/a' or '/t'"
     "|/t:5 /w:10|Warning time is bigger than\\ntimeout value"
     "|/a:250000|Timer not started (Invalid time ?)"
+    "|/a:22:61|Timer not started (Invalid time ?)"
+    "|/a:22:3|Timer not started (Invalid time ?)"
 )
 
 # store_settings "NAME=VALUE;...": a fresh settings key holding exactly these values (all REG_SZ).

@@ -160,6 +160,20 @@ drive wait-gone '#32770' 6000 Countdown >/dev/null
 expect_soon "$name: the exit comes when the countdown ends" 2 1 screensaver_starts "$trace"
 program_stop "$name"
 
+# --- 2b. a "/p" text longer than the values' 39 characters: "/w:3" after it is still read ---
+
+trace=$work/long-text.trace
+name="'/p:render-studio-version-twelve-main /w:3'"
+other_start longtext "Render-Studio-Version-Twelve-Main - Scene 1"
+program_start "$trace" "$exe" /z /x:s /p:render-studio-version-twelve-main /w:3
+expect "$name: the tray shows the watch" "add Screensaver,modify Waiting for Render-Studio-Version-Twelve-Main - Scene 1" "$(tray_told "$trace")"
+drive post "$other_window" 0x10 0 0 >/dev/null
+countdown=$(field hwnd "$(drive wait-dialog Countdown 5000)")
+expect "$name: the countdown shows the 3 s of '/w:3'" "00:03" "$(field text "$(drive get-text "${countdown:-0}" 109)")"
+drive wait-gone '#32770' 6000 Countdown >/dev/null
+expect_soon "$name: the exit comes when the countdown ends" 2 1 screensaver_starts "$trace"
+program_stop "$name"
+
 # --- 3. "/n /p:TEXT": no icon, the exit, then the end ---
 
 trace=$work/immediate.trace
@@ -176,6 +190,44 @@ else
     fail "$name: ends after the exit" "still running 10 s after the program ended"
 fi
 expect "$name: performed the exit once" 1 "$(screensaver_starts "$trace")"
+
+# --- 3b. a save while "/p:TEXT /w" watches, then a plain start ---
+
+# stored NAME: the data of a value of the settings key, as `wine reg query` prints it.
+stored() {
+    wine_quiet reg query "$settings_key" /v "$1" </dev/null 2>/dev/null | tr -d '\r' |
+        awk -v prefix="    $1    " 'index($0, prefix) == 1 { rest = substr($0, length(prefix) + 1)
+            sub(/^REG_[A-Z_]+    /, "", rest); print rest; exit }'
+}
+
+trace=$work/saved.trace
+name="'/p:studio /w:5', then Save"
+other_start studio3 "Render - Studio"
+studio3_window=$other_window
+program_start "$trace" "$exe" /z /x:s /p:studio /w:5
+drive click "$icon_x" "$icon_y" 1 right >/dev/null
+drive wait-menu 5000 >/dev/null
+drive pick-menu "C&hange Settings..." >/dev/null
+registry=$(field hwnd "$(drive wait-dialog Registry 5000)")
+drive click-control "${registry:-0}" 263 >/dev/null
+drive click-control "${registry:-0}" 1 >/dev/null
+box=$(drive wait-box 5000)
+expect "$name: the save is done" "Registry settings changed" "$(field text "$box")"
+drive press-box OK >/dev/null
+expect "$name: no warning stored without a timed exit, its seconds kept" "0|5|0|0" \
+    "$(stored WarnFlag)|$(stored WarnValue)|$(stored TimerFlag)|$(stored AtFlag)"
+program_stop "$name"
+trace=$work/after-save.trace
+name="a plain start after that save"
+program_start "$trace" "$exe"
+sleep 1
+box=$(drive wait-box 0)
+expect "$name: no box" "" "$(field text "$box")"
+[ -n "$(field hwnd "$box")" ] && drive press-box OK >/dev/null  # a refused start: end it
+expect "$name: the icon of the stored exit type" "add Screensaver" "$(tray_told "$trace")"
+program_stop "$name"
+drive post "$studio3_window" 0x10 0 0 >/dev/null
+wine_reg_delete_key "$settings_key"
 
 # --- 4. refused starts and the option list ---
 
@@ -202,5 +254,21 @@ screenshot "$left,$top,$right,$bottom" options.png
 drive press-box OK >/dev/null
 if wine_wait_exit 10; then expect "$name: ends with code 0" 0 "$WINE_EXIT_CODE"; else fail "$name: ends" "still running"; fi
 expect "$name: no tray icon" "" "$(tray_told "$trace")"
+
+# With Large Fonts (120 dpi) every text of the box is a quarter larger. The session starts anew for
+# it, and the prefix gets its 96 dpi back at the end (open_checks sets it too).
+name="'/?' with Large Fonts (120 dpi)"
+wine_set_dpi 120
+wine_server_stop
+wine_desktop_start "$driver"
+wine_start - "$exe" /z /?
+box=$(drive wait-box 10000)
+expect "$name: the box is there" "Haltix95" "$(field caption "$box")"
+IFS=, read -r left top right bottom <<<"$(field rect "$(drive wait-window '#32770' Haltix95 2000)")"
+expect_range "$name: the box is at most 640 pixels wide" 1 640 "$((right - left))"
+expect_range "$name: the box is at most 480 pixels high" 1 480 "$((bottom - top))"
+drive press-box OK >/dev/null
+if wine_wait_exit 10; then expect "$name: ends with code 0" 0 "$WINE_EXIT_CODE"; else fail "$name: ends" "still running"; fi
+wine_set_dpi 96
 
 finish
