@@ -4,6 +4,7 @@
 #include "core/exit_types.h"
 #include "core/settings_record.h"
 #include "core/text.h"
+#include "core/timer_values.h"
 #include "settings/settings_store.h"
 #include "timer/timed_exit.h"
 #include "timer/watch.h"
@@ -18,7 +19,6 @@ constexpr unsigned WorkingCopyLength = 39;
 constexpr unsigned MaxWords = 10;
 constexpr unsigned MaxWordLength = 12;
 constexpr unsigned HolderSize = MaxWordLength + 1;  // one word
-constexpr unsigned MaxSeconds = 999999;
 
 constexpr unsigned WatchTextSize = 64;  // "/p:" takes at most 63 characters of a title
 
@@ -132,11 +132,6 @@ void ApplyHotkeyValue(const char* commandLine, const char* word) {
   TakeValue(word, 'h', value, sizeof value);
   if (value[0] == '\0' && ContainsText(word, "/h:h")) CopyText(value, sizeof value, "h");
   if (value[0] != '\0') CopyText(SettingsRecord.HotKey, HotKeySize, value);
-}
-
-DWORD SecondsOrDefault(const char* text, DWORD fallback) {
-  DWORD seconds = static_cast<DWORD>(ParseDecimal(text));
-  return (seconds < 1 || seconds > MaxSeconds) ? fallback : seconds;
 }
 
 int CountExitTypeOptions(const char* commandLine) {
@@ -271,11 +266,11 @@ bool ParseCommandLine(const char* commandLine) {
   }
   if (s.WarnFlag) {
     ApplyValue(commandLine, "/w", holders.w, s.WarnValue, ShortTextSize);
-    s.WarnSeconds = SecondsOrDefault(s.WarnValue, 10);
+    s.WarnSeconds = SecondsOrDefault(s.WarnValue, DefaultWarnSeconds);
   }
   if (s.TimerFlag) {
     ApplyValue(commandLine, "/t", holders.t, s.TimerValue, ShortTextSize);
-    s.TimeoutSeconds = SecondsOrDefault(s.TimerValue, 30);
+    s.TimeoutSeconds = SecondsOrDefault(s.TimerValue, DefaultTimeoutSeconds);
     if (s.WarnSeconds > s.TimeoutSeconds) {
       ShowError("Warning time is bigger than\ntimeout value");
       return false;

@@ -4,6 +4,7 @@
 #include "core/program_list.h"
 #include "core/settings_record.h"
 #include "core/text.h"
+#include "core/timer_values.h"
 
 namespace {
 
@@ -40,11 +41,23 @@ Settings& S = SettingsRecord;
 // An armed timed exit that the user ended from the tray is not armed again at the next start.
 bool TimedExitAborted() { return S.TimerAborted != 0; }
 
+// A save never stores what the next start refuses. A refused OK in Timed Exit Options leaves its
+// values in the record, and a start refuses a clock time that is no time of day ("Timer not
+// started (Invalid time ?)"): the clock time is then stored switched off, its text as it stands.
+bool ClockTimeStoredAsOff() {
+  DWORD hour, minute, second;
+  return TimedExitAborted() || !SplitClockTime(S.AtValue, hour, minute, second);
+}
+
 // The countdown warning is stored only with the timed exit it warns of: a start refuses a stored
-// warning without a stored timeout or clock time. The warning of a watch ("/p" with "/w") is
-// part of the watch, and nothing of a watch is stored.
+// warning without a stored timeout or clock time, and one longer than the stored timeout ("Warning
+// time is bigger than timeout value"). The warning of a watch ("/p" with "/w") is part of the
+// watch, and nothing of a watch is stored.
 bool WarningStoredAsOff() {
-  return TimedExitAborted() || (S.TimerFlag == 0 && S.AtFlag == 0);
+  bool clockTimeStored = S.AtFlag != 0 && !ClockTimeStoredAsOff();
+  if (TimedExitAborted() || (S.TimerFlag == 0 && !clockTimeStored)) return true;
+  return S.TimerFlag != 0 && SecondsOrDefault(S.WarnValue, DefaultWarnSeconds) >
+                                  SecondsOrDefault(S.TimerValue, DefaultTimeoutSeconds);
 }
 
 // The seventeen values, in the order in which a save writes them, each with its place in the order
@@ -57,7 +70,7 @@ constexpr StoredValue StoredValues[] = {
     Number("ConfirmFlag", 2, S.ConfirmFlag),
     Number("TimerFlag", 5, S.TimerFlag),
     Text("TimerValue", 6, S.TimerValue),
-    Number("AtFlag", 7, S.AtFlag, TimedExitAborted),
+    Number("AtFlag", 7, S.AtFlag, ClockTimeStoredAsOff),
     Text("AtValue", 8, S.AtValue),
     Number("WarnFlag", 9, S.WarnFlag, WarningStoredAsOff),
     Text("WarnValue", 10, S.WarnValue),

@@ -5,6 +5,7 @@
 #include "core/main_window.h"
 #include "core/settings_record.h"
 #include "core/text.h"
+#include "core/timer_values.h"
 #include "exit/perform_exit.h"
 #include "timer/countdown.h"
 #include "tray/hotkey.h"
@@ -79,13 +80,7 @@ bool ReadClockTime(const char* text) {
 
 bool ComputeAtTimeDelay() {
   Settings& s = SettingsRecord;
-  LONG value = ParseDecimal(s.AtValue);
-  if (value < 10000) value += 240000;  // hour 00 is the same time as hour 24
-  DWORD v = static_cast<DWORD>(value);
-  s.AtHour = v / 10000;
-  s.AtMinute = (v - s.AtHour * 10000) / 100;
-  s.AtSecond = v - s.AtHour * 10000 - s.AtMinute * 100;
-  if (s.AtHour > 24 || s.AtMinute > 59 || s.AtSecond > 59) return false;
+  if (!SplitClockTime(s.AtValue, s.AtHour, s.AtMinute, s.AtSecond)) return false;
 
   SYSTEMTIME now;
   GetLocalTime(&now);

@@ -493,3 +493,62 @@ TEST(WarningTextDialog, EnterPressesOkCtrlEnterStartsALineAndLongTextIsCut) {
   text = OpenTextDialog(pc, options);
   EXPECT_EQ(pc.dialogs().text(text, IDC_WARNINGTEXT_EDIT), typed.substr(0, 99));
 }
+
+// A refused OK leaves its values in the record, and Cancel keeps them; a save then stores only
+// what the next start takes: a clock time that is no time of day is stored switched off, and so
+// is a warning longer than its timeout. The next plain start comes up without a box.
+TEST(TimedExitDialog, ASaveAfterARefusedOkStoresWhatTheNextStartTakes) {
+  const struct {
+    const char* name;
+    const char* clockTime;  // null: timeout mode with the two values below
+    const char* timeout;
+    const char* warning;
+    bool refused;
+    std::map<std::string, std::string> stored;
+    std::vector<unsigned long> armedByTheNextClick;
+  } cases[] = {
+      {"an hour past 24", "250000", nullptr, nullptr, true,
+       {{"AtFlag", "0"}, {"AtValue", "250000"}, {"TimerFlag", "0"}, {"WarnFlag", "0"}}, {}},
+      {"a warning longer than its timeout", nullptr, "5", "10", true,
+       {{"TimerFlag", "1"}, {"TimerValue", "5"}, {"WarnFlag", "0"}, {"WarnValue", "10"}},
+       {5000}},
+      {"a warning that fits, accepted", nullptr, "30", "10", false,
+       {{"TimerFlag", "1"}, {"TimerValue", "30"}, {"WarnFlag", "1"}, {"WarnValue", "10"}},
+       {30000, 20000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Desktop pc;
+    auto app = pc.start("/z /x:s");
+    HWND dialog = OpenOptions(pc, app);
+    if (c.clockTime != nullptr) {
+      pc.user().click(dialog, IDC_TIMED_AT_MODE);
+      pc.user().fill(dialog, IDC_TIMED_AT, c.clockTime);
+      pc.user().press("OK");
+    } else {
+      AcceptTimeout(pc, dialog, c.timeout, c.warning);
+    }
+    if (c.refused) {
+      ASSERT_TRUE(pc.openBox());
+      EXPECT_EQ(pc.openBox()->text, "Invalid time");
+      pc.user().answer(IDOK);
+      pc.user().press("Cancel");
+    }
+    ASSERT_EQ(pc.dialogs().find(DLG_TIMEDEXIT), nullptr);
+    auto saved = SavedSettings(pc, app);
+    for (const auto& [name, text] : c.stored) EXPECT_EQ(saved[name], text) << name;
+    pc.tray().rightClick(app);
+    pc.user().pick("E&xit Program");
+    ASSERT_TRUE(app.ended());
+
+    auto next = pc.start("");
+    EXPECT_FALSE(pc.openBox()) << pc.screen();
+    ASSERT_FALSE(next.ended());
+    EXPECT_EQ(TipOf(pc, next), "Screensaver");
+    std::size_t before = TimerDelays(pc).size();
+    pc.tray().click(next);
+    std::vector<unsigned long> delays = TimerDelays(pc);
+    EXPECT_EQ(std::vector<unsigned long>(delays.begin() + static_cast<std::ptrdiff_t>(before), delays.end()),
+              c.armedByTheNextClick);
+  }
+}
