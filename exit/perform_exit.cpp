@@ -15,9 +15,13 @@ constexpr DWORD KeepReserved = 0;
 constexpr DWORD LogoffReserved = 0xFFFFFFFF;
 constexpr unsigned ShellCommandSize = 260;
 
-// On while an exit is being performed. Its question runs a message loop and its pre-steps wait, so
-// a click, the hotkey or a timer can arrive meanwhile; none of them starts a second exit.
-constinit bool ExitUnderWay = false;
+// Where an exit being performed is. Its question runs a message loop, and so does a box that a
+// program run before it shows, so a click, the hotkey or a timer can arrive meanwhile; none of
+// them starts a second exit. While the question is up a timed exit may still be armed, and it
+// then takes the place of this one; once the question is answered the exit is the one exit, and
+// nothing arms another until it is done.
+enum class ExitStage { None, Asking, Performing };
+constinit ExitStage Stage = ExitStage::None;
 
 bool ClosesApplicationsWhenForced(LONG type) {
   return type == TypeShutdown || type == TypeReboot || type == TypePowerOff || type == TypeLogoff;
@@ -90,7 +94,8 @@ void PerformExitAction() {
 
 // The question, then the pre-steps in order, then the action. Only Yes goes on: the program's own
 // end (its quit) also closes the box, with another answer. A timed exit armed while the question
-// was up (the hotkey in clock mode) performs the exit at its time instead of now.
+// was up (the hotkey in clock mode) performs the exit at its time instead of now. After the
+// answer nothing is armed until the action is done: the pre-steps are not run twice for one exit.
 void PerformExitSteps() {
   Settings& s = SettingsRecord;
   if (s.ConfirmFlag &&
@@ -98,6 +103,7 @@ void PerformExitSteps() {
     return;
   }
   if (s.TimerRunning != 0) return;
+  Stage = ExitStage::Performing;
   if (s.RunBeforeExit) RunProgramsBeforeExit();
   if (s.ForceFlag && ClosesApplicationsWhenForced(s.ExitType)) {
     EnumWindows(ForceCloseWindowProc, 0);
@@ -110,8 +116,10 @@ void PerformExitSteps() {
 }  // namespace
 
 void PerformExit() {
-  if (SettingsRecord.TimerRunning != 0 || ExitUnderWay) return;
-  ExitUnderWay = true;
+  if (SettingsRecord.TimerRunning != 0 || Stage != ExitStage::None) return;
+  Stage = ExitStage::Asking;
   PerformExitSteps();
-  ExitUnderWay = false;
+  Stage = ExitStage::None;
 }
+
+bool ArmingRefused() { return Stage == ExitStage::Performing; }

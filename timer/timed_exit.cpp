@@ -51,6 +51,7 @@ bool ComputeAtTimeDelay() {
 
 void ArmTimedExit() {
   Settings& s = SettingsRecord;
+  if (ArmingRefused()) return;
   if (s.AtFlag && !ComputeAtTimeDelay()) return;
   if (s.TimerFlag) s.ExitDelayMs = static_cast<LONG>(s.TimeoutSeconds * 1000u);
   if (s.TimerRunning != 0) KillTimedExitTimers();  // a second arming replaces the first

@@ -419,6 +419,44 @@ TEST(Exit, AClockTimeExitArmedWhileTheQuestionIsUpIsTheOneExit) {
   EXPECT_EQ(pc.session().screensaverStarts(), 1);
 }
 
+// Once an exit is past its question it is the one exit: a click or the hotkey while a program run
+// before it holds the exit up (here the shell's box about a document that is not there) arms no
+// timed exit, which would come as a second exit after this one.
+TEST(Exit, NothingArmsWhileAnExitIsBeingPerformed) {
+  const struct {
+    const char* what;
+    std::function<void(Desktop&, const winsim::App&)> act;
+  } cases[] = {
+      {"a click", [](Desktop& pc, const winsim::App& app) { pc.tray().click(app); }},
+      {"the hotkey",
+       [](Desktop& pc, const winsim::App&) { pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K'); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Desktop pc;
+    Store(pc, "RunBeforeExit", "1");
+    Store(pc, "ProgramsToRun", "C:\\DOCS\\GONE.TXT;");
+    auto app = pc.start("/t:30 /x:s /h:k");
+    pc.tray().click(app);
+    ASSERT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
+    pc.clock().advance(seconds(30));  // the timed exit fires: the shell cannot find the document
+    auto box = pc.openBox();
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->text.rfind("Cannot find the file", 0), 0u) << box->text;
+    c.act(pc, app);
+    EXPECT_EQ(pc.tray().iconOf(app)->tip, "Screensaver");  // nothing armed
+    pc.user().answer(IDOK);
+    EXPECT_EQ(pc.session().screensaverStarts(), 1);
+    pc.clock().advance(seconds(120));
+    EXPECT_FALSE(pc.openBox());
+    EXPECT_EQ(pc.session().screensaverStarts(), 1);  // one exit for the one timed exit
+    EXPECT_EQ(pc.tray().iconOf(app)->tip, "Screensaver");
+    // Once the exit is done a click arms again.
+    pc.tray().click(app);
+    EXPECT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
+  }
+}
+
 // ---- The forced close of other applications ----
 
 TEST(ForcedClose, AnsweringHungAndSlowApplications) {
