@@ -22,6 +22,8 @@ constexpr unsigned ShellCommandSize = 260;
 // nothing arms another until it is done.
 enum class ExitStage { None, Asking, Performing };
 constinit ExitStage Stage = ExitStage::None;
+// On once the session ends (WM_ENDSESSION with TRUE): from then on no exit starts.
+constinit bool SessionEnded = false;
 
 bool ClosesApplicationsWhenForced(LONG type) {
   return type == TypeShutdown || type == TypeReboot || type == TypePowerOff || type == TypeLogoff;
@@ -102,9 +104,10 @@ void PerformExitSteps() {
       MessageBoxA(nullptr, "Are you sure you want to exit ?", "Confirm", ConfirmStyle) != IDYES) {
     return;
   }
-  if (s.TimerRunning != 0) return;
+  if (s.TimerRunning != 0 || SessionEnded) return;
   Stage = ExitStage::Performing;
   if (s.RunBeforeExit) RunProgramsBeforeExit();
+  if (SessionEnded) return;  // the session ended while the programs ran
   if (s.ForceFlag && ClosesApplicationsWhenForced(s.ExitType)) {
     EnumWindows(ForceCloseWindowProc, 0);
   }
@@ -116,10 +119,12 @@ void PerformExitSteps() {
 }  // namespace
 
 void PerformExit() {
-  if (SettingsRecord.TimerRunning != 0 || Stage != ExitStage::None) return;
+  if (SettingsRecord.TimerRunning != 0 || Stage != ExitStage::None || SessionEnded) return;
   Stage = ExitStage::Asking;
   PerformExitSteps();
   Stage = ExitStage::None;
 }
 
-bool ArmingRefused() { return Stage == ExitStage::Performing; }
+bool ArmingRefused() { return Stage == ExitStage::Performing || SessionEnded; }
+
+void RefuseExitsAtSessionEnd() { SessionEnded = true; }

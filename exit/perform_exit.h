@@ -7,5 +7,10 @@
 void PerformExit();
 
 // True while no timed exit or watch may be armed: an exit is past its question and is being
-// performed (its programs run, its box is up), so an exit armed now would be a second one.
+// performed (its programs run, its box is up), so an exit armed now would be a second one; and
+// once the session has ended.
 bool ArmingRefused();
+
+// The session ends (WM_ENDSESSION with TRUE): from now on no exit starts, not even one whose
+// question is up or whose programs run, and nothing is armed.
+void RefuseExitsAtSessionEnd();

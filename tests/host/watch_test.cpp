@@ -264,6 +264,58 @@ TEST(Watch, AClickDuringTheCountdownStopsIt) {
   EXPECT_FALSE(app.ended());
 }
 
+// The user shuts Windows down while an exit is armed: the system asks every program and then tells
+// it that the session ends. From then on nothing more starts: the watched program ends with the
+// session and its end performs nothing, the timer does not fire, a click or the hotkey neither asks
+// nor arms. When the end is cancelled (FALSE) the armed exit goes on and comes as it would.
+TEST(SessionEnd, OnceTheSessionEndsNothingMoreStarts) {
+  const struct {
+    const char* armed;
+    BOOL ending;
+  } cases[] = {{"watch", TRUE}, {"timed exit", TRUE}, {"watch", FALSE}, {"timed exit", FALSE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.armed) + (c.ending ? ", the session ends" : ", the end is cancelled"));
+    Desktop pc;
+    AppSpec backup;
+    backup.windows = {};
+    backup.endsAfter = std::chrono::milliseconds(2000);
+    pc.files().addProgram("C:\\TOOLS\\BACKUP.EXE", backup);
+    Store(pc, "RunBeforeExit", "1");
+    Store(pc, "ProgramsToRun", "C:\\TOOLS\\BACKUP.EXE;");
+    auto studio = StartProgram(pc, "Render - Studio");
+    auto app = pc.start("/t:30 /e:b /f:c /h:k");
+    if (std::string(c.armed) == "watch") {
+      WatchFromDialog(pc, app, "Render - Studio");
+    } else {
+      pc.tray().click(app);
+    }
+    ASSERT_EQ(IconOf(pc, app), "Icon_9");
+    HWND main = pc.findWindow("Haltix95", "Haltix95");
+    EXPECT_EQ(pc.send(main, WM_QUERYENDSESSION), TRUE);
+    pc.send(main, WM_ENDSESSION, static_cast<WPARAM>(c.ending));
+    pc.apps().end(studio);  // it ends with the session (or is closed by its user)
+    pc.clock().advance(31s);
+    if (!c.ending) {
+      auto box = pc.openBox();
+      ASSERT_TRUE(box);
+      EXPECT_EQ(box->text, "Are you sure you want to exit ?");
+      pc.user().answer(IDYES);
+      EXPECT_EQ(pc.files().starts().size(), 1u);
+      EXPECT_EQ(pc.session().end(), EndKind::Reboot);
+      continue;
+    }
+    EXPECT_FALSE(pc.openBox());  // no question
+    EXPECT_EQ(IconOf(pc, app), "Icon_2");  // the armed exit is stopped
+    pc.tray().click(app);
+    pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
+    pc.clock().advance(1min);
+    EXPECT_FALSE(pc.openBox());
+    EXPECT_EQ(IconOf(pc, app), "Icon_2");
+    EXPECT_TRUE(pc.files().starts().empty());  // no program run before exit
+    EXPECT_TRUE(pc.session().exitRequests().empty());
+  }
+}
+
 TEST(Watch, RefusalsInTheDialogArmNothing) {
   const struct {
     const char* fault;  // the call that fails
