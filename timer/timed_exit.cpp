@@ -108,6 +108,6 @@ void StartCountdown() {
 
 void CALLBACK OnExitTimer(HWND, UINT, UINT_PTR, DWORD) {
   StopTimedExit();
-  PerformExit();
+  if (!PerformDueExit()) return;  // it waits for the answer to the question that is up
   if (SettingsRecord.ImmediateFlag) PostMessageA(SettingsRecord.MainWindow, WM_QUIT, 0, 0);
 }
