@@ -110,7 +110,7 @@ const char* ArmWatch(HWND window, const char* title) {
   CountdownTicksLeft = 0;
   s.TimerRunning = static_cast<DWORD>(timer);
   CopyText(WatchTip, TipSize, "Waiting for ");
-  AppendText(WatchTip, TipSize, title);  // cut to what the tip holds
+  AppendWholeCharacters(WatchTip, TipSize, title);  // cut to what the tip holds
   TrayModify(LoadIconA(s.AppInstance, TimedExitIcon), WatchTip);
   SetHotkeyActive(false);
   return nullptr;

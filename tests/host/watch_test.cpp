@@ -385,6 +385,25 @@ TEST(Watch, TheTipIsCutToWhatItHolds) {
   EXPECT_EQ(TipOf(pc, app).size(), 63u);
 }
 
+// On a Japanese Windows (code page 932) a title of double-byte characters is cut before the
+// character that does not fit whole; the same bytes on a Western Windows are single characters.
+TEST(Watch, TheTipIsCutOnACharacterBoundary) {
+  std::string title = "Render";
+  for (int i = 0; i < 30; ++i) title += "\x83\x8C";  // 30 katakana of two bytes each
+  const struct {
+    unsigned codePage;
+    std::size_t titleBytes;  // of the 51 that the tip holds after "Waiting for "
+  } cases[] = {{932, 50}, {1252, 51}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    Desktop pc;
+    pc.setCodePage(c.codePage);
+    StartProgram(pc, title);
+    auto app = pc.start("/z /p:render");
+    EXPECT_EQ(TipOf(pc, app), "Waiting for " + title.substr(0, c.titleBytes));
+  }
+}
+
 TEST(Watch, AClosedWindowWhoseProgramRunsOnKeepsTheWatch) {
   Desktop pc;
   AppSpec behaviour;

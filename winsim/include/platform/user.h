@@ -599,7 +599,8 @@ BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 BOOL WINAPI RegisterHotKey(HWND window, int id, UINT modifiers, UINT key);
 BOOL WINAPI UnregisterHotKey(HWND window, int id);
 
-// Code page 1252 text
+// Code page 1252 text; CharNextA steps over a double-byte character of the system's code page
+LPSTR WINAPI CharNextA(LPCSTR text);
 LPSTR WINAPI CharLowerA(LPSTR text);
 LPSTR WINAPI CharUpperA(LPSTR text);
 BOOL WINAPI IsCharAlphaA(CHAR ch);

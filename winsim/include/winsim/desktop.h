@@ -298,6 +298,10 @@ class Desktop {
   App startProbe(std::function<int()> body, const std::string& fullCommandLine = "PROBE.EXE");
   // Lets every program run until it waits (already true after every call of this layer).
   void settle();
+  // The system's ANSI code page, as a Windows of that language has it: 1252 (the default), or one
+  // of the double-byte code pages 932, 936, 949 and 950, whose lead bytes begin a character of
+  // two bytes (IsDBCSLeadByte, CharNextA).
+  void setCodePage(unsigned codePage);
 
   Registry& registry() { return registry_; }
   Clock& clock() { return clock_; }
