@@ -93,6 +93,34 @@ TEST(WatchDialog, ListsTheTitledVisibleWindowsOfOtherPrograms) {
   EXPECT_FALSE(other.ended());
 }
 
+// A title longer than the list is wide can be scrolled to its end: the horizontal scroll bar
+// shows and reaches the end of the widest title (not only the first), measured in the list's font.
+// Titles that all fit show no bar.
+TEST(WatchDialog, LongTitlesCanBeScrolledToTheirEnd) {
+  const std::string longTitle =
+      "Quarterly figures for the northern region, final version - Spreadsheet Editor";
+  {
+    Desktop pc;
+    StartProgram(pc, "Render - Studio");
+    StartProgram(pc, longTitle);
+    auto app = pc.start("/z");
+    HWND dialog = OpenWatchDialog(pc, app);
+    ASSERT_NE(dialog, nullptr);
+    const int width = pc.dialogs().textWidth(dialog, IDC_WATCH_LIST, longTitle);
+    ASSERT_GT(width, pc.window(pc.dialogs().control(dialog, IDC_WATCH_LIST)->handle)->width);  // too wide
+    auto scroll = pc.dialogs().horizontalScroll(dialog, IDC_WATCH_LIST);
+    ASSERT_TRUE(scroll) << "no horizontal scroll bar";
+    EXPECT_GE(*scroll, width);
+    EXPECT_LE(*scroll, width + 8);  // to the end of the title, not far beyond
+  }
+  Desktop pc;
+  StartProgram(pc, "Render - Studio");
+  auto app = pc.start("/z");
+  HWND dialog = OpenWatchDialog(pc, app);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(pc.dialogs().horizontalScroll(dialog, IDC_WATCH_LIST));
+}
+
 TEST(WatchDialog, EscapeCloseBoxAndCancelArmNothing) {
   for (const char* how : {"escape", "close box", "Cancel"}) {
     Desktop pc;

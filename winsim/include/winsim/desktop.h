@@ -199,6 +199,13 @@ class Dialogs {
   // The entries of the list box `id` as it shows them, and the selected one (-1: none).
   std::vector<std::string> items(HWND dialog, int id) const;
   int selection(HWND dialog, int id) const;
+  // The width in pixels that the list box `id` lets the user scroll over with its horizontal
+  // scroll bar (LB_SETHORIZONTALEXTENT), or none while no such bar shows (no WS_HSCROLL, or an
+  // extent that the list's client area holds).
+  std::optional<int> horizontalScroll(HWND dialog, int id) const;
+  // The width in pixels of `text` in the font of the control `id` of `dialog`, as the platform
+  // measures it (GetTextExtentPoint32A).
+  int textWidth(HWND dialog, int id, const std::string& text) const;
 };
 
 class App {
