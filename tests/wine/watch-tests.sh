@@ -177,7 +177,53 @@ else
 fi
 expect "$name: performed the exit once" 1 "$(screensaver_starts "$trace")"
 
-# --- 4. refused starts and the option list ---
+# --- 4. the session's end while a watch is armed, and a cancelled end ---
+
+# With TRUE the watch stops and the program's end then performs nothing; with FALSE it goes on.
+for ending in 1 0; do
+    trace=$work/session-end-$ending.trace
+    name="the session's end (WM_ENDSESSION $ending)"
+    other_start ending$ending "Backup - Progress"
+    program_start "$trace" "$exe" /z /x:s /p:backup
+    expect "$name: the watch is armed" "add Screensaver,modify Waiting for Backup - Progress" "$(tray_told "$trace")"
+    expect "$name: the program agrees to the end" "result=1" "$(drive send "$main_window" 0x11 0 0 | tr -d '\r')"
+    drive send "$main_window" 0x16 "$ending" 0 >/dev/null
+    sleep 1
+    drive post "$other_window" 0x10 0 0 >/dev/null
+    wine_poll 10 test "$(other_running && echo 1 || echo 0)" = 0
+    sleep 2.5
+    if [ "$ending" = 1 ]; then
+        expect "$name: the watch is stopped" "modify Screensaver" "$(tray_told "$trace" | awk -F, '{ print $(NF) }')"
+        expect "$name: the program's end performs no exit" 0 "$(screensaver_starts "$trace")"
+        drive click "$icon_x" "$icon_y" >/dev/null
+        sleep 1.5
+        expect "$name: a click performs nothing either" 0 "$(screensaver_starts "$trace")"
+    else
+        expect "$name: the exit follows the program's end as before" 1 "$(screensaver_starts "$trace")"
+    fi
+    program_stop "$name"
+done
+
+# --- 5. a title longer than the list ---
+
+trace=$work/long.trace
+name="a long title"
+long_title="Quarterly figures for the northern region, final version - Spreadsheet Editor"
+other_start long "$long_title"
+long_window=$other_window
+program_start "$trace" "$exe" /z /x:s
+dialog=$(open_watch_dialog)
+entries=$(drive list-items "$dialog" 291)
+expect "$name: is listed whole" 1 "$(grep -cxF "item=$long_title" <<<"$entries")"
+extent=$(sed -nE 's/^extent=([0-9]+) .*/\1/p' <<<"$entries" | tr -d '\r')
+width=$(sed -nE 's/.* width=([0-9]+).*/\1/p' <<<"$entries" | tr -d '\r')
+expect "$name: the horizontal scroll bar reaches beyond the list's width" 1 \
+    "$([ "${extent:-0}" -gt "${width:-0}" ] && echo 1 || echo 0)"
+drive keys escape >/dev/null
+program_stop "$name"
+drive post "$long_window" 0x10 0 0 >/dev/null
+
+# --- 6. refused starts and the option list ---
 
 trace=$work/nomatch.trace
 name="'/p:' with no such window"
