@@ -213,7 +213,9 @@ sleep 1
 drive press-box OK >/dev/null
 expect_soon "$name: the exit follows the box" 3 1 screensaver_starts
 sleep 5
-expect "$name: no second exit after the timeout" 1 "$(screensaver_starts)"
+# A second exit would run the programs again, and the shell's box would be up once more.
+expect "$name: no second exit after the timeout, no second box" "1 none" \
+    "$(screensaver_starts) $([ -n "$(field hwnd "$(drive wait-box 0)")" ] && echo box || echo none)"
 expect "$name: nothing armed: the icon shows the exit type" "Screensaver" "$(tray_told "$trace" | awk -F, '{ print $(NF) }' | sed 's/^[a-z]* //')"
 program_stop "$name"
 wine_reg_delete_key "$settings_key"
