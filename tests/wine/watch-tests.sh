@@ -223,7 +223,36 @@ drive keys escape >/dev/null
 program_stop "$name"
 drive post "$long_window" 0x10 0 0 >/dev/null
 
-# --- 6. refused starts and the option list ---
+# --- 6. a Japanese Windows (code page 932): the tip is cut between characters ---
+
+# Wine takes its code page from the Unix locale; a Japanese one of our own (localedef, LOCPATH) gives
+# the program and the test application code page 932. The title is "Render" and 30 katakana of two
+# bytes each: the tip holds 63 bytes, so "Waiting for " and the title end after 22 of them (62
+# bytes), not on the lead byte of the 23rd.
+name="code page 932"
+tip_bytes() { sed -E 's/\\x?[0-9a-fA-F]{2}/#/g' | tr -d '\n' | wc -c; }
+if localedef -i ja_JP -f UTF-8 "$work/locale/ja_JP.UTF-8" >/dev/null 2>&1 ||
+    { mkdir -p "$work/locale" && localedef -i ja_JP -f UTF-8 "$work/locale/ja_JP.UTF-8" >/dev/null 2>&1; }; then
+    saved_lang=${LANG:-} saved_lc_all=${LC_ALL:-}
+    export LOCPATH=$work/locale LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+    japanese_title="Render$(for _ in $(seq 30); do printf '\xe3\x83\xac'; done)"
+    other_start japanese "$japanese_title"
+    japanese_window=$other_window
+    trace=$work/japanese.trace
+    program_start "$trace" "$exe" /z /x:s /p:render
+    tip=$(tray_told "$trace" | awk -F, '{ print $(NF) }' | sed 's/^modify //')
+    expect "$name: the tip is the watch's" 1 "$(grep -c '^Waiting for Render' <<<"$tip")"
+    expect "$name: the tip ends after a whole character (62 bytes, not 63)" 62 "$(printf '%s' "$tip" | tip_bytes)"
+    program_stop "$name"
+    drive post "$japanese_window" 0x10 0 0 >/dev/null
+    unset LOCPATH
+    LANG=$saved_lang LC_ALL=$saved_lc_all
+    [ -n "$LC_ALL" ] || unset LC_ALL
+else
+    echo "SKIP $name: no Japanese locale can be made here (localedef and the ja_JP locale source)"
+fi
+
+# --- 7. refused starts and the option list ---
 
 trace=$work/nomatch.trace
 name="'/p:' with no such window"
