@@ -63,6 +63,19 @@ void OnHotkey() {
   }
 }
 
+// The session ends, whoever ended it: nothing more starts. An armed exit or watch is stopped, since
+// its program ends with the session and the watch would then start an exit of its own. When the
+// end is cancelled (FALSE) everything goes on as before.
+void OnEndSession(WPARAM ending) {
+  if (!ending) return;
+  RefuseExitsAtSessionEnd();
+  if (WatchArmed()) {
+    StopWatch();
+  } else if (SettingsRecord.TimerRunning != 0) {
+    StopTimedExit();
+  }
+}
+
 int RunMessageLoop() {
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0)) {
@@ -127,6 +140,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_QUERYENDSESSION:
       return SettingsRecord.BlockFlag ? FALSE : TRUE;
+    case WM_ENDSESSION:
+      OnEndSession(wParam);
+      return 0;
     case WM_COMMAND:
       if (HIWORD(wParam) == FromAccelerator && AcceleratorIgnoredWhileArmed(LOWORD(wParam))) return 0;
       DispatchCommand(LOWORD(wParam));

@@ -27,6 +27,19 @@ void AppendText(char* field, unsigned size, const char* source) {
   CopyText(field + used, size - used, source);
 }
 
+void AppendWholeCharacters(char* field, unsigned size, const char* source) {
+  unsigned used = TextLength(field, size);
+  if (used >= size) return;
+  unsigned room = size - used - 1;
+  const char* end = source;
+  while (*end != '\0') {
+    const char* next = CharNextA(end);
+    if (static_cast<unsigned>(next - source) > room) break;
+    end = next;
+  }
+  CopyTextPart(field + used, size - used, source, static_cast<unsigned>(end - source));
+}
+
 bool SameText(const char* first, const char* second) {
   while (*first != '\0' && *first == *second) {
     ++first;

@@ -15,6 +15,10 @@ void CopyTextPart(char* field, unsigned size, const char* source, unsigned count
 // Appends `source` to the text already in `field`, cut to the field.
 void AppendText(char* field, unsigned size, const char* source);
 
+// Appends as much of `source` as fits in whole characters: a double-byte character of the
+// system's code page that would not fit both its bytes is left out, never cut in two.
+void AppendWholeCharacters(char* field, unsigned size, const char* source);
+
 // True when the two texts are the same, byte for byte (so letter case counts).
 bool SameText(const char* first, const char* second);
 

@@ -15,9 +15,20 @@ constexpr DWORD KeepReserved = 0;
 constexpr DWORD LogoffReserved = 0xFFFFFFFF;
 constexpr unsigned ShellCommandSize = 260;
 
-// On while an exit is being performed. Its question runs a message loop and its pre-steps wait, so
-// a click, the hotkey or a timer can arrive meanwhile; none of them starts a second exit.
-constinit bool ExitUnderWay = false;
+// Where an exit being performed is. Its question runs a message loop, and so does a box that a
+// program run before it shows, so a click, the hotkey or a timer can arrive meanwhile; none of
+// them starts a second exit. While the question is up a timed exit may still be armed, and it
+// then takes the place of this one; once the question is answered the exit is the one exit, and
+// nothing arms another until it is done.
+enum class ExitStage { None, Asking, Performing };
+constinit ExitStage Stage = ExitStage::None;
+// On once the session ends (WM_ENDSESSION with TRUE): from then on no exit starts.
+constinit bool SessionEnded = false;
+// A timed exit or watch came due while the question was up. It waits for the answer: Yes performs
+// the one exit for both, No lets it ask its own question next.
+constinit bool DueExitWaiting = false;
+
+enum class ExitOutcome { Performed, Declined, NotPerformed };
 
 bool ClosesApplicationsWhenForced(LONG type) {
   return type == TypeShutdown || type == TypeReboot || type == TypePowerOff || type == TypeLogoff;
@@ -90,28 +101,52 @@ void PerformExitAction() {
 
 // The question, then the pre-steps in order, then the action. Only Yes goes on: the program's own
 // end (its quit) also closes the box, with another answer. A timed exit armed while the question
-// was up (the hotkey in clock mode) performs the exit at its time instead of now.
-void PerformExitSteps() {
+// was up (the hotkey in clock mode) performs the exit at its time instead of now. After the
+// answer nothing is armed until the action is done: the pre-steps are not run twice for one exit.
+ExitOutcome PerformExitSteps() {
   Settings& s = SettingsRecord;
-  if (s.ConfirmFlag &&
-      MessageBoxA(nullptr, "Are you sure you want to exit ?", "Confirm", ConfirmStyle) != IDYES) {
-    return;
+  if (s.ConfirmFlag) {
+    int answer = MessageBoxA(nullptr, "Are you sure you want to exit ?", "Confirm", ConfirmStyle);
+    if (answer == IDNO) return ExitOutcome::Declined;
+    if (answer != IDYES) return ExitOutcome::NotPerformed;
   }
-  if (s.TimerRunning != 0) return;
+  if (s.TimerRunning != 0 || SessionEnded) return ExitOutcome::NotPerformed;
+  Stage = ExitStage::Performing;
   if (s.RunBeforeExit) RunProgramsBeforeExit();
+  if (SessionEnded) return ExitOutcome::NotPerformed;  // the session ended while the programs ran
   if (s.ForceFlag && ClosesApplicationsWhenForced(s.ExitType)) {
     EnumWindows(ForceCloseWindowProc, 0);
   }
   if (s.EjectFlag) EjectRemovableMedia();
   if (s.BlockFlag) s.BlockFlag = 0;
   PerformExitAction();
+  return ExitOutcome::Performed;
 }
 
 }  // namespace
 
 void PerformExit() {
-  if (SettingsRecord.TimerRunning != 0 || ExitUnderWay) return;
-  ExitUnderWay = true;
-  PerformExitSteps();
-  ExitUnderWay = false;
+  if (SettingsRecord.TimerRunning != 0 || Stage != ExitStage::None || SessionEnded) return;
+  ExitOutcome outcome;
+  do {
+    DueExitWaiting = false;
+    Stage = ExitStage::Asking;
+    outcome = PerformExitSteps();
+    Stage = ExitStage::None;
+  } while (outcome == ExitOutcome::Declined && DueExitWaiting && SettingsRecord.TimerRunning == 0 &&
+           !SessionEnded);
+  DueExitWaiting = false;
 }
+
+bool PerformDueExit() {
+  if (Stage == ExitStage::Asking) {
+    DueExitWaiting = true;
+    return false;
+  }
+  PerformExit();
+  return true;
+}
+
+bool ArmingRefused() { return Stage == ExitStage::Performing || SessionEnded; }
+
+void RefuseExitsAtSessionEnd() { SessionEnded = true; }

@@ -94,6 +94,7 @@ bool ComputeAtTimeDelay() {
 
 void ArmTimedExit() {
   Settings& s = SettingsRecord;
+  if (ArmingRefused()) return;
   if (s.AtFlag && !ComputeAtTimeDelay()) return;
   if (s.TimerFlag) s.ExitDelayMs = static_cast<LONG>(s.TimeoutSeconds * 1000u);
   if (s.TimerRunning != 0) KillTimedExitTimers();  // a second arming replaces the first
@@ -150,6 +151,6 @@ void StartCountdown() {
 
 void CALLBACK OnExitTimer(HWND, UINT, UINT_PTR, DWORD) {
   StopTimedExit();
-  PerformExit();
+  if (!PerformDueExit()) return;  // it waits for the answer to the question that is up
   if (SettingsRecord.ImmediateFlag) PostMessageA(SettingsRecord.MainWindow, WM_QUIT, 0, 0);
 }

@@ -4,7 +4,8 @@
 #include "platform.h"
 
 // Arms the exit timer for the current mode; the outcome shows in TimerRunning. Arming while armed
-// first stops the earlier timers, so there is never more than one of each.
+// first stops the earlier timers, so there is never more than one of each. Nothing is armed while
+// an exit is being performed (ArmingRefused).
 void ArmTimedExit();
 // Kills the timers, closes the countdown, restores the hotkey and the exit type's icon.
 void StopTimedExit();

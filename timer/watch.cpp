@@ -7,6 +7,7 @@
 #include "core/exit_types.h"
 #include "core/settings_record.h"
 #include "core/text.h"
+#include "exit/perform_exit.h"
 #include "timer/timed_exit.h"
 #include "tray/hotkey.h"
 #include "tray/tray_icon.h"
@@ -89,6 +90,7 @@ void ForEachProgramWindow(ProgramWindowVisitor visit, LPARAM value) {
 const char* ArmWatch(HWND window, const char* title) {
   Settings& s = SettingsRecord;
   if (s.TimerRunning != 0) return "A timed exit is armed already";
+  if (ArmingRefused()) return "An exit is being performed";
   ReleaseWatch();  // a watch stopped elsewhere whose timer has not come round yet
   DWORD pid = 0;
   if (GetWindowThreadProcessId(window, &pid) == 0) return "This window has been closed";
@@ -108,7 +110,7 @@ const char* ArmWatch(HWND window, const char* title) {
   CountdownTicksLeft = 0;
   s.TimerRunning = static_cast<DWORD>(timer);
   CopyText(WatchTip, TipSize, "Waiting for ");
-  AppendText(WatchTip, TipSize, title);  // cut to what the tip holds
+  AppendWholeCharacters(WatchTip, TipSize, title);  // cut to what the tip holds
   TrayModify(LoadIconA(s.AppInstance, TimedExitIcon), WatchTip);
   SetHotkeyActive(false);
   return nullptr;

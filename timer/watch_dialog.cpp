@@ -20,10 +20,39 @@ bool AddToList(HWND window, const char* title, LPARAM list) {
   return true;
 }
 
+// The list's horizontal scroll bar reaches the end of the widest title, measured in the list's
+// own font; a list whose titles all fit shows no bar. The list draws its entries a little in from
+// its left edge, so a few pixels more keep the last character whole.
+constexpr LONG TitleMargin = 4;
+
+void FitHorizontalScroll(HWND list) {
+  HDC dc = GetDC(list);
+  if (dc == nullptr) return;
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0));
+  HGDIOBJ previous = font != nullptr ? SelectObject(dc, font) : nullptr;
+  LONG widest = 0;
+  LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT index = 0; index < count; ++index) {
+    char title[WatchTitleSize] = {};
+    WPARAM at = static_cast<WPARAM>(index);
+    if (SendMessageA(list, LB_GETTEXTLEN, at, 0) >= static_cast<LRESULT>(sizeof title)) continue;
+    LRESULT length = SendMessageA(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(title));
+    SIZE size{};
+    if (length > 0 && GetTextExtentPoint32A(dc, title, static_cast<int>(length), &size) &&
+        size.cx > widest) {
+      widest = size.cx;
+    }
+  }
+  if (previous != nullptr) SelectObject(dc, previous);
+  ReleaseDC(list, dc);
+  SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + TitleMargin), 0);
+}
+
 void FillProgramList(HWND dialog) {
   HWND list = GetDlgItem(dialog, IDC_WATCH_LIST);
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
   ForEachProgramWindow(AddToList, reinterpret_cast<LPARAM>(list));
+  FitHorizontalScroll(list);
 }
 
 void AcceptWatch(HWND dialog) {

@@ -419,6 +419,84 @@ TEST(Exit, AClockTimeExitArmedWhileTheQuestionIsUpIsTheOneExit) {
   EXPECT_EQ(pc.session().screensaverStarts(), 1);
 }
 
+// A clock-time exit armed while a click's question is up comes due before the user answers. It is
+// not lost: it waits for the answer. Yes performs the one exit for both; No lets the due exit ask
+// its own question, which decides as any question does.
+TEST(Exit, AnExitThatComesDueWhileAnotherOnesQuestionIsUpWaitsForTheAnswer) {
+  const struct {
+    std::vector<int> answers;
+    std::size_t questions;
+    int exits;
+  } cases[] = {
+      {{IDYES}, 1, 1},
+      {{IDNO, IDYES}, 2, 1},
+      {{IDNO, IDNO}, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.answers));
+    Desktop pc;
+    pc.clock().setLocalTime(11, 0, 0);
+    auto app = pc.start("/a:113000 /x:s /f:c /h:k");
+    pc.tray().click(app);  // aborts the armed exit
+    pc.tray().click(app);  // performs the exit at once: the question
+    ASSERT_TRUE(pc.openBox());
+    pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');  // arms the exit for 11:30:00
+    ASSERT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
+    pc.clock().advance(std::chrono::minutes(31));  // it comes due while the question is up
+    EXPECT_EQ(pc.boxes().size(), 1u);
+    for (int answer : c.answers) {
+      ASSERT_TRUE(pc.openBox());
+      EXPECT_EQ(pc.openBox()->text, "Are you sure you want to exit ?");
+      pc.user().answer(answer);
+    }
+    EXPECT_FALSE(pc.openBox());
+    EXPECT_EQ(pc.boxes().size(), c.questions);
+    EXPECT_EQ(pc.session().screensaverStarts(), c.exits);
+    EXPECT_EQ(pc.tray().iconOf(app)->tip, "Screensaver");  // nothing is armed any more
+    pc.clock().advance(std::chrono::hours(25));
+    EXPECT_FALSE(pc.openBox());
+    EXPECT_EQ(pc.session().screensaverStarts(), c.exits);
+  }
+}
+
+// Once an exit is past its question it is the one exit: a click or the hotkey while a program run
+// before it holds the exit up (here the shell's box about a document that is not there) arms no
+// timed exit, which would come as a second exit after this one.
+TEST(Exit, NothingArmsWhileAnExitIsBeingPerformed) {
+  const struct {
+    const char* what;
+    std::function<void(Desktop&, const winsim::App&)> act;
+  } cases[] = {
+      {"a click", [](Desktop& pc, const winsim::App& app) { pc.tray().click(app); }},
+      {"the hotkey",
+       [](Desktop& pc, const winsim::App&) { pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K'); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Desktop pc;
+    Store(pc, "RunBeforeExit", "1");
+    Store(pc, "ProgramsToRun", "C:\\DOCS\\GONE.TXT;");
+    auto app = pc.start("/t:30 /x:s /h:k");
+    pc.tray().click(app);
+    ASSERT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
+    pc.clock().advance(seconds(30));  // the timed exit fires: the shell cannot find the document
+    auto box = pc.openBox();
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->text.rfind("Cannot find the file", 0), 0u) << box->text;
+    c.act(pc, app);
+    EXPECT_EQ(pc.tray().iconOf(app)->tip, "Screensaver");  // nothing armed
+    pc.user().answer(IDOK);
+    EXPECT_EQ(pc.session().screensaverStarts(), 1);
+    pc.clock().advance(seconds(120));
+    EXPECT_FALSE(pc.openBox());
+    EXPECT_EQ(pc.session().screensaverStarts(), 1);  // one exit for the one timed exit
+    EXPECT_EQ(pc.tray().iconOf(app)->tip, "Screensaver");
+    // Once the exit is done a click arms again.
+    pc.tray().click(app);
+    EXPECT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
+  }
+}
+
 // ---- The forced close of other applications ----
 
 TEST(ForcedClose, AnsweringHungAndSlowApplications) {

@@ -93,6 +93,34 @@ TEST(WatchDialog, ListsTheTitledVisibleWindowsOfOtherPrograms) {
   EXPECT_FALSE(other.ended());
 }
 
+// A title longer than the list is wide can be scrolled to its end: the horizontal scroll bar
+// shows and reaches the end of the widest title (not only the first), measured in the list's font.
+// Titles that all fit show no bar.
+TEST(WatchDialog, LongTitlesCanBeScrolledToTheirEnd) {
+  const std::string longTitle =
+      "Quarterly figures for the northern region, final version - Spreadsheet Editor";
+  {
+    Desktop pc;
+    StartProgram(pc, "Render - Studio");
+    StartProgram(pc, longTitle);
+    auto app = pc.start("/z");
+    HWND dialog = OpenWatchDialog(pc, app);
+    ASSERT_NE(dialog, nullptr);
+    const int width = pc.dialogs().textWidth(dialog, IDC_WATCH_LIST, longTitle);
+    ASSERT_GT(width, pc.window(pc.dialogs().control(dialog, IDC_WATCH_LIST)->handle)->width);  // too wide
+    auto scroll = pc.dialogs().horizontalScroll(dialog, IDC_WATCH_LIST);
+    ASSERT_TRUE(scroll) << "no horizontal scroll bar";
+    EXPECT_GE(*scroll, width);
+    EXPECT_LE(*scroll, width + 8);  // to the end of the title, not far beyond
+  }
+  Desktop pc;
+  StartProgram(pc, "Render - Studio");
+  auto app = pc.start("/z");
+  HWND dialog = OpenWatchDialog(pc, app);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(pc.dialogs().horizontalScroll(dialog, IDC_WATCH_LIST));
+}
+
 TEST(WatchDialog, EscapeCloseBoxAndCancelArmNothing) {
   for (const char* how : {"escape", "close box", "Cancel"}) {
     Desktop pc;
@@ -264,6 +292,58 @@ TEST(Watch, AClickDuringTheCountdownStopsIt) {
   EXPECT_FALSE(app.ended());
 }
 
+// The user shuts Windows down while an exit is armed: the system asks every program and then tells
+// it that the session ends. From then on nothing more starts: the watched program ends with the
+// session and its end performs nothing, the timer does not fire, a click or the hotkey neither asks
+// nor arms. When the end is cancelled (FALSE) the armed exit goes on and comes as it would.
+TEST(SessionEnd, OnceTheSessionEndsNothingMoreStarts) {
+  const struct {
+    const char* armed;
+    BOOL ending;
+  } cases[] = {{"watch", TRUE}, {"timed exit", TRUE}, {"watch", FALSE}, {"timed exit", FALSE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.armed) + (c.ending ? ", the session ends" : ", the end is cancelled"));
+    Desktop pc;
+    AppSpec backup;
+    backup.windows = {};
+    backup.endsAfter = std::chrono::milliseconds(2000);
+    pc.files().addProgram("C:\\TOOLS\\BACKUP.EXE", backup);
+    Store(pc, "RunBeforeExit", "1");
+    Store(pc, "ProgramsToRun", "C:\\TOOLS\\BACKUP.EXE;");
+    auto studio = StartProgram(pc, "Render - Studio");
+    auto app = pc.start("/t:30 /e:b /f:c /h:k");
+    if (std::string(c.armed) == "watch") {
+      WatchFromDialog(pc, app, "Render - Studio");
+    } else {
+      pc.tray().click(app);
+    }
+    ASSERT_EQ(IconOf(pc, app), "Icon_9");
+    HWND main = pc.findWindow("Haltix95", "Haltix95");
+    EXPECT_EQ(pc.send(main, WM_QUERYENDSESSION), TRUE);
+    pc.send(main, WM_ENDSESSION, static_cast<WPARAM>(c.ending));
+    pc.apps().end(studio);  // it ends with the session (or is closed by its user)
+    pc.clock().advance(31s);
+    if (!c.ending) {
+      auto box = pc.openBox();
+      ASSERT_TRUE(box);
+      EXPECT_EQ(box->text, "Are you sure you want to exit ?");
+      pc.user().answer(IDYES);
+      EXPECT_EQ(pc.files().starts().size(), 1u);
+      EXPECT_EQ(pc.session().end(), EndKind::Reboot);
+      continue;
+    }
+    EXPECT_FALSE(pc.openBox());  // no question
+    EXPECT_EQ(IconOf(pc, app), "Icon_2");  // the armed exit is stopped
+    pc.tray().click(app);
+    pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
+    pc.clock().advance(1min);
+    EXPECT_FALSE(pc.openBox());
+    EXPECT_EQ(IconOf(pc, app), "Icon_2");
+    EXPECT_TRUE(pc.files().starts().empty());  // no program run before exit
+    EXPECT_TRUE(pc.session().exitRequests().empty());
+  }
+}
+
 TEST(Watch, RefusalsInTheDialogArmNothing) {
   const struct {
     const char* fault;  // the call that fails
@@ -331,6 +411,25 @@ TEST(Watch, TheTipIsCutToWhatItHolds) {
   auto app = pc.start("/z /p:render");
   EXPECT_EQ(TipOf(pc, app), "Waiting for " + title.substr(0, 51));
   EXPECT_EQ(TipOf(pc, app).size(), 63u);
+}
+
+// On a Japanese Windows (code page 932) a title of double-byte characters is cut before the
+// character that does not fit whole; the same bytes on a Western Windows are single characters.
+TEST(Watch, TheTipIsCutOnACharacterBoundary) {
+  std::string title = "Render";
+  for (int i = 0; i < 30; ++i) title += "\x83\x8C";  // 30 katakana of two bytes each
+  const struct {
+    unsigned codePage;
+    std::size_t titleBytes;  // of the 51 that the tip holds after "Waiting for "
+  } cases[] = {{932, 50}, {1252, 51}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    Desktop pc;
+    pc.setCodePage(c.codePage);
+    StartProgram(pc, title);
+    auto app = pc.start("/z /p:render");
+    EXPECT_EQ(TipOf(pc, app), "Waiting for " + title.substr(0, c.titleBytes));
+  }
 }
 
 TEST(Watch, AClosedWindowWhoseProgramRunsOnKeepsTheWatch) {

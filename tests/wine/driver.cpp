@@ -677,7 +677,9 @@ HWND listById(char** args) {
     return list;
 }
 
-// list-items HWND ID: "item=TEXT" for each entry in order, then "selected=INDEX" (-1: none).
+// list-items HWND ID: "item=TEXT" for each entry in order, then "selected=INDEX" (-1: none), then
+// "extent=PIXELS width=PIXELS": what the horizontal scroll bar scrolls over (LB_GETHORIZONTALEXTENT)
+// and the width of the list's client area.
 int listItems(char** args) {
     HWND list = listById(args);
     if (!list) return 1;
@@ -685,6 +687,11 @@ int listItems(char** args) {
     DWORD_PTR selected = static_cast<DWORD_PTR>(LB_ERR);
     SendMessageTimeoutA(list, LB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &selected);
     std::printf("selected=%ld\n", static_cast<long>(static_cast<LONG_PTR>(selected)));
+    DWORD_PTR extent = 0;
+    SendMessageTimeoutA(list, LB_GETHORIZONTALEXTENT, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &extent);
+    RECT client{};
+    GetClientRect(list, &client);
+    std::printf("extent=%lu width=%ld\n", static_cast<unsigned long>(extent), static_cast<long>(client.right));
     return 0;
 }
 

@@ -198,6 +198,50 @@ else
 fi
 expect "$name: no exit is performed" 0 "$(screensaver_starts)"
 
+# A timed exit fires and the document to open before it is not there: while the shell's box says
+# so, a click arms nothing, so the exit comes once, when the box is closed, and no second follows.
+name="'/t:3 /x:s' with a missing document run before exit, a click while the shell's box is up"
+wine_reg_set "$settings_key" RunBeforeExit 1
+wine_reg_set "$settings_key" ProgramsToRun 'C:\nowhere\gone.txt;'
+start_app missing-document /t:3 /x:s
+drive click "$icon_x" "$icon_y" >/dev/null  # arms the timed exit
+shell_box=$(drive wait-box 8000)
+expect "$name: a box of the shell's is up, no question" 1 \
+    "$([ -n "$(field hwnd "$shell_box")" ] && [ "$(field caption "$shell_box")" != Confirm ] && echo 1 || echo 0)"
+drive click "$icon_x" "$icon_y" >/dev/null
+sleep 1
+drive press-box OK >/dev/null
+expect_soon "$name: the exit follows the box" 3 1 screensaver_starts
+sleep 5
+# A second exit would run the programs again, and the shell's box would be up once more.
+expect "$name: no second exit after the timeout, no second box" "1 none" \
+    "$(screensaver_starts) $([ -n "$(field hwnd "$(drive wait-box 0)")" ] && echo box || echo none)"
+expect "$name: nothing armed: the icon shows the exit type" "Screensaver" "$(tray_told "$trace" | awk -F, '{ print $(NF) }' | sed 's/^[a-z]* //')"
+program_stop "$name"
+wine_reg_delete_key "$settings_key"
+
+# A timed exit armed while the question of a Shift+click choice is up (the click arms the timeout)
+# comes due before the answer: it waits for it, and after No it asks its own question, whose Yes
+# performs the one exit. (Timeout mode: a clock time in hour 00 would mean the coming midnight.)
+name="'/x:s /f:c /t:3', the armed exit comes due while the question is up"
+start_app question-due /z /x:s /f:c /t:3
+shift_click
+drive pick-menu "S&creensaver" >/dev/null
+first=$(drive wait-box 5000)
+drive click "$icon_x" "$icon_y" >/dev/null  # arms the timed exit: due in 3 s
+armed=$(date +%s%3N)
+wine_sleep_until $((armed + 5000))
+expect "$name: the choice's question is still the one up" "$(field hwnd "$first")" "$(field hwnd "$(drive wait-box 0)")"
+drive press-box No >/dev/null
+wine_poll 5 box_closed "$(field hwnd "$first")"
+second=$(drive wait-box 3000)
+expect "$name: after No the due exit asks its own question" "Confirm|Are you sure you want to exit ?" \
+    "$(field caption "$second")|$(field text "$second")"
+expect "$name: no exit so far" 0 "$(screensaver_starts)"
+expect "$name: its Yes performs the one exit" 1 "$(answer_confirms)"
+expect_soon "$name: the exit is performed once" 3 1 screensaver_starts
+program_stop "$name"
+
 # --- 2. the right-click menu: its marks and greying, opened and dismissed ---
 
 # Commands: 10 Shutdown, 20 Reboot, 80 Screensaver; 100 Exit on Single Click, 140 Force Exit,

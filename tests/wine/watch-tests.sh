@@ -229,7 +229,82 @@ program_stop "$name"
 drive post "$studio3_window" 0x10 0 0 >/dev/null
 wine_reg_delete_key "$settings_key"
 
-# --- 4. refused starts and the option list ---
+# --- 4. the session's end while a watch is armed, and a cancelled end ---
+
+# With TRUE the watch stops and the program's end then performs nothing; with FALSE it goes on.
+for ending in 1 0; do
+    trace=$work/session-end-$ending.trace
+    name="the session's end (WM_ENDSESSION $ending)"
+    other_start ending$ending "Backup - Progress"
+    program_start "$trace" "$exe" /z /x:s /p:backup
+    expect "$name: the watch is armed" "add Screensaver,modify Waiting for Backup - Progress" "$(tray_told "$trace")"
+    expect "$name: the program agrees to the end" "result=1" "$(drive send "$main_window" 0x11 0 0 | tr -d '\r')"
+    drive send "$main_window" 0x16 "$ending" 0 >/dev/null
+    sleep 1
+    drive post "$other_window" 0x10 0 0 >/dev/null
+    wine_poll 10 test "$(other_running && echo 1 || echo 0)" = 0
+    sleep 2.5
+    if [ "$ending" = 1 ]; then
+        expect "$name: the watch is stopped" "modify Screensaver" "$(tray_told "$trace" | awk -F, '{ print $(NF) }')"
+        expect "$name: the program's end performs no exit" 0 "$(screensaver_starts "$trace")"
+        drive click "$icon_x" "$icon_y" >/dev/null
+        sleep 1.5
+        expect "$name: a click performs nothing either" 0 "$(screensaver_starts "$trace")"
+    else
+        expect "$name: the exit follows the program's end as before" 1 "$(screensaver_starts "$trace")"
+    fi
+    program_stop "$name"
+done
+
+# --- 5. a title longer than the list ---
+
+trace=$work/long.trace
+name="a long title"
+long_title="Quarterly figures for the northern region, final version - Spreadsheet Editor"
+other_start long "$long_title"
+long_window=$other_window
+program_start "$trace" "$exe" /z /x:s
+dialog=$(open_watch_dialog)
+entries=$(drive list-items "$dialog" 291)
+expect "$name: is listed whole" 1 "$(grep -cxF "item=$long_title" <<<"$entries")"
+extent=$(sed -nE 's/^extent=([0-9]+) .*/\1/p' <<<"$entries" | tr -d '\r')
+width=$(sed -nE 's/.* width=([0-9]+).*/\1/p' <<<"$entries" | tr -d '\r')
+expect "$name: the horizontal scroll bar reaches beyond the list's width" 1 \
+    "$([ "${extent:-0}" -gt "${width:-0}" ] && echo 1 || echo 0)"
+drive keys escape >/dev/null
+program_stop "$name"
+drive post "$long_window" 0x10 0 0 >/dev/null
+
+# --- 6. a Japanese Windows (code page 932): the tip is cut between characters ---
+
+# Wine takes its code page from the Unix locale; a Japanese one of our own (localedef, LOCPATH) gives
+# the program and the test application code page 932. The title is "Render" and 30 katakana of two
+# bytes each: the tip holds 63 bytes, so "Waiting for " and the title end after 22 of them (62
+# bytes), not on the lead byte of the 23rd.
+name="code page 932"
+tip_bytes() { sed -E 's/\\x?[0-9a-fA-F]{2}/#/g' | tr -d '\n' | wc -c; }
+if localedef -i ja_JP -f UTF-8 "$work/locale/ja_JP.UTF-8" >/dev/null 2>&1 ||
+    { mkdir -p "$work/locale" && localedef -i ja_JP -f UTF-8 "$work/locale/ja_JP.UTF-8" >/dev/null 2>&1; }; then
+    saved_lang=${LANG:-} saved_lc_all=${LC_ALL:-}
+    export LOCPATH=$work/locale LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+    japanese_title="Render$(for _ in $(seq 30); do printf '\xe3\x83\xac'; done)"
+    other_start japanese "$japanese_title"
+    japanese_window=$other_window
+    trace=$work/japanese.trace
+    program_start "$trace" "$exe" /z /x:s /p:render
+    tip=$(tray_told "$trace" | awk -F, '{ print $(NF) }' | sed 's/^modify //')
+    expect "$name: the tip is the watch's" 1 "$(grep -c '^Waiting for Render' <<<"$tip")"
+    expect "$name: the tip ends after a whole character (62 bytes, not 63)" 62 "$(printf '%s' "$tip" | tip_bytes)"
+    program_stop "$name"
+    drive post "$japanese_window" 0x10 0 0 >/dev/null
+    unset LOCPATH
+    LANG=$saved_lang LC_ALL=$saved_lc_all
+    [ -n "$LC_ALL" ] || unset LC_ALL
+else
+    echo "SKIP $name: no Japanese locale can be made here (localedef and the ja_JP locale source)"
+fi
+
+# --- 7. refused starts and the option list ---
 
 trace=$work/nomatch.trace
 name="'/p:' with no such window"

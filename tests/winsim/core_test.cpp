@@ -409,6 +409,36 @@ TEST(WinsimText, CodePage1252CaseAndLetters) {
   EXPECT_EQ(single, std::uintptr_t{'Q'});
 }
 
+// The lead bytes of the system's code page: none in 1252; two ranges in Japanese 932; 0x81 to 0xFE
+// in the Chinese and Korean code pages. CharNextA steps over a lead byte and its second byte.
+TEST(WinsimText, DoubleByteCharactersOfTheCodePage) {
+  const struct {
+    unsigned codePage;
+    std::vector<unsigned char> leads, others;
+  } cases[] = {
+      {1252, {}, {'A', 0x81, 0x83, 0xE0, 0xFE}},
+      {932, {0x81, 0x83, 0x9F, 0xE0, 0xFC}, {'A', 0x80, 0xA0, 0xB1, 0xDF, 0xFD, 0xFF}},
+      {936, {0x81, 0xB0, 0xFE}, {'A', 0x80, 0xFF}},
+      {949, {0x81, 0xFE}, {'A', 0x80, 0xFF}},
+      {950, {0x81, 0xFE}, {'A', 0x80, 0xFF}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    Desktop pc;
+    pc.setCodePage(c.codePage);
+    for (unsigned char ch : c.leads) EXPECT_TRUE(IsDBCSLeadByte(ch)) << int(ch);
+    for (unsigned char ch : c.others) EXPECT_FALSE(IsDBCSLeadByte(ch)) << int(ch);
+    const char text[] = "\x83\x8C" "a";
+    const char* next = CharNextA(text);
+    EXPECT_EQ(next - text, c.codePage == 1252 ? 1 : 2);
+  }
+  Desktop pc;
+  pc.setCodePage(932);
+  const char lone[] = "a\x83";  // a lead byte whose second byte is missing is one character
+  EXPECT_EQ(CharNextA(lone + 1) - lone, 2);
+  EXPECT_EQ(CharNextA(lone + 2), lone + 2);  // at the end it stays
+}
+
 TEST(WinsimText, WsprintfFormats) {
   const struct {
     const char* format;

@@ -151,6 +151,35 @@ TEST(Gdi, FontsGiveTheirAttributesToTheTextDrawnInThem) {
   EXPECT_EQ(pc.display().gdiObjects(app), 0);
 }
 
+// A text's extent in the context's font: winsim's characters are all as wide as the font's average
+// one, 5/11 of its height (MS Sans Serif 8 at 96 dots per inch, 11 high: 5; the System font that a
+// new context holds, 16 high: 7).
+TEST(Gdi, TheExtentOfATextIsItsCharactersInTheFontsAverageWidth) {
+  Desktop pc;
+  SIZE system{}, dialog{}, empty{};
+  BOOL badContext = TRUE;
+  pc.startProbe([&] {
+    HDC dc = CreateCompatibleDC(nullptr);
+    GetTextExtentPoint32A(dc, "Render", 6, &system);
+    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0,
+                             VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+    HGDIOBJ previous = SelectObject(dc, font);
+    GetTextExtentPoint32A(dc, "Render", 6, &dialog);
+    GetTextExtentPoint32A(dc, "", 0, &empty);
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    DeleteDC(dc);
+    badContext = GetTextExtentPoint32A(dc, "x", 1, &empty);
+    return 0;
+  });
+  EXPECT_EQ(system.cx, 42);
+  EXPECT_EQ(system.cy, 16);
+  EXPECT_EQ(dialog.cx, 30);
+  EXPECT_EQ(dialog.cy, 11);
+  EXPECT_EQ(empty.cx, 0);
+  EXPECT_FALSE(badContext);
+}
+
 // Memory contexts take bitmaps and give back the one they held; an object still selected is not
 // deleted, so a program that forgets to put the old one back leaks it.
 TEST(Gdi, SelectingAndDeletingObjects) {

@@ -181,3 +181,39 @@ TEST(ListBox, SortedEntriesAndAListLongerThanItsWindowScrolls) {
   pc.user().choose(dialog, ListId, "alpha");
   EXPECT_EQ(pc.dialogs().selection(dialog, ListId), 0);
 }
+
+// The width the horizontal scroll bar scrolls over is the owner's (LB_SETHORIZONTALEXTENT, 0 at
+// first); the bar shows only with WS_HSCROLL and an extent wider than the list's client area, and
+// emptying the list keeps the extent.
+TEST(ListBox, TheHorizontalScrollBarShowsForAnExtentWiderThanTheList) {
+  for (DWORD hscroll : {DWORD{WS_HSCROLL}, DWORD{0}}) {
+    SCOPED_TRACE(hscroll != 0 ? "WS_HSCROLL" : "no WS_HSCROLL");
+    Desktop pc;
+    constexpr WORD WideTemplate = 312;
+    pc.dialogs().addProbeTemplate(
+        WideTemplate, templates::Dialog("Wide", 0, {{ListBoxAtom, ListId, "", LBS_NOTIFY | WS_BORDER | hscroll}}));
+    HWND dialog = nullptr;
+    pc.startProbe([&] {
+      dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(WideTemplate), nullptr,
+                                  NotedDialogProc, 0);
+      SendDlgItemMessageA(dialog, ListId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("one"));
+      ShowWindow(dialog, SW_SHOW);
+      return RunLoop();
+    });
+    HWND list = GetDlgItem(dialog, ListId);
+    const int inside = pc.window(list)->width - 2;  // within its border
+    EXPECT_EQ(pc.send(list, LB_GETHORIZONTALEXTENT), 0);
+    EXPECT_FALSE(pc.dialogs().horizontalScroll(dialog, ListId));
+    pc.send(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(inside + 40));
+    EXPECT_EQ(pc.send(list, LB_GETHORIZONTALEXTENT), inside + 40);
+    if (hscroll != 0) {
+      EXPECT_EQ(pc.dialogs().horizontalScroll(dialog, ListId), inside + 40);
+    } else {
+      EXPECT_FALSE(pc.dialogs().horizontalScroll(dialog, ListId));
+    }
+    pc.send(list, LB_RESETCONTENT);
+    EXPECT_EQ(pc.send(list, LB_GETHORIZONTALEXTENT), inside + 40);
+    pc.send(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(inside));  // the client area holds it
+    EXPECT_FALSE(pc.dialogs().horizontalScroll(dialog, ListId));
+  }
+}

@@ -142,6 +142,18 @@ bool Overlap(const Window& a, const Window& b) {
 
 std::string HandleText(const void* handle) { return Hex(reinterpret_cast<std::uintptr_t>(handle)); }
 
+// winsim's fonts have no glyphs: every character is as wide as the font's average character,
+// 5/11 of its height (MS Sans Serif 8 at 96 dots per inch, 11 pixels high: 5; the System font,
+// 16 high: 7), and a double-byte character of the code page is two of them.
+int FontHeight(HGDIOBJ font) {
+  GdiObject* object = Find(font, GdiObject::Font);
+  return std::abs(object != nullptr ? object->fontInfo.height : 16);
+}
+
+LONG TextWidth(HGDIOBJ font, int length) {
+  return static_cast<LONG>(length) * ((FontHeight(font) * 5 + 5) / 11);
+}
+
 }  // namespace
 
 void InvalidateWindow(HWND handle, bool erase) {
@@ -288,6 +300,13 @@ void GiveDialogFont(HWND dialog, const std::string& face, int points) {
 }
 
 // ---- What windows show ----
+
+int TextWidthInFont(HWND window, const std::string& text) {
+  auto found = G().windows.find(window);
+  HGDIOBJ font = found != G().windows.end() && found->second.font != nullptr ? found->second.font
+                                                                              : SystemFont();
+  return static_cast<int>(TextWidth(font, static_cast<int>(text.size())));
+}
 
 std::vector<DrawnText> TextsIn(HWND window) {
   auto found = G().windows.find(window);
@@ -510,6 +529,18 @@ COLORREF WINAPI SetTextColor(HDC dc, COLORREF colour) {
   COLORREF previous = context->text;
   context->text = colour;
   return previous;
+}
+
+// The text's width by the font's average character (TextWidth); its height is the font's.
+BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size) {
+  Log("GetTextExtentPoint32A", {HandleText(dc), text != nullptr && length > 0 ? std::string(text, length) : ""});
+  GdiObject* context = FindDc(dc);
+  if (context == nullptr || size == nullptr || length < 0 || (length > 0 && text == nullptr)) {
+    return FALSE;
+  }
+  size->cx = TextWidth(context->font, length);
+  size->cy = FontHeight(context->font);
+  return TRUE;
 }
 
 BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {

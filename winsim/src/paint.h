@@ -42,6 +42,9 @@ void GiveDialogFont(HWND dialog, const std::string& face, int points);
 std::vector<DrawnText> TextsIn(HWND window);
 std::vector<DrawnBitmap> BitmapsIn(HWND window);
 int PaintsOf(HWND window);
+// The width in pixels of `text` in the window's font (WM_SETFONT; the System font without one),
+// as GetTextExtentPoint32A measures it.
+int TextWidthInFont(HWND window, const std::string& text);
 // Device contexts, bitmaps and fonts the process made and has not deleted or released.
 int GdiObjectsOf(const ProcessState* process);
 

@@ -36,6 +36,9 @@ struct Sim {
   Sim& operator=(const Sim&) = delete;
 
   WindowsVersion version;
+  // The system's ANSI code page, chosen when Windows was installed (1252 for Western Europe and
+  // the Americas, 932 Japanese, 936 Simplified Chinese, 949 Korean, 950 Traditional Chinese).
+  unsigned codePage = 1252;
   // The rest of the machine first: it goes after the processes and windows that refer to it.
   std::shared_ptr<AppsState> apps;
   std::shared_ptr<EndState> end;

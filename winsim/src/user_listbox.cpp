@@ -1,7 +1,8 @@
 // The system's single-selection list box (class ListBox) as Windows 98 shows it: entries with an
 // item value each, the selection by click, double click and arrow keys, LBN_SELCHANGE and
-// LBN_DBLCLK to the parent with LBS_NOTIFY. Entries are a fixed 13 pixels high (MS Sans Serif 8
-// at 96 dots per inch).
+// LBN_DBLCLK to the parent with LBS_NOTIFY, and the width that its horizontal scroll bar scrolls
+// over (LB_SETHORIZONTALEXTENT). Entries are a fixed 13 pixels high (MS Sans Serif 8 at 96 dots
+// per inch).
 #include <algorithm>
 #include <map>
 
@@ -24,6 +25,7 @@ struct ListBoxData {
   std::vector<ListEntry> entries;
   int selected = -1;
   int top = 0;
+  int horizontalExtent = 0;  // pixels; 0 until the owner sets it
 };
 
 // By window handle; an entry is made anew when a list box is created and dropped when it is
@@ -97,9 +99,16 @@ LRESULT ListMessage(Window* self, ListBoxData& list, UINT message, WPARAM wParam
       if (list.selected > static_cast<int>(wParam)) --list.selected;
       return static_cast<LRESULT>(list.entries.size());
     }
-    case LB_RESETCONTENT:
+    case LB_RESETCONTENT: {
+      int extent = list.horizontalExtent;  // the entries go, the extent stays
       list = ListBoxData{};
+      list.horizontalExtent = extent;
       return 0;
+    }
+    case LB_SETHORIZONTALEXTENT:
+      list.horizontalExtent = static_cast<int>(wParam & 0xFFFF);
+      return 0;
+    case LB_GETHORIZONTALEXTENT: return list.horizontalExtent;
     case LB_SETCURSEL:
       // -1 removes the selection and, as documented, still answers LB_ERR.
       if (!ValidIndex(list, wParam)) {
@@ -198,6 +207,17 @@ std::optional<ListBoxView> ListBoxOf(HWND handle) {
   for (const ListEntry& entry : list->entries) view.entries.push_back(entry.text);
   view.selected = list->selected;
   view.top = list->top;
+  view.horizontalExtent = list->horizontalExtent;
+  if (const Window* self = FindWindowObject(handle)) {
+    // The client area: the window less its border and, when the entries do not all fit, the
+    // vertical scroll bar. The horizontal bar shows only for an extent wider than that.
+    int width = self->width - ((self->style & WS_BORDER) ? 2 * ListBoxBorder : 0);
+    bool vertical = (self->style & WS_VSCROLL) &&
+                    static_cast<int>(list->entries.size()) > VisibleRows(self);
+    if (vertical) width -= ScrollBarWidth;
+    view.clientWidth = width;
+    view.horizontalBar = (self->style & WS_HSCROLL) && list->horizontalExtent > width;
+  }
   return view;
 }
 

@@ -1,8 +1,10 @@
-// Text services of the user interface for code page 1252: case mapping, letters, wsprintfA.
+// Text services of the user interface: case mapping and letters for code page 1252, wsprintfA, and
+// the characters of the system's code page (IsDBCSLeadByte, CharNextA), which may be double-byte.
 #include <cstdarg>
 #include <string>
 
 #include "kernel.h"
+#include "sim.h"
 
 namespace {
 
@@ -51,9 +53,30 @@ void Pad(std::string& out, const std::string& body, int width, bool left, char f
   if (left && padding > 0) out.append(static_cast<std::size_t>(padding), ' ');
 }
 
+// The lead-byte ranges of the double-byte code pages, as their code page tables give them.
+bool IsLeadByte(unsigned codePage, unsigned char ch) {
+  switch (codePage) {
+    case 932: return (ch >= 0x81 && ch <= 0x9F) || (ch >= 0xE0 && ch <= 0xFC);
+    case 936:
+    case 949:
+    case 950: return ch >= 0x81 && ch <= 0xFE;
+    default: return false;  // 1252 and the other single-byte code pages
+  }
+}
+
 }  // namespace
 
 extern "C" {
+
+BOOL WINAPI IsDBCSLeadByte(BYTE ch) { return IsLeadByte(winsim::S().codePage, ch); }
+
+// A lead byte and the byte after it are one character; a lead byte at the end of the text (its
+// second byte missing) counts as one. At the terminating NUL the pointer stays where it is.
+LPSTR WINAPI CharNextA(LPCSTR text) {
+  if (*text == '\0') return const_cast<LPSTR>(text);
+  if (IsDBCSLeadByte(static_cast<BYTE>(*text)) && text[1] != '\0') return const_cast<LPSTR>(text + 2);
+  return const_cast<LPSTR>(text + 1);
+}
 
 LPSTR WINAPI CharLowerA(LPSTR text) { return MapText(text, ToLower1252); }
 LPSTR WINAPI CharUpperA(LPSTR text) { return MapText(text, ToUpper1252); }

@@ -36,4 +36,6 @@ HFONT WINAPI CreateFontA(int height, int width, int escapement, int orientation,
 COLORREF WINAPI SetBkColor(HDC dc, COLORREF colour);
 COLORREF WINAPI SetTextColor(HDC dc, COLORREF colour);
 BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
+// The width and height of `length` bytes of text in the context's font.
+BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);
 }

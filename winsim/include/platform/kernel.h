@@ -138,6 +138,8 @@ void WINAPI SetLastError(DWORD error);
 
 // Processes and waits
 DWORD WINAPI GetCurrentProcessId();
+// Whether `ch` is the first byte of a double-byte character in the system's ANSI code page.
+BOOL WINAPI IsDBCSLeadByte(BYTE ch);
 HANDLE WINAPI OpenProcess(DWORD access, BOOL inherit, DWORD processId);
 BOOL WINAPI TerminateProcess(HANDLE process, UINT exitCode);
 DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD timeoutMs);

@@ -302,6 +302,8 @@ struct WNDCLASSA {
 #define LB_GETTEXTLEN 0x018A
 #define LB_GETCOUNT 0x018B
 #define LB_GETTOPINDEX 0x018E
+#define LB_GETHORIZONTALEXTENT 0x0193
+#define LB_SETHORIZONTALEXTENT 0x0194
 #define LB_SETTOPINDEX 0x0197
 #define LB_GETITEMRECT 0x0198
 #define LB_GETITEMDATA 0x0199
@@ -599,7 +601,8 @@ BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 BOOL WINAPI RegisterHotKey(HWND window, int id, UINT modifiers, UINT key);
 BOOL WINAPI UnregisterHotKey(HWND window, int id);
 
-// Code page 1252 text
+// Code page 1252 text; CharNextA steps over a double-byte character of the system's code page
+LPSTR WINAPI CharNextA(LPCSTR text);
 LPSTR WINAPI CharLowerA(LPSTR text);
 LPSTR WINAPI CharUpperA(LPSTR text);
 BOOL WINAPI IsCharAlphaA(CHAR ch);

@@ -199,6 +199,13 @@ class Dialogs {
   // The entries of the list box `id` as it shows them, and the selected one (-1: none).
   std::vector<std::string> items(HWND dialog, int id) const;
   int selection(HWND dialog, int id) const;
+  // The width in pixels that the list box `id` lets the user scroll over with its horizontal
+  // scroll bar (LB_SETHORIZONTALEXTENT), or none while no such bar shows (no WS_HSCROLL, or an
+  // extent that the list's client area holds).
+  std::optional<int> horizontalScroll(HWND dialog, int id) const;
+  // The width in pixels of `text` in the font of the control `id` of `dialog`, as the platform
+  // measures it (GetTextExtentPoint32A).
+  int textWidth(HWND dialog, int id, const std::string& text) const;
 };
 
 class App {
@@ -298,6 +305,10 @@ class Desktop {
   App startProbe(std::function<int()> body, const std::string& fullCommandLine = "PROBE.EXE");
   // Lets every program run until it waits (already true after every call of this layer).
   void settle();
+  // The system's ANSI code page, as a Windows of that language has it: 1252 (the default), or one
+  // of the double-byte code pages 932, 936, 949 and 950, whose lead bytes begin a character of
+  // two bytes (IsDBCSLeadByte, CharNextA).
+  void setCodePage(unsigned codePage);
 
   Registry& registry() { return registry_; }
   Clock& clock() { return clock_; }

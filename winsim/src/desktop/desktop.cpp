@@ -27,6 +27,8 @@ void KeepProgramModules(bool keep) { KeepProgramModulesLoaded(keep); }
 
 void OnFailure(std::function<void(const std::string&)> reporter) { SetReporter(std::move(reporter)); }
 
+void Desktop::setCodePage(unsigned codePage) { S().codePage = codePage; }
+
 Desktop::Desktop(WindowsVersion version) {
   OpenSession(version);
   SetScreenDescription(DescribeScreen);

@@ -2,6 +2,7 @@
 // double click on an entry.
 #include <algorithm>
 
+#include "paint.h"
 #include "programs.h"
 #include "user_listbox.h"
 #include "user_queue.h"
@@ -60,6 +61,23 @@ void User::doubleChoose(HWND window, int id, const std::string& item) {
 std::vector<std::string> Dialogs::items(HWND dialog, int id) const {
   HWND list = ListBoxIn(dialog, id, "the entries of a list");
   return list != nullptr ? ListBoxOf(list)->entries : std::vector<std::string>{};
+}
+
+std::optional<int> Dialogs::horizontalScroll(HWND dialog, int id) const {
+  HWND list = ListBoxIn(dialog, id, "the horizontal scroll bar of a list");
+  if (list == nullptr) return std::nullopt;
+  ListBoxView view = *ListBoxOf(list);
+  if (!view.horizontalBar) return std::nullopt;
+  return view.horizontalExtent;
+}
+
+int Dialogs::textWidth(HWND dialog, int id, const std::string& text) const {
+  HWND control = FindWindowObject(dialog) != nullptr ? GetDlgItem(dialog, id) : nullptr;
+  if (control == nullptr) {
+    Fail("the width of a text: the window has no control " + std::to_string(id));
+    return 0;
+  }
+  return TextWidthInFont(control, text);
 }
 
 int Dialogs::selection(HWND dialog, int id) const {
