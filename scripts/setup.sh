@@ -26,6 +26,7 @@ test_packages=(
   xdotool x11-utils xauth                                            # the tests' display
   unzip python3                                                      # reading the release back, its INF too
   qemu-system-x86                                                    # starting the floppy image on a PC
+  locales                                                            # the Japanese locale of the code page 932 check
 )
 
 case ${1:-} in
