@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Merges what fuzz runs found into the kept corpus, minimized, and measures its coverage again:
+#   bash tests/fuzz/merge-corpus.sh
+# For each target, libFuzzer's -merge=1 (in the fast build) takes, after the seeds
+# (tests/fuzz/seeds/<name>), only the inputs that reach something new, of the kept corpus
+# (tests/fuzz/corpus/<name>) and of the finds of the runs since (build/fuzz/corpus-<target>); the
+# result, less the seeds, named by the hash of its content, becomes the kept corpus, and the finds
+# are emptied. Then tests/fuzz/coverage.sh --update rewrites tests/fuzz/uncovered.txt from the new
+# corpus: a stretch of lines still unreached keeps its reason, a new one says "(no reason yet)" and
+# the test command refuses it until its reason is written. Commit the corpus and the list together.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+bash tests/fuzz/build.sh fast
+bash tests/fuzz/build.sh coverage
+
+for target in fuzz_command_line fuzz_load_settings fuzz_sequence; do
+  seeds="tests/fuzz/seeds/${target#fuzz_}"
+  kept="tests/fuzz/corpus/${target#fuzz_}"
+  found="build/fuzz/corpus-$target"
+  work="build/fuzz/merge-$target"
+  rm -rf "$work"
+  mkdir -p "$work/corpus" "$kept" "$found"
+  # The seeds first, so that an input is kept only for what the seeds do not reach.
+  cp "$seeds"/* "$work/corpus/"
+  if ! "build/fuzz/tests/fuzz/$target" -merge=1 -timeout=10 -rss_limit_mb=4096 \
+      -merge_control_file="$work/control" "$work/corpus" "$kept" "$found" >"$work/merge.log" 2>&1; then
+    tail -40 "$work/merge.log"
+    echo "$target: the merge failed (log: $work/merge.log)"
+    exit 1
+  fi
+  for seed in "$seeds"/*; do
+    rm -f "$work/corpus/$(basename "$seed")"
+  done
+  rm -rf "$kept"
+  mv "$work/corpus" "$kept"
+  find "$found" -type f -delete
+  echo "$target: $(find "$kept" -type f | wc -l) inputs kept in $kept ($(du -sb "$kept" | cut -f1) bytes)"
+done
+bash tests/fuzz/coverage.sh build/fuzz-coverage "$(nproc)" --update
