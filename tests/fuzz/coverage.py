@@ -142,11 +142,11 @@ def main():
             reasons = []
             for number in missed:
                 covering = [entry for entry in entries if entry[0] == name and entry[1] <= number <= entry[2]]
-                if not covering:
-                    unlisted.append(f"{name}:{number}")
+                if not covering and f"{name}:{span(first, last)}" not in unlisted:
+                    unlisted.append(f"{name}:{span(first, last)}")
                 for entry in covering:
-                    if entry[3] == NO_REASON:
-                        unexplained.append(f"{name}:{number}")
+                    if entry[3] == NO_REASON and f"{name}:{span(first, last)}" not in unexplained:
+                        unexplained.append(f"{name}:{span(first, last)}")
                     if entry[3] not in reasons:
                         reasons.append(entry[3])
             print(f"  {name}:{span(first, last)}  {'; '.join(reasons) if reasons else '(not listed)'}")
@@ -158,11 +158,11 @@ def main():
         print(f"below the goal of {GOAL:.0f}%")
     if unlisted or unexplained:
         if unlisted:
-            print(f"lines no input reaches that {path} does not list: {' '.join(unlisted)}")
+            print(f"lines no input reaches that {path} does not list (in these stretches): {' '.join(unlisted)}")
         if unexplained:
-            print(f"lines listed in {path} without a reason: {' '.join(unexplained)}")
-        print("reach them (a seed in tests/fuzz/sequence_seeds.py, a step of the fuzzer) or list each with"
-              " its reason (bash tests/fuzz/merge-corpus.sh rewrites the list)")
+            print(f"lines listed in {path} without a reason (in these stretches): {' '.join(unexplained)}")
+        print("reach them (a seed in tests/fuzz/sequence_seeds.py, a step of the fuzzer), or list each with"
+              f" its reason in {path} (bash tests/fuzz/merge-corpus.sh rewrites the stretches)")
         sys.exit(1)
 
 
