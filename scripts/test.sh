@@ -22,7 +22,7 @@ echo "== fuzzing (30 s per target on every core from the kept corpus in tests/fu
 # that the kept corpus and the seeds reach, and fails on one that tests/fuzz/uncovered.txt does
 # not list with its reason.
 for kind in fast sanitized coverage; do
-  bash tests/fuzz/build.sh "$kind"
+  bash tests/fuzz/build.sh "$kind" "$jobs"
 done
 bash tests/fuzz/run.sh build/fuzz build/fuzz-sanitized 30 "$jobs"
 bash tests/fuzz/coverage.sh build/fuzz-coverage "$jobs"

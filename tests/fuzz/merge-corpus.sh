@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Merges what fuzz runs found into the kept corpus, minimized, and measures its coverage again:
-#   bash tests/fuzz/merge-corpus.sh
+#   bash tests/fuzz/merge-corpus.sh [JOBS]
 # For each target, libFuzzer's -merge=1 (in the fast build) takes, after the seeds
 # (tests/fuzz/seeds/<name>), only the inputs that reach something new, of the kept corpus
 # (tests/fuzz/corpus/<name>) and of the finds of the runs since (build/fuzz/corpus-<target>); the
@@ -10,8 +10,9 @@
 # the test command refuses it until its reason is written. Commit the corpus and the list together.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-bash tests/fuzz/build.sh fast
-bash tests/fuzz/build.sh coverage
+jobs=${1:-$(nproc)}
+bash tests/fuzz/build.sh fast "$jobs"
+bash tests/fuzz/build.sh coverage "$jobs"
 
 for target in fuzz_command_line fuzz_load_settings fuzz_sequence; do
   seeds="tests/fuzz/seeds/${target#fuzz_}"
@@ -36,4 +37,4 @@ for target in fuzz_command_line fuzz_load_settings fuzz_sequence; do
   find "$found" -type f -delete
   echo "$target: $(find "$kept" -type f | wc -l) inputs kept in $kept ($(du -sb "$kept" | cut -f1) bytes)"
 done
-bash tests/fuzz/coverage.sh build/fuzz-coverage "$(nproc)" --update
+bash tests/fuzz/coverage.sh build/fuzz-coverage "$jobs" --update
