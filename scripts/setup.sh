@@ -21,6 +21,7 @@ release_packages=(
 )
 test_packages=(
   clang libclang-rt-14-dev libgtest-dev googletest                   # host tests, fuzzing
+  llvm-14 python3                                                    # the fuzz corpus's line coverage
   wine64 wine64-tools                                                # winedump and the rest of Wine
   icoutils file liblnk-utils                                         # resources, binary and link checks
   xdotool x11-utils xauth                                            # the tests' display

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, builds both builds, runs every test.
-#   host tests (winsim) under AddressSanitizer and UBSan, short fuzz runs, the checks on the
-#   finished binaries, and the real Haltix95.exe and HaltixDLL.dll under Wine.
+#   host tests (winsim) under AddressSanitizer and UBSan, short fuzz runs and the program's lines
+#   their kept corpus reaches, the checks on the finished binaries, and the real Haltix95.exe and
+#   HaltixDLL.dll under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -16,16 +17,15 @@ cmake -S . -B build/host -DCMAKE_BUILD_TYPE=Debug -DHALTIX_SANITIZE=ON -DHALTIX_
 cmake --build build/host -j"$jobs"
 ctest --test-dir build/host --output-on-failure -j"$jobs"
 
-echo "== fuzzing (30 s per target on every core from the seed inputs in tests/fuzz/seeds; what it found replayed under ASan + UBSan)"
-# The fast build fuzzes; the sanitized one replays every input it found.
-for sanitize in OFF ON; do
-  folder=build/fuzz
-  [ "$sanitize" = ON ] && folder=build/fuzz-sanitized
-  CC=clang CXX=clang++ cmake -S . -B "$folder" -DHALTIX_FUZZ=ON -DHALTIX_FUZZ_SANITIZE="$sanitize" \
-      -DHALTIX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$folder" -j"$jobs"
+echo "== fuzzing (30 s per target on every core from the kept corpus in tests/fuzz/corpus and the seeds in tests/fuzz/seeds; what it found replayed under ASan + UBSan; the program's lines the corpus reaches)"
+# The fast build fuzzes, the sanitized one replays every input, the coverage one counts the lines
+# that the kept corpus and the seeds reach, and fails on one that tests/fuzz/uncovered.txt does
+# not list with its reason.
+for kind in fast sanitized coverage; do
+  bash tests/fuzz/build.sh "$kind" "$jobs"
 done
 bash tests/fuzz/run.sh build/fuzz build/fuzz-sanitized 30 "$jobs"
+bash tests/fuzz/coverage.sh build/fuzz-coverage "$jobs"
 
 echo "== Windows build and the checks on its binaries"
 # shellcheck source=scripts/lib.sh

@@ -2,10 +2,12 @@
 # Runs every fuzz target for a while and replays what it found under the sanitizers.
 #   bash tests/fuzz/run.sh FAST_BUILD SANITIZER_BUILD [SECONDS] [WORKERS]
 # Each target fuzzes in the build without sanitizers (three to four times faster), as WORKERS
-# separate processes on one shared corpus (build/fuzz/corpus-<target>, the seeds in
-# tests/fuzz/seeds/<name> read beside it); then the build with AddressSanitizer and UBSan runs
-# every input of that corpus and the seeds once, so that a report only the sanitizers see is still
-# caught. Prints each target's executions; fails on any crash, broken invariant or report.
+# separate processes, from where the last runs ended: the kept corpus in tests/fuzz/corpus/<name>
+# and the hand-written seeds in tests/fuzz/seeds/<name>, both read only; what the run finds goes to
+# build/fuzz/corpus-<target>, shared by the workers (tests/fuzz/merge-corpus.sh merges it into the
+# kept corpus). Then the build with AddressSanitizer and UBSan runs every input of the three
+# folders once, so that a report only the sanitizers see is still caught. Prints each target's
+# executions; fails on any crash, broken invariant or report.
 # FUZZ_TARGETS="fuzz_sequence" limits the run to the targets named.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -16,17 +18,18 @@ workers=${4:-$(nproc)}
 
 for target in ${FUZZ_TARGETS:-fuzz_command_line fuzz_load_settings fuzz_sequence}; do
   seeds="tests/fuzz/seeds/${target#fuzz_}"
+  kept="tests/fuzz/corpus/${target#fuzz_}"
   corpus="$fast/corpus-$target"
   logs="$fast/logs-$target"
   rm -rf "$logs"
-  mkdir -p "$corpus" "$logs"
+  mkdir -p "$corpus" "$kept" "$logs"
   pids=()
   for worker in $(seq 1 "$workers"); do
-    # New inputs go to the first folder, which every worker reloads; the seeds are read only. A
+    # New inputs go to the first folder, which every worker reloads; the others are read only. A
     # worker that outlives its time by a minute is stuck, and is ended as a failure.
     timeout -k 10 $((seconds + 60)) "$fast/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
         -entropic=0 -reload=1 -print_final_stats=1 -artifact_prefix="$logs/$worker-" \
-        "$corpus" "$seeds" >"$logs/$worker.log" 2>&1 &
+        "$corpus" "$kept" "$seeds" >"$logs/$worker.log" 2>&1 &
     pids+=($!)
   done
   failed=
@@ -43,9 +46,9 @@ for target in ${FUZZ_TARGETS:-fuzz_command_line fuzz_load_settings fuzz_sequence
     runs=$(grep -o '^stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
     executions=$((executions + ${runs:-0}))
   done
-  # Every input found and every seed, once, under the sanitizers, in parallel batches.
-  inputs=$(find "$corpus" "$seeds" -type f | wc -l)
-  if ! find "$corpus" "$seeds" -type f -print0 |
+  # Every input found, kept and written by hand, once, under the sanitizers, in parallel batches.
+  inputs=$(find "$corpus" "$kept" "$seeds" -type f | wc -l)
+  if ! find "$corpus" "$kept" "$seeds" -type f -print0 |
       xargs -0 -P "$workers" -n 64 timeout -k 10 600 "$sanitized/tests/fuzz/$target" -timeout=30 -rss_limit_mb=4096 \
       >"$logs/replay.log" 2>&1; then
     grep -v '^Running:\|^Executed\|^INFO\|^\*\*\*' "$logs/replay.log" | tail -60
