@@ -9,8 +9,6 @@ using std::chrono::seconds;
 
 namespace {
 
-constexpr int UseHotkeyBox = 242;
-constexpr int LetterField = 241;
 constexpr UINT CtrlAlt = MOD_ALT | MOD_CONTROL;
 
 // Right-click on the icon, "Use &Hotkey..." from "&Options": the dialog that opens.
@@ -22,7 +20,7 @@ HWND OpenHotkeyDialog(Desktop& pc, const winsim::App& app) {
 
 // Types `text` over what the letter field holds; an empty text leaves it empty.
 void FillLetter(Desktop& pc, HWND dialog, const std::string& text) {
-  pc.user().fill(dialog, LetterField, text);
+  pc.user().fill(dialog, IDC_HOTKEY_LETTER, text);
   if (text.empty()) pc.user().key("delete");
 }
 
@@ -56,9 +54,9 @@ TEST(HotkeyDialog, OpensWithTheBoxAndTheLetterAsTheSettingsHaveThem) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(pc.window(dialog)->owner, app.windows()[0]);  // modal to the hidden main window
     EXPECT_FALSE(pc.window(app.windows()[0])->enabled);
-    EXPECT_EQ(pc.dialogs().control(dialog, UseHotkeyBox)->checked, c.checked);
-    EXPECT_EQ(pc.dialogs().text(dialog, LetterField), c.letter);
-    EXPECT_EQ(pc.dialogs().control(dialog, LetterField)->enabled, c.checked == BST_CHECKED);
+    EXPECT_EQ(pc.dialogs().control(dialog, IDC_HOTKEY_USE)->checked, c.checked);
+    EXPECT_EQ(pc.dialogs().text(dialog, IDC_HOTKEY_LETTER), c.letter);
+    EXPECT_EQ(pc.dialogs().control(dialog, IDC_HOTKEY_LETTER)->enabled, c.checked == BST_CHECKED);
     pc.user().press("Cancel");
     EXPECT_TRUE(pc.dialogs().open().empty());
     EXPECT_TRUE(pc.window(app.windows()[0])->enabled);
@@ -70,9 +68,9 @@ TEST(HotkeyDialog, ALowerCaseLetterIsShownAndRegisteredInUpperCase) {
   auto app = pc.start("/x:s");
   HWND dialog = OpenHotkeyDialog(pc, app);
   pc.user().press("Use Hotkey (A-Z):");
-  EXPECT_TRUE(pc.dialogs().control(dialog, LetterField)->enabled);
+  EXPECT_TRUE(pc.dialogs().control(dialog, IDC_HOTKEY_LETTER)->enabled);
   FillLetter(pc, dialog, "q");
-  EXPECT_EQ(pc.dialogs().text(dialog, LetterField), "Q");
+  EXPECT_EQ(pc.dialogs().text(dialog, IDC_HOTKEY_LETTER), "Q");
   EXPECT_TRUE(pc.hotkeys().empty());  // nothing registered before OK
   pc.user().press("OK");
   EXPECT_TRUE(pc.dialogs().open().empty());
@@ -112,7 +110,7 @@ TEST(HotkeyDialog, ANoLetterIsRefusedByOkCancelAndEnterAndTheDialogStays) {
       EXPECT_EQ(pc.beeps(), std::vector<UINT>{MB_ICONEXCLAMATION});
       pc.user().answer(IDOK);
       EXPECT_EQ(pc.dialogs().find("Set Hotkey"), dialog);
-      EXPECT_EQ(pc.dialogs().text(dialog, LetterField), shown);  // as typed
+      EXPECT_EQ(pc.dialogs().text(dialog, IDC_HOTKEY_LETTER), shown);  // as typed
       EXPECT_EQ(HotkeyLetters(pc), "X");
       FillLetter(pc, dialog, "k");
       pc.user().press("OK");
@@ -128,8 +126,8 @@ TEST(HotkeyDialog, TheBoxClearedThenOkReleasesTheHotkeyAtOnce) {
   auto app = pc.start("/h:k /x:s");
   HWND dialog = OpenHotkeyDialog(pc, app);
   pc.user().press("Use Hotkey (A-Z):");
-  EXPECT_EQ(pc.dialogs().control(dialog, UseHotkeyBox)->checked, UINT{BST_UNCHECKED});
-  EXPECT_FALSE(pc.dialogs().control(dialog, LetterField)->enabled);
+  EXPECT_EQ(pc.dialogs().control(dialog, IDC_HOTKEY_USE)->checked, UINT{BST_UNCHECKED});
+  EXPECT_FALSE(pc.dialogs().control(dialog, IDC_HOTKEY_LETTER)->enabled);
   pc.user().press("OK");
   EXPECT_TRUE(pc.hotkeys().empty());
   pc.user().pressHotkey(CtrlAlt, 'K');
@@ -151,7 +149,7 @@ TEST(HotkeyDialog, TheBoxClearedThenCancelKeepsTheHotkeyUntilTheNextRegistration
   EXPECT_EQ(pc.tray().iconOf(app)->tip, "Screensaver");
   EXPECT_TRUE(pc.hotkeys().empty());
   dialog = OpenHotkeyDialog(pc, app);
-  EXPECT_EQ(pc.dialogs().control(dialog, UseHotkeyBox)->checked, UINT{BST_UNCHECKED});
+  EXPECT_EQ(pc.dialogs().control(dialog, IDC_HOTKEY_USE)->checked, UINT{BST_UNCHECKED});
   pc.user().press("Cancel");
 }
 
@@ -179,7 +177,7 @@ TEST(HotkeyDialog, ALetterLeftByCancelReplacesTheOldOneAtTheNextRegistration) {
   pc.user().press("Cancel");
   EXPECT_EQ(HotkeyLetters(pc), "X");
   dialog = OpenHotkeyDialog(pc, app);
-  EXPECT_EQ(pc.dialogs().text(dialog, LetterField), "W");
+  EXPECT_EQ(pc.dialogs().text(dialog, IDC_HOTKEY_LETTER), "W");
   pc.user().closeBox(dialog);
   pc.tray().click(app);  // arms: the hotkey is released
   EXPECT_TRUE(pc.hotkeys().empty());
@@ -265,14 +263,14 @@ TEST(HotkeyDialog, ALetterThatAnotherProgramHoldsIsRefusedAndTheOldOneStays) {
   EXPECT_EQ(HotkeyLetters(pc), "X");  // taken back before the box is shown
   pc.user().answer(IDOK);
   EXPECT_EQ(pc.dialogs().find("Set Hotkey"), dialog);
-  EXPECT_EQ(pc.dialogs().text(dialog, LetterField), "Q");  // as typed, for the user to change
+  EXPECT_EQ(pc.dialogs().text(dialog, IDC_HOTKEY_LETTER), "Q");  // as typed, for the user to change
   pc.user().closeBox(dialog);
   pc.tray().click(app);  // arms: released
   pc.tray().click(app);  // aborts: registered again, with the letter the user had
   EXPECT_EQ(HotkeyLetters(pc), "X");
 
   dialog = OpenHotkeyDialog(pc, app);
-  EXPECT_EQ(pc.dialogs().text(dialog, LetterField), "X");
+  EXPECT_EQ(pc.dialogs().text(dialog, IDC_HOTKEY_LETTER), "X");
   FillLetter(pc, dialog, "w");
   pc.user().press("OK");
   EXPECT_TRUE(pc.dialogs().open().empty());
@@ -298,7 +296,7 @@ TEST(HotkeyDialog, ARefusedLetterLeavesTheLetterTheUserHad) {
     EXPECT_EQ(HotkeyLetters(pc), "K");
 
     dialog = OpenHotkeyDialog(pc, app);
-    EXPECT_EQ(pc.dialogs().text(dialog, LetterField), "K");
+    EXPECT_EQ(pc.dialogs().text(dialog, IDC_HOTKEY_LETTER), "K");
     pc.user().closeBox(dialog);
     EXPECT_EQ(SavedSettings(pc, app)["HotKey"], "K");
   }

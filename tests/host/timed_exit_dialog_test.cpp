@@ -30,9 +30,7 @@ void PressHotkey(Desktop& pc) { pc.user().pressHotkey(HotkeyModifiers, 'X'); }
 // The delays of every timer the program set, in milliseconds, in order.
 std::vector<unsigned long> TimerDelays(Desktop& pc) {
   std::vector<unsigned long> delays;
-  for (const auto& call : pc.log()) {
-    if (call.function == "SetTimer") delays.push_back(std::stoul(call.args[2]));
-  }
+  for (const std::string& delay : TimersSet(pc)) delays.push_back(std::stoul(delay));
   return delays;
 }
 

@@ -10,19 +10,6 @@ using winsim::Desktop;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-namespace {
-
-// The delays of the timers the program set, in milliseconds as the log shows them, in order.
-std::vector<std::string> TimerDelays(const Desktop& pc) {
-  std::vector<std::string> delays;
-  for (const auto& call : pc.log()) {
-    if (call.function == "SetTimer") delays.push_back(call.args[2]);
-  }
-  return delays;
-}
-
-}  // namespace
-
 TEST(TimedExit, ClockTimeDelays) {
   const struct {
     int hour, minute, second;  // local time at the start
@@ -44,7 +31,7 @@ TEST(TimedExit, ClockTimeDelays) {
     auto app = pc.start(std::string("/a:") + c.at);
     EXPECT_FALSE(pc.openBox()) << c.at;
     EXPECT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit") << c.at;
-    EXPECT_EQ(TimerDelays(pc), std::vector<std::string>{std::to_string(c.delayMs)}) << c.at;
+    EXPECT_EQ(TimersSet(pc), std::vector<std::string>{std::to_string(c.delayMs)}) << c.at;
   }
 }
 
@@ -54,7 +41,7 @@ TEST(TimedExit, StoredClockTimeIsReadByTheDecimalRule) {
   Store(pc, "AtValue", "+93016");
   auto app = pc.start("/a");
   EXPECT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
-  EXPECT_EQ(TimerDelays(pc), std::vector<std::string>{"1000"});
+  EXPECT_EQ(TimersSet(pc), std::vector<std::string>{"1000"});
 }
 
 TEST(TimedExit, InvalidClockTimesArmNothingAndKeepTheirParts) {
@@ -129,16 +116,6 @@ TEST(TimedExit, ArmingShowsTheTimedExitIconAndReleasesTheHotkey) {
 
 // ---- Firing, the countdown window, and ending a timed exit ----
 
-namespace {
-
-constexpr int CountdownTemplate = 115;
-constexpr int CountdownTime = 109;
-constexpr int CountdownText = 116;
-constexpr int CloseButton = 112;
-constexpr int AbortButton = 113;
-
-}  // namespace
-
 TEST(TimedExit, ImmediateTimeoutFiresOnTimeAndEnds) {
   Desktop pc;
   auto app = pc.start("/n /t:60");
@@ -174,18 +151,18 @@ TEST(TimedExit, CountdownShowsTheSecondsLeftAndTheExitComesAtZero) {
   Desktop pc;
   auto app = pc.start("/n /t:20 /w:10");
   pc.clock().advance(milliseconds(9999));
-  EXPECT_EQ(pc.dialogs().find(CountdownTemplate), nullptr);
+  EXPECT_EQ(pc.dialogs().find(DLG_COUNTDOWN), nullptr);
   pc.clock().advance(milliseconds(1));
-  HWND countdown = pc.dialogs().find(CountdownTemplate);
+  HWND countdown = pc.dialogs().find(DLG_COUNTDOWN);
   ASSERT_NE(countdown, nullptr);
   EXPECT_TRUE(pc.window(countdown)->visible);
   EXPECT_EQ(pc.window(countdown)->title, "Countdown");
-  EXPECT_EQ(pc.dialogs().text(countdown, CountdownTime), "00:10");
-  EXPECT_EQ(pc.dialogs().text(countdown, CountdownText), "");  // no warning text set
+  EXPECT_EQ(pc.dialogs().text(countdown, IDC_COUNTDOWN_TIME), "00:10");
+  EXPECT_EQ(pc.dialogs().text(countdown, IDC_COUNTDOWN_TEXT), "");  // no warning text set
   pc.clock().advance(seconds(1));
-  EXPECT_EQ(pc.dialogs().text(countdown, CountdownTime), "00:09");
+  EXPECT_EQ(pc.dialogs().text(countdown, IDC_COUNTDOWN_TIME), "00:09");
   pc.clock().advance(seconds(8));
-  EXPECT_EQ(pc.dialogs().text(countdown, CountdownTime), "00:01");
+  EXPECT_EQ(pc.dialogs().text(countdown, IDC_COUNTDOWN_TIME), "00:01");
   EXPECT_FALSE(pc.session().end());
   pc.clock().advance(seconds(1));  // the exit fires with the tick that would show 00:00
   EXPECT_EQ(pc.session().end(), winsim::EndKind::ShutDown);
@@ -200,18 +177,18 @@ TEST(TimedExit, CountdownMinutesAndSeconds) {
     Desktop pc;
     pc.start(std::string("/n /t:900 ") + warning);
     pc.clock().advance(seconds(900) - seconds(std::atoi(warning + 3)));
-    HWND countdown = pc.dialogs().find(CountdownTemplate);
+    HWND countdown = pc.dialogs().find(DLG_COUNTDOWN);
     ASSERT_NE(countdown, nullptr) << warning;
-    EXPECT_EQ(pc.dialogs().text(countdown, CountdownTime), shown) << warning;
+    EXPECT_EQ(pc.dialogs().text(countdown, IDC_COUNTDOWN_TIME), shown) << warning;
   }
 }
 
 TEST(TimedExit, AWarningAsLongAsTheDelayOpensTheCountdownAtOnce) {
   Desktop pc;
   pc.start("/n /t:10 /w:10");
-  HWND countdown = pc.dialogs().find(CountdownTemplate);
+  HWND countdown = pc.dialogs().find(DLG_COUNTDOWN);
   ASSERT_NE(countdown, nullptr);
-  EXPECT_EQ(pc.dialogs().text(countdown, CountdownTime), "00:10");
+  EXPECT_EQ(pc.dialogs().text(countdown, IDC_COUNTDOWN_TIME), "00:10");
 }
 
 TEST(TimedExit, CloseHidesTheCountdownAndTheExitStillComes) {
@@ -220,13 +197,13 @@ TEST(TimedExit, CloseHidesTheCountdownAndTheExitStillComes) {
     Store(pc, "WarningText", "Save your work");
     pc.start("/n /t:30 /w:10");
     pc.clock().advance(seconds(20));
-    HWND countdown = pc.dialogs().find(CountdownTemplate);
+    HWND countdown = pc.dialogs().find(DLG_COUNTDOWN);
     ASSERT_NE(countdown, nullptr);
-    EXPECT_EQ(pc.dialogs().text(countdown, CountdownText), "Save your work");
+    EXPECT_EQ(pc.dialogs().text(countdown, IDC_COUNTDOWN_TEXT), "Save your work");
     if (closeBox) {
       pc.dialogs().closeBox(countdown);
     } else {
-      pc.dialogs().press(countdown, CloseButton);
+      pc.dialogs().press(countdown, IDC_COUNTDOWN_CLOSE);
     }
     EXPECT_TRUE(pc.dialogs().open().empty());
     pc.clock().advance(seconds(5));
@@ -242,10 +219,10 @@ TEST(TimedExit, AbortStopsTheTimedExitAndRestoresIconAndHotkey) {
   auto app = pc.start("/a:100100 /w:30 /h:k /e:b");
   EXPECT_EQ(pc.tray().iconOf(app)->tip, "Timed Exit");
   pc.clock().advance(seconds(30));
-  HWND countdown = pc.dialogs().find(CountdownTemplate);
+  HWND countdown = pc.dialogs().find(DLG_COUNTDOWN);
   ASSERT_NE(countdown, nullptr);
-  EXPECT_EQ(pc.dialogs().text(countdown, CountdownTime), "00:30");
-  pc.dialogs().press(countdown, AbortButton);
+  EXPECT_EQ(pc.dialogs().text(countdown, IDC_COUNTDOWN_TIME), "00:30");
+  pc.dialogs().press(countdown, IDC_COUNTDOWN_ABORT);
   EXPECT_TRUE(pc.dialogs().open().empty());
   EXPECT_EQ(pc.tray().iconOf(app)->icon, "Icon_2");
   EXPECT_EQ(pc.tray().iconOf(app)->tip, "Reboot");
@@ -303,9 +280,9 @@ TEST(TimedExit, AWarningLongerThanWhatIsLeftWhenTheHotkeyArmsEndsTheTimedExit) {
     pc.clock().setLocalTime(10, 0, 0);
     auto app = pc.start(std::string("/a:100200 /w:60 /h:k") + (immediate ? " /n" : ""));
     pc.clock().advance(seconds(60));
-    HWND countdown = pc.dialogs().find(CountdownTemplate);
+    HWND countdown = pc.dialogs().find(DLG_COUNTDOWN);
     ASSERT_NE(countdown, nullptr);
-    pc.dialogs().press(countdown, AbortButton);
+    pc.dialogs().press(countdown, IDC_COUNTDOWN_ABORT);
     ASSERT_EQ(pc.hotkeys().size(), 1u);
     pc.clock().advance(seconds(30));  // 10:01:30: half a minute left to the clock time
     pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, 'K');
