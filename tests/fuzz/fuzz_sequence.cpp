@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/exit_types.h"
 #include "core/settings_record.h"
 #include "res/resource.h"
 #include "winsim/desktop.h"
@@ -92,6 +94,14 @@ struct Copy {
   std::set<UINT> allowedKeys;  // hotkey letters the copy may register
 };
 
+// The kinds of step, in the order the input's numbers choose them (the seeds' order).
+enum Kind {
+  TrayPressStep, TrayDoubleClickStep, TrayRightPressStep, TrayShiftPressStep, MenuPickStep,
+  MenuDismissStep, AcceleratorStep, HotkeyStep, BoxAnswerStep, DialogClickStep, DialogTypeStep,
+  DialogKeyStep, DialogCloseStep, FileDialogStep, ClockStep, PostCommandStep, QueryEndStep,
+  SecondCopyStep, CloseEverythingStep, KindCount
+};
+
 class Session {
  public:
   // At most three copies run: the first and two more, so that pointers to them stay valid.
@@ -112,6 +122,13 @@ class Session {
   bool hotkeyOkPressed = false;  // this step pressed OK or Enter in the Set Hotkey dialog
   bool hotkeyOkTyped = false;    // ... as the Enter among typed text
   bool timedExitDialogStep = false;  // this step acted on Timed Exit Options, whose OK may arm
+  std::set<UINT> heldKeys;       // Ctrl+Alt letters another program holds
+  // What the step chose: a menu item picked (0: none), a "No" to the exit's question.
+  UINT pickedCommand = 0;
+  bool answeredNo = false;
+  // An armed exit came due while another exit's question was up: when the question has gone, the
+  // armed exit must have been performed, be armed again or be asked about in a box.
+  bool dueDuringQuestion = false;
   std::set<HWND> refusalsSeen;   // boxes refusing a timed exit, once checked
   std::set<HWND> exitBoxes;      // boxes that an exit's steps opened
   int registryCallsChecked = -1;
@@ -133,7 +150,12 @@ class Session {
   // A copy's functions stay where its module was loaded: each is looked up once per copy (the
   // copies stay in place, so their App is the key).
   std::map<std::pair<const App*, std::string>, void*> callbacks;
-  bool Armed(const App& app) { return !TimersOf(app, "_Z11OnExitTimerP6HWND__jmj").empty(); }
+  const Settings* RecordOf(const App& app) {
+    return app.ended() ? nullptr : static_cast<const Settings*>(CallbackOf(app, "SettingsRecord"));
+  }
+  // Armed: the exit timer is set, or the watch's timer is the armed one.
+  bool Armed(const App& app);
+  bool HotkeyRegistered(const App& app);
   int ConfirmBoxes(const App& app);
   std::set<HWND> BoxesOf(const App& app);
   bool ExitPending();
@@ -171,6 +193,26 @@ class Session {
   void CheckCopy(const Copy& copy);
   void CheckRecord(const App& app);
   void CheckRegistry();
+  void CheckMenu(const Copy& copy);
+  void CheckCountdown(const App& app);
+  void CheckHotkeyBack(const App& app);
+  struct Before;
+  void CheckOutcome(const Before& before, Kind kind, int exits);
+  Before Note();
+  std::string typedText;  // what this step typed
+};
+
+// What the checks of a step's outcome need from before it.
+struct Session::Before {
+  bool running = false;
+  bool armed = false;
+  bool confirmUp = false;
+  bool exitStepsUp = false;
+  bool countdownInFront = false;
+  bool noTimedExitTicked = false;  // "No timed exit" in an open Timed Exit Options
+  bool menuShort = false;
+  std::size_t boxesShown = 0;
+  Settings record{};
 };
 
 // ---- Set-up ----
@@ -186,7 +228,9 @@ void Session::SetUpMachine() {
   pc.files().addShortcut("C:\\DOCS\\Tool.lnk", "C:\\TOOLS\\TOOL.EXE");
   // Another program holds up to two Ctrl+Alt combinations.
   for (int held = in.ConsumeIntegralInRange(0, 2); held > 0; --held) {
-    pc.holdHotkey(MOD_ALT | MOD_CONTROL, in.ConsumeIntegralInRange<UINT>('A', 'Z'));
+    UINT key = in.ConsumeIntegralInRange<UINT>('A', 'Z');
+    pc.holdHotkey(MOD_ALT | MOD_CONTROL, key);
+    heldKeys.insert(key);
   }
   int second = in.ConsumeIntegralInRange(0, 86399);
   pc.clock().setLocalTime(second / 3600, second / 60 % 60, second % 60);
@@ -224,6 +268,7 @@ void Session::StartFirstCopy() {
   }
   // Start-up may perform one exit ("/n") or arm one timed exit; no more.
   CheckAll("start-up", true, exitsBefore);
+  if (Running(copies.back())) CheckHotkeyBack(copies.back().app);
 }
 
 // The letter that start-up took (stored or from the command line) may be registered whenever
@@ -235,6 +280,24 @@ void Session::AllowStartupLetter(Copy& copy) {
 }
 
 // ---- What is on screen ----
+
+bool Session::Armed(const App& app) {
+  if (!TimersOf(app, "_Z11OnExitTimerP6HWND__jmj").empty()) return true;
+  const Settings* s = RecordOf(app);
+  if (s == nullptr || s->TimerRunning == 0) return false;
+  for (const winsim::TimerInfo& timer : TimersOf(app, "_Z12OnWatchTimerP6HWND__jmj")) {
+    if (timer.id == s->TimerRunning) return true;
+  }
+  return false;
+}
+
+bool Session::HotkeyRegistered(const App& app) {
+  HWND main = MainWindowOf(app);
+  for (const Desktop::Hotkey& hotkey : pc.hotkeys()) {
+    if (main != nullptr && hotkey.owner == main) return true;
+  }
+  return false;
+}
 
 HWND Session::MainWindowOf(const App& app) {
   for (HWND window : app.windows()) {
@@ -381,6 +444,7 @@ void Session::MenuPick() {
                            [&](const winsim::MenuItemInfo* item) { return item->id == index; });
   index = byId != items.end() ? static_cast<std::size_t>(byId - items.begin()) : index % items.size();
   if (reachable[index]) {
+    pickedCommand = items[index]->id;
     pc.user().pick(items[index]->text);
     return;
   }
@@ -424,7 +488,9 @@ void Session::BoxAnswer() {
   const int buttons[] = {IDYES, IDNO, IDOK, IDCANCEL};
   if (choice < 4) {
     auto control = pc.dialogs().control(box->window, buttons[choice]);
-    if (control && control->enabled && control->visible) pc.user().answer(buttons[choice]);
+    if (!control || !control->enabled || !control->visible) return;
+    answeredNo = buttons[choice] == IDNO && box->text == ConfirmText;
+    pc.user().answer(buttons[choice]);
   } else if (choice == 4) {
     if (pc.foreground() == box->window) pc.user().key("escape");
   } else {
@@ -460,6 +526,7 @@ void Session::DialogType() {
   std::string text = in.ConsumeRandomLengthString(300);
   HWND dialog = FrontDialog();
   if (dialog == nullptr) return;
+  typedText = text;
   std::vector<int> edits;
   for (const winsim::ControlInfo& control : pc.dialogs().controls(dialog)) {
     if (control.className == "Edit" && control.enabled && control.visible) edits.push_back(control.id);
@@ -467,13 +534,18 @@ void Session::DialogType() {
   if (edits.empty()) return;
   int id = PickControl(edits, wanted);
   timedExitDialogStep = dialog == pc.dialogs().find(DLG_TIMEDEXIT);
-  if (dialog == pc.dialogs().find(DLG_HOTKEY) && !copies.empty()) {
-    // Each letter typed shows in the letter field, and Enter among them presses OK.
+  // Every letter typed is one the user gave: Enter among them may close this dialog and send the
+  // rest to the dialog below it, Set Hotkey's letter field among them, or to an accelerator that
+  // opens Set Hotkey.
+  if (!copies.empty()) {
     for (char ch : text) {
       if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) {
         copies.front().allowedKeys.insert(static_cast<UINT>(ch & ~0x20));
       }
     }
+  }
+  if (dialog == pc.dialogs().find(DLG_HOTKEY) && !copies.empty()) {
+    // Enter among the letters presses OK.
     // Tab, space and Esc among them could move to, tick or cancel something else first.
     hotkeyOkPressed = text.find('\r') != std::string::npos &&
                       text.find_first_of("\t \x1b\n") == std::string::npos;
@@ -651,13 +723,24 @@ void Session::AfterHotkeyDialog(bool wasOpen, const std::string& letter, bool ti
   take(now);
   if (!Running(copy.app)) return;
   // While a timed exit is armed OK takes the letter and leaves the hotkey released.
-  if (!wasOpen || open || !ticked || !hotkeyOkPressed || Armed(copy.app)) return;
+  if (!wasOpen || open || !hotkeyOkPressed) return;
+  // Pressed on its own, OK stored what the dialog showed: the tick, and a letter in upper case.
+  const Settings* s = RecordOf(copy.app);
+  bool plainLetter = letter.size() == 1 && ((letter[0] >= 'A' && letter[0] <= 'Z') ||
+                                            (letter[0] >= 'a' && letter[0] <= 'z'));
+  if (s != nullptr && !hotkeyOkTyped) {
+    if ((s->HotkeyFlag != 0) != ticked) Broken("OK closed the Set Hotkey dialog, but the hotkey's tick was not stored", pc);
+    if (ticked && plainLetter && static_cast<UINT>(static_cast<unsigned char>(s->HotKey[0])) !=
+                                     static_cast<UINT>(letter[0] & ~0x20)) {
+      Broken("OK closed the Set Hotkey dialog with the letter " + letter + ", but another letter is stored", pc);
+    }
+  }
+  if (!ticked || Armed(copy.app)) return;
   HWND main = MainWindowOf(copy.app);
   for (const Desktop::Hotkey& hotkey : pc.hotkeys()) {
     if (hotkey.owner != main) continue;
     // Pressed on its own (not typed after other keys), OK took the letter the field showed.
-    bool shown = !hotkeyOkTyped && letter.size() == 1 && ((letter[0] >= 'A' && letter[0] <= 'Z') ||
-                                                         (letter[0] >= 'a' && letter[0] <= 'z'));
+    bool shown = !hotkeyOkTyped && plainLetter;
     if (shown && hotkey.key != static_cast<UINT>(letter[0] & ~0x20)) {
       Broken("OK closed the Set Hotkey dialog with the letter " + letter +
                  ", but another letter is registered",
@@ -717,14 +800,25 @@ void Session::CheckCopy(const Copy& copy) {
   // With two copies resident, one's end of the session reaches the other in the middle of its own
   // timer's end; the icon is checked while one copy runs.
   std::optional<winsim::TrayIcon> icon = pc.tray().iconOf(app);
+  // Armed, it shows "Timed Exit", or "Waiting for " and the title of the watched program; else the
+  // exit type's own icon and tip.
   if (icon && !secondCopyResident) {
-    bool showsArmed = icon->icon == "Icon_9" && icon->tip == "Timed Exit";
+    bool showsArmed = icon->icon == TimedExitIcon &&
+                      (icon->tip == TimedExitTip || icon->tip.rfind("Waiting for ", 0) == 0);
     if (showsArmed != armed) {
       Broken(armed ? "a timed exit is armed, but the icon does not show it"
                    : "the icon shows a timed exit, but none is armed",
              pc);
     }
+    const Settings* s = RecordOf(app);
+    const ExitTypeRow* row = s != nullptr ? FindExitType(s->ExitType) : nullptr;
+    if (!armed && row != nullptr && (icon->icon != row->iconResource || icon->tip != row->tip)) {
+      Broken(std::string("nothing is armed and the exit type is ") + row->tip + ", but the icon shows " +
+                 icon->icon + " \"" + icon->tip + "\"",
+             pc);
+    }
   }
+  CheckCountdown(app);
   if (ConfirmBoxes(app) > 1) Broken("two exit questions are up at once", pc);
   // A refusal of a timed exit shows once the exit is stopped: the box runs a loop, which would
   // let the exit timer fire while the user reads that it will not.
@@ -737,6 +831,76 @@ void Session::CheckCopy(const Copy& copy) {
     }
   }
   CheckRecord(app);
+}
+
+// The open menu shows the record: the exit type ticked, the toggles ticked as their flags, the exit
+// types grey exactly while a timed exit is armed, Change Settings, About and Exit Program never grey.
+void Session::CheckMenu(const Copy& copy) {
+  std::optional<winsim::OpenMenu> menu = pc.openMenu();
+  const Settings* s = RecordOf(copy.app);
+  if (!menu || s == nullptr || menu->owner != MainWindowOf(copy.app)) return;
+  bool armed = Armed(copy.app);
+  const std::pair<UINT, LONG> toggles[] = {{CMD_SINGLECLICK, s->ClickFlag}, {CMD_FORCE, s->ForceFlag},
+                                           {CMD_EJECT, s->EjectFlag},     {CMD_BLOCK, s->BlockFlag},
+                                           {CMD_CONFIRM, s->ConfirmFlag}};
+  auto walk = [&](auto&& self, const std::vector<winsim::MenuItemInfo>& items, bool top) -> void {
+    for (const winsim::MenuItemInfo& item : items) {
+      self(self, item.items, false);
+      if (item.separator || item.id == 0) continue;
+      if (FindExitType(item.id) != nullptr) {
+        if (item.checked != (static_cast<LONG>(item.id) == s->ExitType)) {
+          Broken("the menu's tick on " + item.text + " is not the exit type chosen", pc);
+        }
+        if (top && item.grayed != armed) {
+          Broken("the menu's exit type " + item.text + (armed ? " is not grey while" : " is grey while no") +
+                     " timed exit is armed",
+                 pc);
+        }
+      }
+      for (const auto& [id, flag] : toggles) {
+        if (item.id == id && item.checked != (flag != 0)) Broken("the menu's tick on " + item.text + " is not its setting", pc);
+      }
+      if ((item.id == CMD_SETTINGS || item.id == CMD_ABOUT || item.id == CMD_EXITPROGRAM) && item.grayed) {
+        Broken("the menu's " + item.text + " is grey", pc);
+      }
+    }
+  };
+  walk(walk, menu->items, true);
+}
+
+// The countdown shows the whole seconds left until the exit timer fires ("mm:ss").
+void Session::CheckCountdown(const App& app) {
+  std::vector<winsim::TimerInfo> exitTimer = TimersOf(app, "_Z11OnExitTimerP6HWND__jmj");
+  if (exitTimer.empty()) return;
+  for (HWND dialog : pc.dialogs().open()) {
+    auto info = pc.window(dialog);
+    if (!Owns(app, dialog) || !info || !info->visible || !pc.dialogs().control(dialog, IDC_COUNTDOWN_TIME)) continue;
+    std::string shown = pc.dialogs().text(dialog, IDC_COUNTDOWN_TIME);
+    unsigned minutes = 0, seconds = 0;
+    if (std::sscanf(shown.c_str(), "%u:%u", &minutes, &seconds) != 2) Broken("the countdown shows " + shown, pc);
+    std::uint64_t now = pc.clock().now();
+    std::uint64_t left = exitTimer.front().dueMs > now ? exitTimer.front().dueMs - now : 0;
+    if (minutes * 60 + seconds != (left + 999) / 1000) {
+      Broken("the countdown shows " + shown + ", but the exit comes in " + std::to_string(left) + " ms", pc);
+    }
+  }
+}
+
+// Once an armed exit has ended, the hotkey that is on with a letter is registered again, unless
+// another program holds its combination.
+void Session::CheckHotkeyBack(const App& app) {
+  const Settings* s = RecordOf(app);
+  if (s == nullptr || Armed(app) || !s->HotkeyFlag || MainWindowOf(app) == nullptr) return;
+  UINT key = static_cast<unsigned char>(s->HotKey[0]);
+  if (key < 'A' || key > 'Z' || heldKeys.count(key)) return;
+  for (const Desktop::Hotkey& hotkey : pc.hotkeys()) {
+    if (hotkey.key == key && hotkey.owner != MainWindowOf(app)) return;  // another copy's
+  }
+  if (!HotkeyRegistered(app)) {
+    Broken(std::string("the hotkey is on with the letter ") + static_cast<char>(key) +
+               " and nothing is armed, but no hotkey is registered",
+           pc);
+  }
 }
 
 void Session::CheckRegistry() {
@@ -783,13 +947,101 @@ void Session::CheckAll(const char* step, bool mayExit, int exitsBefore) {
   CheckRegistry();
 }
 
+Session::Before Session::Note() {
+  Before before;
+  const Copy* first = First();
+  if (first == nullptr || !Running(first->app)) return before;
+  const App& app = first->app;
+  before.running = true;
+  before.armed = Armed(app);
+  before.confirmUp = ConfirmBoxes(app) > 0;
+  before.exitStepsUp = ExitStepsUp();
+  HWND front = FrontDialog();
+  before.countdownInFront = front != nullptr && pc.dialogs().control(front, IDC_COUNTDOWN_ABORT).has_value();
+  if (HWND timed = pc.dialogs().find(DLG_TIMEDEXIT)) {
+    auto none = pc.dialogs().control(timed, IDC_TIMED_NONE);
+    before.noTimedExitTicked = none && none->checked == BST_CHECKED;
+  }
+  before.boxesShown = pc.boxes().size();
+  if (const Settings* s = RecordOf(app)) before.record = *s;
+  return before;
+}
+
+// What the step did is what the user asked for, and nothing else happened to an armed exit.
+void Session::CheckOutcome(const Before& before, Kind kind, int exits) {
+  const Copy* first = First();
+  if (first == nullptr || !Running(first->app) || !before.running || secondCopyResident) {
+    dueDuringQuestion = false;
+    return;
+  }
+  const App& app = first->app;
+  const Settings* s = RecordOf(app);
+  bool armed = Armed(app);
+  bool confirmUp = ConfirmBoxes(app) > 0;
+  bool newBox = pc.boxes().size() > before.boxesShown;
+  if (answeredNo && exits > 0 && !before.armed && !dueDuringQuestion) {
+    Broken("\"No\" to \"Are you sure you want to exit ?\" performed an exit", pc);
+  }
+  if (dueDuringQuestion && !confirmUp) {
+    if (exits == 0 && !armed && !newBox) {
+      Broken("an armed exit came due while another exit's question was up; that question has gone, "
+             "and the armed exit was neither performed, nor armed again, nor refused in a box",
+             pc);
+    }
+    dueDuringQuestion = false;
+  }
+  // An armed exit that its timer ends is performed, asked about or refused in a box.
+  if (kind == ClockStep && before.armed && !armed) {
+    if (before.confirmUp && confirmUp) {
+      dueDuringQuestion = exits == 0;
+    } else if (exits == 0 && !newBox && !confirmUp && !before.exitStepsUp && !ExitStepsUp()) {
+      Broken("an armed exit came due and was lost: no exit was performed, no question and no box shown", pc);
+    }
+  }
+  // Steps that neither click the icon, nor press the hotkey, nor move the clock, nor choose Abort
+  // or "No timed exit": an armed exit stays armed through them.
+  bool quiet = kind == DialogClickStep || kind == DialogTypeStep || kind == DialogKeyStep ||
+               kind == DialogCloseStep || kind == FileDialogStep || kind == TrayRightPressStep ||
+               kind == MenuDismissStep || kind == AcceleratorStep || kind == QueryEndStep;
+  if (before.armed && !armed && quiet && !before.countdownInFront && !before.noTimedExitTicked &&
+      typedText.find('\t') == std::string::npos) {
+    Broken("an armed exit was stopped by a step that is neither its timer, Abort, a click, the hotkey, "
+           "\"No timed exit\" nor the watched program's end",
+           pc);
+  }
+  if (before.armed && !armed) CheckHotkeyBack(app);
+  // A menu item picked changes its own setting and no other (a box it shows, "Screensaver cannot
+  // be forced", keeps the rest of it waiting).
+  if (pickedCommand != 0 && s != nullptr && !pc.openBox()) {
+    Settings expected = before.record;
+    bool known = true;
+    auto flip = [](LONG& flag) { flag = flag ? 0 : 1; };
+    if (FindExitType(pickedCommand) != nullptr) {
+      expected.ExitType = static_cast<LONG>(pickedCommand);
+      if (pickedCommand == TypeScreensaver) expected.ForceFlag = 0;
+    } else {
+      switch (pickedCommand) {
+        case CMD_SINGLECLICK: flip(expected.ClickFlag); break;
+        case CMD_EJECT: flip(expected.EjectFlag); break;
+        case CMD_BLOCK: flip(expected.BlockFlag); break;
+        case CMD_CONFIRM: flip(expected.ConfirmFlag); break;
+        case CMD_FORCE:
+          flip(expected.ForceFlag);
+          if (expected.ExitType == TypeScreensaver) expected.ForceFlag = 0;
+          break;
+        default: known = false; break;
+      }
+    }
+    if (known && std::memcmp(&expected, s, offsetof(Settings, ImmediateFlag)) != 0) {
+      Broken("the menu item " + std::to_string(pickedCommand) +
+                 " picked did not change exactly its own setting",
+             pc);
+    }
+  }
+  CheckMenu(*first);
+}
+
 bool Session::Step() {
-  enum Kind {
-    TrayPressStep, TrayDoubleClickStep, TrayRightPressStep, TrayShiftPressStep, MenuPickStep,
-    MenuDismissStep, AcceleratorStep, HotkeyStep, BoxAnswerStep, DialogClickStep, DialogTypeStep,
-    DialogKeyStep, DialogCloseStep, FileDialogStep, ClockStep, PostCommandStep, QueryEndStep,
-    SecondCopyStep, CloseEverythingStep, KindCount
-  };
   static const char* const Names[] = {
       "a tray press", "a tray double click", "a tray right press", "a tray Shift+press",
       "a menu pick", "a menu dismissed", "a letter key", "a hotkey", "a box answer",
@@ -817,6 +1069,10 @@ bool Session::Step() {
   hotkeyOkPressed = false;
   hotkeyOkTyped = false;
   timedExitDialogStep = false;
+  pickedCommand = 0;
+  answeredNo = false;
+  typedText.clear();
+  Before before = Note();
   // An open menu takes every click and key: doing anything else means first clicking outside it,
   // which closes it, and neither the clock nor another program runs its loop meanwhile.
   bool menuStep = kind == TrayPressStep || kind == TrayDoubleClickStep || kind == TrayRightPressStep ||
@@ -880,6 +1136,7 @@ bool Session::Step() {
   bool armedNow = first != nullptr && Running(first->app) && Armed(first->app);
   bool mayExit = trigger || (armedNow && !armedBefore) || timedExitDialogStep;
   CheckAll(Names[kind], mayExit && !exitStepsUp, exitsBefore);
+  CheckOutcome(before, kind, ExitsPerformed() - exitsBefore);
   return true;
 }
 
