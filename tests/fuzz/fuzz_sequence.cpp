@@ -84,6 +84,8 @@ std::string Upper(std::string text) {
   return text;
 }
 
+std::string DifferentSetting(const Settings& a, const Settings& b);
+
 // What winsim reports as wrong during the session (a program that never waits again, a message
 // never taken, a step the user cannot do): every one of them breaks the run.
 std::vector<std::string> g_failures;
@@ -99,20 +101,41 @@ enum Kind {
   TrayPressStep, TrayDoubleClickStep, TrayRightPressStep, TrayShiftPressStep, MenuPickStep,
   MenuDismissStep, AcceleratorStep, HotkeyStep, BoxAnswerStep, DialogClickStep, DialogTypeStep,
   DialogKeyStep, DialogCloseStep, FileDialogStep, ClockStep, PostCommandStep, QueryEndStep,
-  SecondCopyStep, CloseEverythingStep, KindCount
+  SecondCopyStep, CloseEverythingStep, ProgramStep, ListStep, EndSessionStep, RestartStep, KindCount
+};
+
+// Titles of the other programs' windows: plain ones, one that "/p:studio" finds, one longer than
+// the tip and the list show, one that the program's own title contains; or a text of the input.
+const char* const ProgramTitles[] = {
+    "Render - Studio",
+    "Untitled - Notes",
+    "Backup of drive C: - 37% done, about 12 minutes left - Archive Keeper Deluxe Edition 4.1",
+    "Haltix95 Helper",
+    "Studio",
 };
 
 class Session {
  public:
-  // At most three copies run: the first and two more, so that pointers to them stay valid.
-  explicit Session(FuzzedDataProvider& input) : in(input) { copies.reserve(3); }
+  // At most five copies run: the first, two second copies and two restarts, so that pointers to
+  // them stay valid.
+  explicit Session(FuzzedDataProvider& input) : in(input) { copies.reserve(MaxCopies); }
 
   void Run();
 
  private:
   FuzzedDataProvider& in;
   Desktop pc;
+  static constexpr std::size_t MaxCopies = 5;
   std::vector<Copy> copies;
+  std::size_t primary = 0;  // the copy the user works with: the first, or the one a restart started
+  int secondCopies = 0;
+  int restarts = 0;
+  std::vector<winsim::SimApp> others;  // the other programs started, ended ones included
+  bool sessionEnded = false;           // WM_ENDSESSION with TRUE has reached the copy
+  // What the program's key holds: nothing (the defaults), what a save of the program wrote (all
+  // of its values, from the record then), or what the input stored or a part of it.
+  enum class Stored { Defaults, Saved, Other } stored = Stored::Other;
+  Settings savedRecord{};
   std::map<std::string, winsim::RegistryValue> storedAtStart;  // by upper-case name
   // Exits still owed: each click, hotkey, Shift+click choice or start-up that may perform one gives
   // one, unless it comes while an exit's question or pre-steps are up; each exit performed takes
@@ -140,7 +163,7 @@ class Session {
   void AllowStartupLetter(Copy& copy);
 
   // ---- What is on screen ----
-  const Copy* First() { return copies.empty() ? nullptr : &copies.front(); }
+  const Copy* First() { return copies.empty() ? nullptr : &copies[primary]; }
   static bool Running(const App& app) { return !app.ended(); }
   static bool Running(const Copy& copy) { return !copy.app.ended(); }
   HWND MainWindowOf(const App& app);
@@ -183,6 +206,11 @@ class Session {
   void PostCommand();
   void QueryEndSession();
   void SecondCopy();
+  void StartProgram(const std::string& title);
+  void OtherProgram();
+  void ListChoice();
+  void EndSession();
+  void Restart();
   void CloseEverything();
   std::string ScreenState();
 
@@ -254,6 +282,7 @@ void Session::StoreValues() {
   for (const std::string& name : pc.registry().valueNames(HKEY_LOCAL_MACHINE, SettingsKey)) {
     storedAtStart[Upper(name)] = *pc.registry().get(HKEY_LOCAL_MACHINE, SettingsKey, name);
   }
+  stored = storedAtStart.empty() ? Stored::Defaults : Stored::Other;
 }
 
 void Session::StartFirstCopy() {
@@ -540,7 +569,7 @@ void Session::DialogType() {
   if (!copies.empty()) {
     for (char ch : text) {
       if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) {
-        copies.front().allowedKeys.insert(static_cast<UINT>(ch & ~0x20));
+        copies[primary].allowedKeys.insert(static_cast<UINT>(ch & ~0x20));
       }
     }
   }
@@ -561,7 +590,7 @@ void Session::DialogType() {
 }
 
 void Session::DialogKey() {
-  const char* const keys[] = {"enter", "ctrl+enter", "escape", "tab", "space"};
+  const char* const keys[] = {"enter", "ctrl+enter", "escape", "tab", "space", "down", "up", "home", "end"};
   const char* key = keys[in.ConsumeIntegralInRange<std::size_t>(0, std::size(keys) - 1)];
   HWND dialog = FrontDialog();
   if (dialog == nullptr) return;
@@ -617,10 +646,170 @@ void Session::QueryEndSession() {
 void Session::SecondCopy() {
   std::string line = in.ConsumeRandomLengthString(48);
   line = line.substr(0, line.find('\0'));
-  if (copies.size() >= 3) return;
+  if (secondCopies >= 2 || copies.size() >= MaxCopies) return;
+  ++secondCopies;
   copies.push_back(Copy{pc.start(line), {}});
   AllowStartupLetter(copies.back());
   if (Running(copies.back().app)) secondCopyResident = true;
+}
+
+void Session::StartProgram(const std::string& title) {
+  winsim::AppSpec spec;
+  spec.commandLine = "C:\\APPS\\PROGRAM" + std::to_string(others.size()) + ".EXE";
+  spec.windows = {winsim::AppWindow{"ProgramFrame", title, true, false}};
+  others.push_back(pc.apps().start(spec));
+}
+
+// Another program: one starts with a visible titled window, or a running one changes its title,
+// hides or shows its window, has it closed (and ends with it), ends, or crashes.
+void Session::OtherProgram() {
+  int action = in.ConsumeIntegralInRange(0, 6);
+  std::size_t which = in.ConsumeIntegral<std::uint8_t>();
+  std::size_t titleChoice = in.ConsumeIntegralInRange<std::size_t>(0, std::size(ProgramTitles));
+  std::string title = titleChoice < std::size(ProgramTitles) ? ProgramTitles[titleChoice]
+                                                              : in.ConsumeRandomLengthString(300);
+  title = title.substr(0, title.find('\0'));
+  std::vector<winsim::SimApp*> running;
+  for (winsim::SimApp& app : others) {
+    if (!app.ended()) running.push_back(&app);
+  }
+  if (action == 0 || running.empty()) {
+    if (others.size() < 6) StartProgram(title);
+    return;
+  }
+  winsim::SimApp& app = *running[which % running.size()];
+  HWND window = app.window(0);
+  switch (action) {
+    case 1: pc.apps().setTitle(window, title); break;
+    case 2: pc.apps().show(window, false); break;
+    case 3: pc.apps().show(window, true); break;
+    case 4: pc.post(window, WM_CLOSE); break;  // its only window: the program ends with it
+    case 5: pc.apps().end(app, 0); break;
+    default: pc.apps().end(app, 0xC0000005); break;  // a crash: the process ends with its windows
+  }
+}
+
+// An entry of a list in the dialog in front, clicked or double-clicked (keys move in it as well,
+// through the dialog keys).
+void Session::ListChoice() {
+  bool twice = in.ConsumeBool();
+  std::size_t wanted = in.ConsumeIntegral<std::uint8_t>();
+  HWND dialog = FrontDialog();
+  if (dialog == nullptr) return;
+  for (const winsim::ControlInfo& control : pc.dialogs().controls(dialog)) {
+    if (control.className != "ListBox" || !control.enabled || !control.visible) continue;
+    std::vector<std::string> items = pc.dialogs().items(dialog, control.id);
+    if (items.empty()) return;
+    const std::string& item = items[wanted % items.size()];
+    if (twice) {
+      pc.user().doubleChoose(dialog, control.id, item);
+    } else {
+      pc.user().choose(dialog, control.id, item);
+    }
+    return;
+  }
+}
+
+// The session's end from outside: WM_QUERYENDSESSION, then WM_ENDSESSION with TRUE (only when the
+// copy agreed) or FALSE. With TRUE the other programs end with the session, before or after the
+// copy is told, and time goes on until the machine is off: meanwhile nothing more may start, no
+// exit, no box, no program.
+void Session::EndSession() {
+  bool ending = in.ConsumeBool();
+  bool othersFirst = in.ConsumeBool();
+  int secondsAfter = in.ConsumeIntegralInRange(0, 10);
+  const Copy* copy = First();
+  if (copy == nullptr || !Running(*copy)) return;
+  HWND main = MainWindowOf(copy->app);
+  if (main == nullptr) return;
+  ending = pc.send(main, WM_QUERYENDSESSION, 0, 0) != FALSE && ending;
+  if (!Running(*copy) || MainWindowOf(copy->app) != main) return;
+  int exitsBefore = ExitsPerformed();
+  std::size_t boxesBefore = pc.boxes().size();
+  std::size_t startsBefore = pc.files().starts().size();
+  auto endOthers = [&] {
+    for (winsim::SimApp& app : others) {
+      if (!app.ended()) pc.apps().end(app, 0);
+    }
+  };
+  if (ending && othersFirst) endOthers();
+  pc.send(main, WM_ENDSESSION, ending ? TRUE : FALSE, 0);
+  if (!ending) return;
+  sessionEnded = true;
+  if (!othersFirst) endOthers();
+  pc.clock().advance(std::chrono::seconds(secondsAfter));
+  if (ExitsPerformed() != exitsBefore) Broken("an exit was performed after WM_ENDSESSION with TRUE", pc);
+  if (pc.boxes().size() != boxesBefore) Broken("a box was shown after WM_ENDSESSION with TRUE", pc);
+  if (pc.files().starts().size() != startsBefore) Broken("a program was started after WM_ENDSESSION with TRUE", pc);
+}
+
+// The copy ends (Exit Program from its menu, or the machine going off after the session's end) and
+// a new copy starts: with no options, with the command line of the shortcut the program saved, or
+// with a line of the input. It reads what was saved: a start with no options or the shortcut's
+// line is never refused for a state the program saved, and with no options it shows the settings
+// that were saved.
+void Session::Restart() {
+  int how = in.ConsumeIntegralInRange(0, 2);
+  std::string line = how == 2 ? in.ConsumeRandomLengthString(48) : "";
+  line = line.substr(0, line.find('\0'));
+  if (restarts >= 2 || copies.size() >= MaxCopies) return;
+  Copy& old = copies[primary];
+  for (int attempt = 0; attempt < 2 && Running(old); ++attempt) {
+    HWND main = MainWindowOf(old.app);
+    if (main == nullptr) break;
+    if (sessionEnded) {
+      pc.post(main, WM_QUIT);  // the machine goes off: the copy's loop ends where it is
+      if (Running(old)) CloseEverything();
+      continue;
+    }
+    CloseEverything();
+    if (!Running(old)) break;
+    if (pc.tray().iconOf(old.app)) {
+      pc.tray().rightClick(old.app);
+      if (pc.openMenu()) pc.user().pick("Exit Program");
+    } else {
+      pc.post(main, WM_COMMAND, CMD_EXITPROGRAM);
+    }
+  }
+  if (Running(old)) {
+    if (!sessionEnded) Broken("Exit Program did not end the copy", pc);
+    return;
+  }
+  if (how == 1) {
+    std::vector<std::string> links = pc.shell().links();
+    std::optional<winsim::ShellLink> link = links.empty() ? std::nullopt : pc.shell().link(links.back());
+    if (!link) return;
+    line = link->arguments;
+  }
+  ++restarts;
+  sessionEnded = false;
+  exitsOwed = 0;
+  dueDuringQuestion = false;
+  int exitsBefore = ExitsPerformed();
+  std::size_t boxesBefore = pc.boxes().size();
+  copies.push_back(Copy{pc.start(line), {}});
+  primary = copies.size() - 1;
+  Copy& copy = copies[primary];
+  AllowStartupLetter(copy);
+  if (Running(copy)) {
+    for (HWND box : BoxesOf(copy.app)) exitBoxes.insert(box);
+  }
+  if (how == 2 || stored == Stored::Other) return;
+  std::vector<winsim::Box> boxes = pc.boxes();
+  for (std::size_t at = boxesBefore; at < boxes.size(); ++at) {
+    if (boxes[at].text != ConfirmText) {
+      Broken("the restart with \"" + line + "\" was refused for what the program saved: " + boxes[at].text, pc);
+    }
+  }
+  if (!Running(copy) && ExitsPerformed() == exitsBefore) {
+    Broken("the restart with \"" + line + "\" ended at once, for what the program saved", pc);
+  }
+  if (how == 0 && stored == Stored::Saved && Running(copy)) {
+    if (const Settings* s = RecordOf(copy.app)) {
+      std::string differs = DifferentSetting(savedRecord, *s);
+      if (!differs.empty()) Broken("the restart shows another " + differs + " than was saved", pc);
+    }
+  }
 }
 
 // What is on screen with the windows' handles: a box that is followed by one of the same text
@@ -708,7 +897,7 @@ void Session::NoteHotkeyDialog(bool& open, std::string& letter, bool& ticked) {
 // be registered, unless a timed exit is armed: a user told nothing would think it works.
 void Session::AfterHotkeyDialog(bool wasOpen, const std::string& letter, bool ticked) {
   if (copies.empty()) return;
-  Copy& copy = copies.front();
+  Copy& copy = copies[primary];
   auto take = [&copy](const std::string& text) {
     if (text.empty()) return;
     char ch = text[0];
@@ -907,15 +1096,18 @@ void Session::CheckRegistry() {
   int calls = pc.registry().callCount();
   if (calls == registryCallsChecked) return;  // nothing written since the last check
   registryCallsChecked = calls;
-  for (const std::string& name : pc.registry().valueNames(HKEY_LOCAL_MACHINE, SettingsKey)) {
+  std::vector<std::string> names = pc.registry().valueNames(HKEY_LOCAL_MACHINE, SettingsKey);
+  std::size_t written = 0;
+  for (const std::string& name : names) {
     std::optional<winsim::RegistryValue> value =
         pc.registry().get(HKEY_LOCAL_MACHINE, SettingsKey, name);
     if (!value) continue;
-    auto stored = storedAtStart.find(Upper(name));
-    if (stored != storedAtStart.end() && stored->second.type == value->type &&
-        stored->second.data == value->data) {
+    auto before = storedAtStart.find(Upper(name));
+    if (before != storedAtStart.end() && before->second.type == value->type &&
+        before->second.data == value->data) {
       continue;  // as it was stored before the start
     }
+    ++written;
     const StoredName* known = nullptr;
     for (const StoredName& each : StoredNames) {
       if (Upper(each.name) == Upper(name)) known = &each;
@@ -926,6 +1118,37 @@ void Session::CheckRegistry() {
       Broken("the value " + name + " is not of the program's type and length", pc);
     }
   }
+  const Copy* first = First();
+  if (names.empty()) {
+    stored = Stored::Defaults;
+  } else if (written > 0 && names.size() == std::size(StoredNames) && first != nullptr && RecordOf(first->app)) {
+    stored = Stored::Saved;
+    savedRecord = *RecordOf(first->app);
+  } else if (written > 0) {
+    stored = Stored::Other;
+  }
+}
+
+// The first stored setting in which two records differ, or "" (texts up to their end).
+std::string DifferentSetting(const Settings& a, const Settings& b) {
+  const std::pair<const char*, LONG Settings::*> numbers[] = {
+      {"ExitType", &Settings::ExitType},   {"ForceFlag", &Settings::ForceFlag},
+      {"ClickFlag", &Settings::ClickFlag}, {"ConfirmFlag", &Settings::ConfirmFlag},
+      {"EjectFlag", &Settings::EjectFlag}, {"BlockFlag", &Settings::BlockFlag},
+      {"HotkeyFlag", &Settings::HotkeyFlag}, {"TimerFlag", &Settings::TimerFlag},
+      {"AtFlag", &Settings::AtFlag},       {"WarnFlag", &Settings::WarnFlag},
+      {"RunBeforeExit", &Settings::RunBeforeExit}};
+  for (const auto& [name, field] : numbers) {
+    if (a.*field != b.*field) return name;
+  }
+  auto same = [](const char* x, const char* y, std::size_t size) { return std::strncmp(x, y, size) == 0; };
+  if (!same(a.HotKey, b.HotKey, sizeof a.HotKey)) return "HotKey";
+  if (!same(a.TimerValue, b.TimerValue, sizeof a.TimerValue)) return "TimerValue";
+  if (!same(a.AtValue, b.AtValue, sizeof a.AtValue)) return "AtValue";
+  if (!same(a.WarnValue, b.WarnValue, sizeof a.WarnValue)) return "WarnValue";
+  if (!same(a.WarningText, b.WarningText, sizeof a.WarningText)) return "WarningText";
+  if (!same(a.ProgramsToRun, b.ProgramsToRun, sizeof a.ProgramsToRun)) return "ProgramsToRun";
+  return "";
 }
 
 // `mayExit`: the step may start an exit (a click, the hotkey, a Shift+click choice, start-up),
@@ -1047,9 +1270,14 @@ bool Session::Step() {
       "a menu pick", "a menu dismissed", "a letter key", "a hotkey", "a box answer",
       "a dialog click", "typing", "a key in a dialog", "a dialog's close box", "the file dialog",
       "the clock", "another program's WM_COMMAND", "WM_QUERYENDSESSION", "a second copy",
-      "closing everything"};
+      "closing everything", "another program", "a list entry", "the session's end", "a restart"};
   if (in.remaining_bytes() == 0) return false;
   auto kind = static_cast<Kind>(in.ConsumeIntegralInRange<int>(0, KindCount - 1));
+  // After the session's end the machine goes off: what comes next is the next start.
+  if (sessionEnded) {
+    if (restarts >= 2) return false;
+    kind = RestartStep;
+  }
   const Copy* first = First();
   bool liveBefore = ExitPending();
   bool exitStepsUp = ExitStepsUp();
@@ -1097,6 +1325,10 @@ bool Session::Step() {
     case ClockStep: ClockAdvance(); break;
     case PostCommandStep: PostCommand(); break;
     case QueryEndStep: QueryEndSession(); break;
+    case ProgramStep: OtherProgram(); break;
+    case ListStep: ListChoice(); break;
+    case EndSessionStep: EndSession(); break;
+    case RestartStep: Restart(); trigger = true; break;
     case SecondCopyStep:
       // What the new copy performs is its own ("/n"): it does not count for the first one.
       SecondCopy();
@@ -1149,7 +1381,7 @@ void Session::Run() {
   for (int step = 0; step < 64 && !pc.session().end() && !secondCopyResident; ++step) {
     if (!Step()) break;
   }
-  if (pc.session().end()) return;
+  if (pc.session().end() || sessionEnded) return;
   CloseEverything();
   CheckAll("closing everything", false, ExitsPerformed());
   // The main loop runs again: a right press on the icon opens the menu.
