@@ -23,6 +23,7 @@
 #include "winsim/desktop.h"
 #include "winsim/file_dialog.h"
 #include "winsim/program.h"
+#include "sequence_reach.h"
 
 namespace {
 
@@ -86,6 +87,25 @@ std::string Upper(std::string text) {
 
 std::string DifferentSetting(const Settings& a, const Settings& b);
 
+// The options the program's "/?" list names, read from it once at the start.
+std::vector<std::string> g_options;
+
+// A command line of the input, up to its first NUL: each DEL (0x7F) and the byte after it stand for
+// one of the program's options, so that every option it knows is a step away, also one added later.
+std::string CommandLine(FuzzedDataProvider& in) {
+  std::string raw = in.ConsumeRandomLengthString(48);
+  raw = raw.substr(0, raw.find('\0'));
+  std::string line;
+  for (std::size_t at = 0; at < raw.size(); ++at) {
+    if (raw[at] == '\x7f' && at + 1 < raw.size() && !g_options.empty()) {
+      line += g_options[static_cast<unsigned char>(raw[++at]) % g_options.size()];
+    } else {
+      line += raw[at];
+    }
+  }
+  return line;
+}
+
 // What winsim reports as wrong during the session (a program that never waits again, a message
 // never taken, a step the user cannot do): every one of them breaks the run.
 std::vector<std::string> g_failures;
@@ -136,6 +156,7 @@ class Session {
   // of its values, from the record then), or what the input stored or a part of it.
   enum class Stored { Defaults, Saved, Other } stored = Stored::Other;
   Settings savedRecord{};
+  int restartedAtExits = -1;  // the exits performed when the restart's new copy started
   std::map<std::string, winsim::RegistryValue> storedAtStart;  // by upper-case name
   // Exits still owed: each click, hotkey, Shift+click choice or start-up that may perform one gives
   // one, unless it comes while an exit's question or pre-steps are up; each exit performed takes
@@ -286,8 +307,7 @@ void Session::StoreValues() {
 }
 
 void Session::StartFirstCopy() {
-  std::string line = in.ConsumeRandomLengthString(48);
-  line = line.substr(0, line.find('\0'));
+  std::string line = CommandLine(in);
   int exitsBefore = ExitsPerformed();
   copies.push_back(Copy{pc.start(line), {}});
   AllowStartupLetter(copies.back());
@@ -644,8 +664,7 @@ void Session::QueryEndSession() {
 }
 
 void Session::SecondCopy() {
-  std::string line = in.ConsumeRandomLengthString(48);
-  line = line.substr(0, line.find('\0'));
+  std::string line = CommandLine(in);
   if (secondCopies >= 2 || copies.size() >= MaxCopies) return;
   ++secondCopies;
   copies.push_back(Copy{pc.start(line), {}});
@@ -749,14 +768,17 @@ void Session::EndSession() {
 // line is never refused for a state the program saved, and with no options it shows the settings
 // that were saved.
 void Session::Restart() {
+  restartedAtExits = -1;
   int how = in.ConsumeIntegralInRange(0, 2);
-  std::string line = how == 2 ? in.ConsumeRandomLengthString(48) : "";
-  line = line.substr(0, line.find('\0'));
+  std::string line = how == 2 ? CommandLine(in) : "";
   if (restarts >= 2 || copies.size() >= MaxCopies) return;
   Copy& old = copies[primary];
-  for (int attempt = 0; attempt < 2 && Running(old); ++attempt) {
+  for (int attempt = 0; attempt < 3 && Running(old); ++attempt) {
     HWND main = MainWindowOf(old.app);
-    if (main == nullptr) break;
+    if (main == nullptr) {  // still starting, with a box up: it ends once the box is answered
+      CloseEverything();
+      continue;
+    }
     if (sessionEnded) {
       pc.post(main, WM_QUIT);  // the machine goes off: the copy's loop ends where it is
       if (Running(old)) CloseEverything();
@@ -772,7 +794,7 @@ void Session::Restart() {
     }
   }
   if (Running(old)) {
-    if (!sessionEnded) Broken("Exit Program did not end the copy", pc);
+    if (!sessionEnded && MainWindowOf(old.app) != nullptr) Broken("Exit Program did not end the copy", pc);
     return;
   }
   if (how == 1) {
@@ -786,6 +808,7 @@ void Session::Restart() {
   exitsOwed = 0;
   dueDuringQuestion = false;
   int exitsBefore = ExitsPerformed();
+  restartedAtExits = exitsBefore;
   std::size_t boxesBefore = pc.boxes().size();
   copies.push_back(Copy{pc.start(line), {}});
   primary = copies.size() - 1;
@@ -1328,7 +1351,13 @@ bool Session::Step() {
     case ProgramStep: OtherProgram(); break;
     case ListStep: ListChoice(); break;
     case EndSessionStep: EndSession(); break;
-    case RestartStep: Restart(); trigger = true; break;
+    case RestartStep:
+      // What closing the old copy performed was owed to it; the new copy's start-up may perform
+      // one exit of its own ("/n").
+      Restart();
+      if (restartedAtExits >= 0) exitsBefore = restartedAtExits;
+      trigger = true;
+      break;
     case SecondCopyStep:
       // What the new copy performs is its own ("/n"): it does not count for the first one.
       SecondCopy();
@@ -1399,6 +1428,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   winsim::SetProgram(HALTIX_PROGRAM_MODULE, HALTIX_RES_PATH);
   winsim::KeepProgramModules(true);
   winsim::OnFailure([](const std::string& failure) { g_failures.push_back(failure); });
+  {
+    Desktop pc;
+    pc.start("/?");
+    g_options = sequence_reach::OptionsOfList(pc.screen());
+  }
+  if (g_options.empty()) {
+    std::fprintf(stderr, "the program's \"/?\" list named no option\n");
+    std::exit(1);
+  }
+  if (std::getenv("SEQUENCE_TRACE") != nullptr) {
+    for (const std::string& option : g_options) std::fprintf(stderr, "option %s\n", option.c_str());
+  }
+  g_failures.clear();
   return 0;
 }
 
