@@ -1229,15 +1229,17 @@ void Session::CheckOutcome(const Before& before, Kind kind, int exits) {
     Broken("\"No\" to \"Are you sure you want to exit ?\" performed an exit", pc);
   }
   if (dueDuringQuestion && !confirmUp) {
-    if (exits == 0 && !armed && !newBox) {
+    if (exits == 0 && !armed && !newBox && s != nullptr && FindExitType(s->ExitType) != nullptr) {
       Broken("an armed exit came due while another exit's question was up; that question has gone, "
              "and the armed exit was neither performed, nor armed again, nor refused in a box",
              pc);
     }
     dueDuringQuestion = false;
   }
-  // An armed exit that its timer ends is performed, asked about or refused in a box.
-  if (kind == ClockStep && before.armed && !armed) {
+  // An armed exit that its timer ends is performed, asked about or refused in a box (a stored exit
+  // type outside the nine performs nothing, by design).
+  bool exitType = s != nullptr && FindExitType(s->ExitType) != nullptr;
+  if (kind == ClockStep && before.armed && !armed && exitType) {
     if (before.confirmUp && confirmUp) {
       dueDuringQuestion = exits == 0;
     } else if (exits == 0 && !newBox && !confirmUp && !before.exitStepsUp && !ExitStepsUp()) {
@@ -1396,7 +1398,8 @@ bool Session::Step() {
   // OK there with the time of day now arms an exit that comes at once.
   bool armedNow = first != nullptr && Running(first->app) && Armed(first->app);
   bool mayExit = trigger || (armedNow && !armedBefore) || timedExitDialogStep;
-  CheckAll(Names[kind], mayExit && !exitStepsUp, exitsBefore);
+  // A restart's new copy owes its own start-up's exit, whatever the old one was doing.
+  CheckAll(Names[kind], (mayExit && !exitStepsUp) || kind == RestartStep, exitsBefore);
   CheckOutcome(before, kind, ExitsPerformed() - exitsBefore);
   return true;
 }

@@ -11,7 +11,8 @@
 namespace sequence_reach {
 
 // The options a text of the "/?" list names: "/e:s", "/n", and for one that takes a value
-// ("/h[:letter]", "/p:title") the option and the option with its colon, "/h" and "/h:".
+// ("/h[:letter]", "/p:title") the option and the option with its colon, "/h" and "/h:" (the
+// parser takes the value either way).
 inline std::vector<std::string> OptionsOfList(const std::string& text) {
   std::set<std::string> found;
   for (std::size_t at = 0; at + 1 < text.size(); ++at) {
@@ -28,6 +29,7 @@ inline std::vector<std::string> OptionsOfList(const std::string& text) {
     } else if (rest < text.size() && text[rest] == ':' && letter(rest + 1) && !letter(rest + 2)) {
       found.insert(option + ":" + text[rest + 1]);
     } else if (rest < text.size() && text[rest] == ':') {
+      found.insert(option);
       found.insert(option + ":");
     } else {
       found.insert(option);
