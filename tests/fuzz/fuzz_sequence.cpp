@@ -1280,9 +1280,11 @@ void Session::CheckOutcome(const Before& before, Kind kind, int exits) {
         default: known = false; break;
       }
     }
-    if (known && std::memcmp(&expected, s, offsetof(Settings, ImmediateFlag)) != 0) {
-      Broken("the menu item " + std::to_string(pickedCommand) +
-                 " picked did not change exactly its own setting",
+    if (exits > 0) expected.BlockFlag = 0;  // an exit performed (the Shift+click choice) lifts the block
+    std::string differs = known ? DifferentSetting(expected, *s) : "";
+    if (!differs.empty()) {
+      Broken("the menu item " + std::to_string(pickedCommand) + " picked did not change exactly its own setting: " +
+                 differs + " is " + std::to_string(differs == "ExitType" ? s->ExitType : 0),
              pc);
     }
   }
