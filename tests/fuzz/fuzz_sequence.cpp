@@ -732,7 +732,7 @@ void Session::ListChoice() {
 // The session's end from outside: WM_QUERYENDSESSION, then WM_ENDSESSION with TRUE (only when the
 // copy agreed) or FALSE. With TRUE the other programs end with the session, before or after the
 // copy is told, and time goes on until the machine is off: meanwhile nothing more may start, no
-// exit, no box, no program.
+// exit, no box, no program (an exit already under way may go on).
 void Session::EndSession() {
   bool ending = in.ConsumeBool();
   bool othersFirst = in.ConsumeBool();
@@ -743,6 +743,8 @@ void Session::EndSession() {
   if (main == nullptr) return;
   ending = pc.send(main, WM_QUERYENDSESSION, 0, 0) != FALSE && ending;
   if (!Running(*copy) || MainWindowOf(copy->app) != main) return;
+  // An exit already under way (its question or a box of its pre-steps up) may still go on.
+  bool underWay = ExitStepsUp();
   int exitsBefore = ExitsPerformed();
   std::size_t boxesBefore = pc.boxes().size();
   std::size_t startsBefore = pc.files().starts().size();
@@ -757,6 +759,7 @@ void Session::EndSession() {
   sessionEnded = true;
   if (!othersFirst) endOthers();
   pc.clock().advance(std::chrono::seconds(secondsAfter));
+  if (underWay) return;
   if (ExitsPerformed() != exitsBefore) Broken("an exit was performed after WM_ENDSESSION with TRUE", pc);
   if (pc.boxes().size() != boxesBefore) Broken("a box was shown after WM_ENDSESSION with TRUE", pc);
   if (pc.files().starts().size() != startsBefore) Broken("a program was started after WM_ENDSESSION with TRUE", pc);
