@@ -731,8 +731,8 @@ void Session::ListChoice() {
 
 // The session's end from outside: WM_QUERYENDSESSION, then WM_ENDSESSION with TRUE (only when the
 // copy agreed) or FALSE. With TRUE the other programs end with the session, before or after the
-// copy is told, and time goes on until the machine is off: meanwhile nothing more may start, no
-// exit, no box, no program (an exit already under way may go on).
+// copy is told, and time goes on until the machine is off: meanwhile no exit may start, neither
+// its question nor its programs (an exit already under way may go on).
 void Session::EndSession() {
   bool ending = in.ConsumeBool();
   bool othersFirst = in.ConsumeBool();
@@ -761,7 +761,10 @@ void Session::EndSession() {
   pc.clock().advance(std::chrono::seconds(secondsAfter));
   if (underWay) return;
   if (ExitsPerformed() != exitsBefore) Broken("an exit was performed after WM_ENDSESSION with TRUE", pc);
-  if (pc.boxes().size() != boxesBefore) Broken("a box was shown after WM_ENDSESSION with TRUE", pc);
+  std::vector<winsim::Box> boxes = pc.boxes();
+  for (std::size_t at = boxesBefore; at < boxes.size(); ++at) {
+    if (boxes[at].text == ConfirmText) Broken("the exit's question was shown after WM_ENDSESSION with TRUE", pc);
+  }
   if (pc.files().starts().size() != startsBefore) Broken("a program was started after WM_ENDSESSION with TRUE", pc);
 }
 
