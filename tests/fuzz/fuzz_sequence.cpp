@@ -86,6 +86,7 @@ std::string Upper(std::string text) {
 }
 
 std::string DifferentSetting(const Settings& a, const Settings& b);
+std::string SettingNotAsStored(const Settings& record, winsim::Registry& registry);
 
 // The options the program's "/?" list names, read from it once at the start.
 std::vector<std::string> g_options;
@@ -155,7 +156,6 @@ class Session {
   // What the program's key holds: nothing (the defaults), what a save of the program wrote (all
   // of its values, from the record then), or what the input stored or a part of it.
   enum class Stored { Defaults, Saved, Other } stored = Stored::Other;
-  Settings savedRecord{};
   int restartedAtExits = -1;  // the exits performed when the restart's new copy started
   std::map<std::string, winsim::RegistryValue> storedAtStart;  // by upper-case name
   // Exits still owed: each click, hotkey, Shift+click choice or start-up that may perform one gives
@@ -743,8 +743,11 @@ void Session::EndSession() {
   if (main == nullptr) return;
   ending = pc.send(main, WM_QUERYENDSESSION, 0, 0) != FALSE && ending;
   if (!Running(*copy) || MainWindowOf(copy->app) != main) return;
-  // An exit already under way (its question or a box of its pre-steps up) may still go on.
-  bool underWay = ExitStepsUp();
+  // An exit already under way (its question, a box of its pre-steps or another box it opened up)
+  // may still go on.
+  std::set<HWND> open = BoxesOf(copy->app);
+  bool underWay = ExitStepsUp() || std::any_of(open.begin(), open.end(),
+                                               [&](HWND box) { return exitBoxes.count(box) > 0; });
   int exitsBefore = ExitsPerformed();
   std::size_t boxesBefore = pc.boxes().size();
   std::size_t startsBefore = pc.files().starts().size();
@@ -772,7 +775,7 @@ void Session::EndSession() {
 // a new copy starts: with no options, with the command line of the shortcut the program saved, or
 // with a line of the input. It reads what was saved: a start with no options or the shortcut's
 // line is never refused for a state the program saved, and with no options it shows the settings
-// that were saved.
+// as they were saved.
 void Session::Restart() {
   restartedAtExits = -1;
   int how = in.ConsumeIntegralInRange(0, 2);
@@ -835,7 +838,7 @@ void Session::Restart() {
   }
   if (how == 0 && stored == Stored::Saved && Running(copy)) {
     if (const Settings* s = RecordOf(copy.app)) {
-      std::string differs = DifferentSetting(savedRecord, *s);
+      std::string differs = SettingNotAsStored(*s, pc.registry());
       if (!differs.empty()) Broken("the restart shows another " + differs + " than was saved", pc);
     }
   }
@@ -1147,27 +1150,54 @@ void Session::CheckRegistry() {
       Broken("the value " + name + " is not of the program's type and length", pc);
     }
   }
-  const Copy* first = First();
+  if (std::getenv("SEQUENCE_TRACE") != nullptr) {
+    std::fprintf(stderr, "  registry: %zu values, %zu written by the program\n", names.size(), written);
+  }
   if (names.empty()) {
     stored = Stored::Defaults;
-  } else if (written > 0 && names.size() == std::size(StoredNames) && first != nullptr && RecordOf(first->app)) {
+  } else if (written > 0 && written == names.size()) {  // every value there is one the program wrote
     stored = Stored::Saved;
-    savedRecord = *RecordOf(first->app);
   } else if (written > 0) {
     stored = Stored::Other;
   }
 }
 
+// The stored settings of the record, by their value names.
+const std::pair<const char*, LONG Settings::*> NumberSettings[] = {
+    {"ExitType", &Settings::ExitType},   {"ForceFlag", &Settings::ForceFlag},
+    {"ClickFlag", &Settings::ClickFlag}, {"ConfirmFlag", &Settings::ConfirmFlag},
+    {"EjectFlag", &Settings::EjectFlag}, {"BlockFlag", &Settings::BlockFlag},
+    {"HotkeyFlag", &Settings::HotkeyFlag}, {"TimerFlag", &Settings::TimerFlag},
+    {"AtFlag", &Settings::AtFlag},       {"WarnFlag", &Settings::WarnFlag},
+    {"RunBeforeExit", &Settings::RunBeforeExit}};
+
+// The first stored value that the record does not show as stored (a number as its decimal text, a
+// text up to its NUL), or "". A value not stored keeps its default, which is not checked here.
+std::string SettingNotAsStored(const Settings& record, winsim::Registry& registry) {
+  auto storedText = [&](const char* name) -> std::optional<std::string> {
+    std::optional<winsim::RegistryValue> value = registry.get(HKEY_LOCAL_MACHINE, SettingsKey, name);
+    if (!value) return std::nullopt;
+    std::string text(value->data.begin(), value->data.end());
+    return text.substr(0, text.find('\0'));
+  };
+  for (const auto& [name, field] : NumberSettings) {
+    std::optional<std::string> text = storedText(name);
+    if (text && std::atol(text->c_str()) != record.*field) return name;
+  }
+  const std::pair<const char*, const char*> texts[] = {
+      {"HotKey", record.HotKey},         {"TimerValue", record.TimerValue},
+      {"AtValue", record.AtValue},       {"WarnValue", record.WarnValue},
+      {"WarningText", record.WarningText}, {"ProgramsToRun", record.ProgramsToRun}};
+  for (const auto& [name, field] : texts) {
+    std::optional<std::string> text = storedText(name);
+    if (text && *text != field) return name;
+  }
+  return "";
+}
+
 // The first stored setting in which two records differ, or "" (texts up to their end).
 std::string DifferentSetting(const Settings& a, const Settings& b) {
-  const std::pair<const char*, LONG Settings::*> numbers[] = {
-      {"ExitType", &Settings::ExitType},   {"ForceFlag", &Settings::ForceFlag},
-      {"ClickFlag", &Settings::ClickFlag}, {"ConfirmFlag", &Settings::ConfirmFlag},
-      {"EjectFlag", &Settings::EjectFlag}, {"BlockFlag", &Settings::BlockFlag},
-      {"HotkeyFlag", &Settings::HotkeyFlag}, {"TimerFlag", &Settings::TimerFlag},
-      {"AtFlag", &Settings::AtFlag},       {"WarnFlag", &Settings::WarnFlag},
-      {"RunBeforeExit", &Settings::RunBeforeExit}};
-  for (const auto& [name, field] : numbers) {
+  for (const auto& [name, field] : NumberSettings) {
     if (a.*field != b.*field) return name;
   }
   auto same = [](const char* x, const char* y, std::size_t size) { return std::strncmp(x, y, size) == 0; };
