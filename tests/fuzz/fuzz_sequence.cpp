@@ -1261,20 +1261,20 @@ void Session::CheckOutcome(const Before& before, Kind kind, int exits) {
   bool armed = Armed(app);
   bool confirmUp = ConfirmBoxes(app) > 0;
   bool newBox = pc.boxes().size() > before.boxesShown;
+  // A stored exit type outside the nine performs nothing, by design: no exit of it is owed.
+  bool exitType = s != nullptr && FindExitType(s->ExitType) != nullptr;
   if (answeredNo && exits > 0 && !before.armed && !dueDuringQuestion) {
     Broken("\"No\" to \"Are you sure you want to exit ?\" performed an exit", pc);
   }
   if (dueDuringQuestion && !confirmUp) {
-    if (exits == 0 && !armed && !newBox && s != nullptr && FindExitType(s->ExitType) != nullptr) {
+    if (exits == 0 && !armed && !newBox && exitType) {
       Broken("an armed exit came due while another exit's question was up; that question has gone, "
              "and the armed exit was neither performed, nor armed again, nor refused in a box",
              pc);
     }
     dueDuringQuestion = false;
   }
-  // An armed exit that its timer ends is performed, asked about or refused in a box (a stored exit
-  // type outside the nine performs nothing, by design).
-  bool exitType = s != nullptr && FindExitType(s->ExitType) != nullptr;
+  // An armed exit that its timer ends is performed, asked about or refused in a box.
   if (kind == ClockStep && before.armed && !armed && exitType) {
     if (before.confirmUp && confirmUp) {
       dueDuringQuestion = exits == 0;
