@@ -177,9 +177,16 @@ SESSIONS = {
                       ("key", "down"), ("key", "enter"), ("program", "retitle", 0, "helper"),
                       ("program", "hide", 0), ("clock", 3), ("press",), ("program", "crash", 0)],
                      line="/x:s"),
-    # The session's end while a timed exit is armed: refused once, then ended and started again.
-    "session_end": session([("endsession", False), ("program", "start"), ("endsession", True, False, 5),
-                            ("restart", "plain"), ("press",), ("box", "no")], line="/t:30 /x:s /f:c"),
+    # The session's end while a timed exit is armed: refused once, then ended, the timer's time
+    # passing before the machine is off, and started again.
+    "session_end": session([("press",), ("endsession", False), ("program", "start"),
+                            ("endsession", True, False, 10), ("restart", "plain"), ("press",), ("box", "no")],
+                           line="/t:8 /x:s /f:c"),
+    # A watch with a warning from the command line, saved, then a plain start that reads it.
+    "save_watch_warning": session([("program", "start", 0, "Render - Studio"),
+                                   ("restart", "line", "/z /x:s /p:studio /w:5"), ("right",), ("pick", "settings"),
+                                   ("click", 263), ("click", IDOK), ("box", "ok"), ("restart", "plain")],
+                                  line="/x:s"),
     # Settings saved and a shortcut made, then read by the copies started next.
     "restart_saved": session([("right",), ("pick", "settings"), ("click", 263), ("click", IDOK), ("box", "ok"),
                               ("restart", "plain"), ("right",), ("pick", "shortcut"), ("click", IDOK),
