@@ -126,6 +126,9 @@ SESSIONS = {
     # A clock-time exit with a countdown, armed at start, and one aborted from the countdown.
     "clock_countdown": session([("clock", 60), ("clock", 30), ("click", 113), ("press",), ("clock", 120)],
                                line="/a:120200 /w:30 /x:s", time=NOON),
+    # A timed exit armed with the hotkey on, its countdown aborted, then armed again by the hotkey.
+    "countdown_hotkey": session([("clock", 60), ("clock", 30), ("click", 113), ("hotkey", "registered"),
+                                 ("clock", 20), ("press",)], line="/a:120200 /w:30 /x:s /h:j", time=NOON),
     # A timeout set in the Timed Exit dialog, armed by a click and by the hotkey.
     "timeout_dialog": session([("right",), ("pick", "timedexit"), ("click", 102),
                                ("type", 107, "20", "replace"), ("click", 105),
