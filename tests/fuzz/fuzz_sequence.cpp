@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,11 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "core/exit_types.h"
 #include "core/settings_record.h"
 #include "res/resource.h"
 #include "winsim/desktop.h"
 #include "winsim/file_dialog.h"
 #include "winsim/program.h"
+#include "sequence_reach.h"
 
 namespace {
 
@@ -82,6 +85,28 @@ std::string Upper(std::string text) {
   return text;
 }
 
+std::string DifferentSetting(const Settings& a, const Settings& b);
+std::string SettingNotAsStored(const Settings& record, winsim::Registry& registry);
+
+// The options the program's "/?" list names, read from it once at the start.
+std::vector<std::string> g_options;
+
+// A command line of the input, up to its first NUL: each DEL (0x7F) and the byte after it stand for
+// one of the program's options, so that every option it knows is a step away, also one added later.
+std::string CommandLine(FuzzedDataProvider& in) {
+  std::string raw = in.ConsumeRandomLengthString(48);
+  raw = raw.substr(0, raw.find('\0'));
+  std::string line;
+  for (std::size_t at = 0; at < raw.size(); ++at) {
+    if (raw[at] == '\x7f' && at + 1 < raw.size() && !g_options.empty()) {
+      line += g_options[static_cast<unsigned char>(raw[++at]) % g_options.size()];
+    } else {
+      line += raw[at];
+    }
+  }
+  return line;
+}
+
 // What winsim reports as wrong during the session (a program that never waits again, a message
 // never taken, a step the user cannot do): every one of them breaks the run.
 std::vector<std::string> g_failures;
@@ -92,17 +117,46 @@ struct Copy {
   std::set<UINT> allowedKeys;  // hotkey letters the copy may register
 };
 
+// The kinds of step, in the order the input's numbers choose them (the seeds' order).
+enum Kind {
+  TrayPressStep, TrayDoubleClickStep, TrayRightPressStep, TrayShiftPressStep, MenuPickStep,
+  MenuDismissStep, AcceleratorStep, HotkeyStep, BoxAnswerStep, DialogClickStep, DialogTypeStep,
+  DialogKeyStep, DialogCloseStep, FileDialogStep, ClockStep, PostCommandStep, QueryEndStep,
+  SecondCopyStep, CloseEverythingStep, ProgramStep, ListStep, EndSessionStep, RestartStep, KindCount
+};
+
+// Titles of the other programs' windows: plain ones, one that "/p:studio" finds, one longer than
+// the tip and the list show, one that the program's own title contains; or a text of the input.
+const char* const ProgramTitles[] = {
+    "Render - Studio",
+    "Untitled - Notes",
+    "Backup of drive C: - 37% done, about 12 minutes left - Archive Keeper Deluxe Edition 4.1",
+    "Haltix95 Helper",
+    "Studio",
+};
+
 class Session {
  public:
-  // At most three copies run: the first and two more, so that pointers to them stay valid.
-  explicit Session(FuzzedDataProvider& input) : in(input) { copies.reserve(3); }
+  // At most five copies run: the first, two second copies and two restarts, so that pointers to
+  // them stay valid.
+  explicit Session(FuzzedDataProvider& input) : in(input) { copies.reserve(MaxCopies); }
 
   void Run();
 
  private:
   FuzzedDataProvider& in;
   Desktop pc;
+  static constexpr std::size_t MaxCopies = 5;
   std::vector<Copy> copies;
+  std::size_t primary = 0;  // the copy the user works with: the first, or the one a restart started
+  int secondCopies = 0;
+  int restarts = 0;
+  std::vector<winsim::SimApp> others;  // the other programs started, ended ones included
+  bool sessionEnded = false;           // WM_ENDSESSION with TRUE has reached the copy
+  // What the program's key holds: nothing (the defaults), what a save of the program wrote (all
+  // of its values, from the record then), or what the input stored or a part of it.
+  enum class Stored { Defaults, Saved, Other } stored = Stored::Other;
+  int restartedAtExits = -1;  // the exits performed when the restart's new copy started
   std::map<std::string, winsim::RegistryValue> storedAtStart;  // by upper-case name
   // Exits still owed: each click, hotkey, Shift+click choice or start-up that may perform one gives
   // one, unless it comes while an exit's question or pre-steps are up; each exit performed takes
@@ -112,6 +166,13 @@ class Session {
   bool hotkeyOkPressed = false;  // this step pressed OK or Enter in the Set Hotkey dialog
   bool hotkeyOkTyped = false;    // ... as the Enter among typed text
   bool timedExitDialogStep = false;  // this step acted on Timed Exit Options, whose OK may arm
+  std::set<UINT> heldKeys;       // Ctrl+Alt letters another program holds
+  // What the step chose: a menu item picked (0: none), a "No" to the exit's question.
+  UINT pickedCommand = 0;
+  bool answeredNo = false;
+  // An armed exit came due while another exit's question was up: when the question has gone, the
+  // armed exit must have been performed, be armed again or be asked about in a box.
+  bool dueDuringQuestion = false;
   std::set<HWND> refusalsSeen;   // boxes refusing a timed exit, once checked
   std::set<HWND> exitBoxes;      // boxes that an exit's steps opened
   int registryCallsChecked = -1;
@@ -123,7 +184,7 @@ class Session {
   void AllowStartupLetter(Copy& copy);
 
   // ---- What is on screen ----
-  const Copy* First() { return copies.empty() ? nullptr : &copies.front(); }
+  const Copy* First() { return copies.empty() ? nullptr : &copies[primary]; }
   static bool Running(const App& app) { return !app.ended(); }
   static bool Running(const Copy& copy) { return !copy.app.ended(); }
   HWND MainWindowOf(const App& app);
@@ -133,7 +194,12 @@ class Session {
   // A copy's functions stay where its module was loaded: each is looked up once per copy (the
   // copies stay in place, so their App is the key).
   std::map<std::pair<const App*, std::string>, void*> callbacks;
-  bool Armed(const App& app) { return !TimersOf(app, "_Z11OnExitTimerP6HWND__jmj").empty(); }
+  const Settings* RecordOf(const App& app) {
+    return app.ended() ? nullptr : static_cast<const Settings*>(CallbackOf(app, "SettingsRecord"));
+  }
+  // Armed: the exit timer is set, or the watch's timer is the armed one.
+  bool Armed(const App& app);
+  bool HotkeyRegistered(const App& app);
   int ConfirmBoxes(const App& app);
   std::set<HWND> BoxesOf(const App& app);
   bool ExitPending();
@@ -161,6 +227,11 @@ class Session {
   void PostCommand();
   void QueryEndSession();
   void SecondCopy();
+  void StartProgram(const std::string& title);
+  void OtherProgram();
+  void ListChoice();
+  void EndSession();
+  void Restart();
   void CloseEverything();
   std::string ScreenState();
 
@@ -171,6 +242,26 @@ class Session {
   void CheckCopy(const Copy& copy);
   void CheckRecord(const App& app);
   void CheckRegistry();
+  void CheckMenu(const Copy& copy);
+  void CheckCountdown(const App& app);
+  void CheckHotkeyBack(const App& app);
+  struct Before;
+  void CheckOutcome(const Before& before, Kind kind, int exits);
+  Before Note();
+  std::string typedText;  // what this step typed
+};
+
+// What the checks of a step's outcome need from before it.
+struct Session::Before {
+  bool running = false;
+  bool armed = false;
+  bool confirmUp = false;
+  bool exitStepsUp = false;
+  bool countdownInFront = false;
+  bool noTimedExitTicked = false;  // "No timed exit" in an open Timed Exit Options
+  bool menuShort = false;
+  std::size_t boxesShown = 0;
+  Settings record{};
 };
 
 // ---- Set-up ----
@@ -186,7 +277,9 @@ void Session::SetUpMachine() {
   pc.files().addShortcut("C:\\DOCS\\Tool.lnk", "C:\\TOOLS\\TOOL.EXE");
   // Another program holds up to two Ctrl+Alt combinations.
   for (int held = in.ConsumeIntegralInRange(0, 2); held > 0; --held) {
-    pc.holdHotkey(MOD_ALT | MOD_CONTROL, in.ConsumeIntegralInRange<UINT>('A', 'Z'));
+    UINT key = in.ConsumeIntegralInRange<UINT>('A', 'Z');
+    pc.holdHotkey(MOD_ALT | MOD_CONTROL, key);
+    heldKeys.insert(key);
   }
   int second = in.ConsumeIntegralInRange(0, 86399);
   pc.clock().setLocalTime(second / 3600, second / 60 % 60, second % 60);
@@ -210,11 +303,11 @@ void Session::StoreValues() {
   for (const std::string& name : pc.registry().valueNames(HKEY_LOCAL_MACHINE, SettingsKey)) {
     storedAtStart[Upper(name)] = *pc.registry().get(HKEY_LOCAL_MACHINE, SettingsKey, name);
   }
+  stored = storedAtStart.empty() ? Stored::Defaults : Stored::Other;
 }
 
 void Session::StartFirstCopy() {
-  std::string line = in.ConsumeRandomLengthString(48);
-  line = line.substr(0, line.find('\0'));
+  std::string line = CommandLine(in);
   int exitsBefore = ExitsPerformed();
   copies.push_back(Copy{pc.start(line), {}});
   AllowStartupLetter(copies.back());
@@ -224,6 +317,7 @@ void Session::StartFirstCopy() {
   }
   // Start-up may perform one exit ("/n") or arm one timed exit; no more.
   CheckAll("start-up", true, exitsBefore);
+  if (Running(copies.back())) CheckHotkeyBack(copies.back().app);
 }
 
 // The letter that start-up took (stored or from the command line) may be registered whenever
@@ -235,6 +329,24 @@ void Session::AllowStartupLetter(Copy& copy) {
 }
 
 // ---- What is on screen ----
+
+bool Session::Armed(const App& app) {
+  if (!TimersOf(app, "_Z11OnExitTimerP6HWND__jmj").empty()) return true;
+  const Settings* s = RecordOf(app);
+  if (s == nullptr || s->TimerRunning == 0) return false;
+  for (const winsim::TimerInfo& timer : TimersOf(app, "_Z12OnWatchTimerP6HWND__jmj")) {
+    if (timer.id == s->TimerRunning) return true;
+  }
+  return false;
+}
+
+bool Session::HotkeyRegistered(const App& app) {
+  HWND main = MainWindowOf(app);
+  for (const Desktop::Hotkey& hotkey : pc.hotkeys()) {
+    if (main != nullptr && hotkey.owner == main) return true;
+  }
+  return false;
+}
 
 HWND Session::MainWindowOf(const App& app) {
   for (HWND window : app.windows()) {
@@ -381,6 +493,7 @@ void Session::MenuPick() {
                            [&](const winsim::MenuItemInfo* item) { return item->id == index; });
   index = byId != items.end() ? static_cast<std::size_t>(byId - items.begin()) : index % items.size();
   if (reachable[index]) {
+    pickedCommand = items[index]->id;
     pc.user().pick(items[index]->text);
     return;
   }
@@ -424,7 +537,9 @@ void Session::BoxAnswer() {
   const int buttons[] = {IDYES, IDNO, IDOK, IDCANCEL};
   if (choice < 4) {
     auto control = pc.dialogs().control(box->window, buttons[choice]);
-    if (control && control->enabled && control->visible) pc.user().answer(buttons[choice]);
+    if (!control || !control->enabled || !control->visible) return;
+    answeredNo = buttons[choice] == IDNO && box->text == ConfirmText;
+    pc.user().answer(buttons[choice]);
   } else if (choice == 4) {
     if (pc.foreground() == box->window) pc.user().key("escape");
   } else {
@@ -460,6 +575,7 @@ void Session::DialogType() {
   std::string text = in.ConsumeRandomLengthString(300);
   HWND dialog = FrontDialog();
   if (dialog == nullptr) return;
+  typedText = text;
   std::vector<int> edits;
   for (const winsim::ControlInfo& control : pc.dialogs().controls(dialog)) {
     if (control.className == "Edit" && control.enabled && control.visible) edits.push_back(control.id);
@@ -467,13 +583,18 @@ void Session::DialogType() {
   if (edits.empty()) return;
   int id = PickControl(edits, wanted);
   timedExitDialogStep = dialog == pc.dialogs().find(DLG_TIMEDEXIT);
-  if (dialog == pc.dialogs().find(DLG_HOTKEY) && !copies.empty()) {
-    // Each letter typed shows in the letter field, and Enter among them presses OK.
+  // Every letter typed is one the user gave: Enter among them may close this dialog and send the
+  // rest to the dialog below it, Set Hotkey's letter field among them, or to an accelerator that
+  // opens Set Hotkey.
+  if (!copies.empty()) {
     for (char ch : text) {
       if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) {
-        copies.front().allowedKeys.insert(static_cast<UINT>(ch & ~0x20));
+        copies[primary].allowedKeys.insert(static_cast<UINT>(ch & ~0x20));
       }
     }
+  }
+  if (dialog == pc.dialogs().find(DLG_HOTKEY) && !copies.empty()) {
+    // Enter among the letters presses OK.
     // Tab, space and Esc among them could move to, tick or cancel something else first.
     hotkeyOkPressed = text.find('\r') != std::string::npos &&
                       text.find_first_of("\t \x1b\n") == std::string::npos;
@@ -489,7 +610,7 @@ void Session::DialogType() {
 }
 
 void Session::DialogKey() {
-  const char* const keys[] = {"enter", "ctrl+enter", "escape", "tab", "space"};
+  const char* const keys[] = {"enter", "ctrl+enter", "escape", "tab", "space", "down", "up", "home", "end"};
   const char* key = keys[in.ConsumeIntegralInRange<std::size_t>(0, std::size(keys) - 1)];
   HWND dialog = FrontDialog();
   if (dialog == nullptr) return;
@@ -543,12 +664,184 @@ void Session::QueryEndSession() {
 }
 
 void Session::SecondCopy() {
-  std::string line = in.ConsumeRandomLengthString(48);
-  line = line.substr(0, line.find('\0'));
-  if (copies.size() >= 3) return;
+  std::string line = CommandLine(in);
+  if (secondCopies >= 2 || copies.size() >= MaxCopies) return;
+  ++secondCopies;
   copies.push_back(Copy{pc.start(line), {}});
   AllowStartupLetter(copies.back());
   if (Running(copies.back().app)) secondCopyResident = true;
+}
+
+void Session::StartProgram(const std::string& title) {
+  winsim::AppSpec spec;
+  spec.commandLine = "C:\\APPS\\PROGRAM" + std::to_string(others.size()) + ".EXE";
+  spec.windows = {winsim::AppWindow{"ProgramFrame", title, true, false}};
+  others.push_back(pc.apps().start(spec));
+}
+
+// Another program: one starts with a visible titled window, or a running one changes its title,
+// hides or shows its window, has it closed (and ends with it), ends, or crashes.
+void Session::OtherProgram() {
+  int action = in.ConsumeIntegralInRange(0, 6);
+  std::size_t which = in.ConsumeIntegral<std::uint8_t>();
+  std::size_t titleChoice = in.ConsumeIntegralInRange<std::size_t>(0, std::size(ProgramTitles));
+  std::string title = titleChoice < std::size(ProgramTitles) ? ProgramTitles[titleChoice]
+                                                              : in.ConsumeRandomLengthString(300);
+  title = title.substr(0, title.find('\0'));
+  std::vector<winsim::SimApp*> running;
+  for (winsim::SimApp& app : others) {
+    if (!app.ended()) running.push_back(&app);
+  }
+  if (action == 0 || running.empty()) {
+    if (others.size() < 6) StartProgram(title);
+    return;
+  }
+  winsim::SimApp& app = *running[which % running.size()];
+  HWND window = app.window(0);
+  switch (action) {
+    case 1: pc.apps().setTitle(window, title); break;
+    case 2: pc.apps().show(window, false); break;
+    case 3: pc.apps().show(window, true); break;
+    case 4: pc.post(window, WM_CLOSE); break;  // its only window: the program ends with it
+    case 5: pc.apps().end(app, 0); break;
+    default: pc.apps().end(app, 0xC0000005); break;  // a crash: the process ends with its windows
+  }
+}
+
+// An entry of a list in the dialog in front, clicked or double-clicked (keys move in it as well,
+// through the dialog keys).
+void Session::ListChoice() {
+  bool twice = in.ConsumeBool();
+  std::size_t wanted = in.ConsumeIntegral<std::uint8_t>();
+  HWND dialog = FrontDialog();
+  if (dialog == nullptr) return;
+  for (const winsim::ControlInfo& control : pc.dialogs().controls(dialog)) {
+    if (control.className != "ListBox" || !control.enabled || !control.visible) continue;
+    std::vector<std::string> items = pc.dialogs().items(dialog, control.id);
+    if (items.empty()) return;
+    const std::string& item = items[wanted % items.size()];
+    if (twice) {
+      pc.user().doubleChoose(dialog, control.id, item);
+    } else {
+      pc.user().choose(dialog, control.id, item);
+    }
+    return;
+  }
+}
+
+// The session's end from outside: WM_QUERYENDSESSION, then WM_ENDSESSION with TRUE (only when the
+// copy agreed) or FALSE. With TRUE the other programs end with the session, before or after the
+// copy is told, and time goes on until the machine is off: meanwhile no exit may start, neither
+// its question nor its programs (an exit already under way may go on).
+void Session::EndSession() {
+  bool ending = in.ConsumeBool();
+  bool othersFirst = in.ConsumeBool();
+  int secondsAfter = in.ConsumeIntegralInRange(0, 10);
+  const Copy* copy = First();
+  if (copy == nullptr || !Running(*copy)) return;
+  HWND main = MainWindowOf(copy->app);
+  if (main == nullptr) return;
+  ending = pc.send(main, WM_QUERYENDSESSION, 0, 0) != FALSE && ending;
+  if (!Running(*copy) || MainWindowOf(copy->app) != main) return;
+  // An exit already under way (its question, a box of its pre-steps or another box it opened up)
+  // may still go on.
+  std::set<HWND> open = BoxesOf(copy->app);
+  bool underWay = ExitStepsUp() || std::any_of(open.begin(), open.end(),
+                                               [&](HWND box) { return exitBoxes.count(box) > 0; });
+  int exitsBefore = ExitsPerformed();
+  std::size_t boxesBefore = pc.boxes().size();
+  std::size_t startsBefore = pc.files().starts().size();
+  auto endOthers = [&] {
+    for (winsim::SimApp& app : others) {
+      if (!app.ended()) pc.apps().end(app, 0);
+    }
+  };
+  if (ending && othersFirst) endOthers();
+  pc.send(main, WM_ENDSESSION, ending ? TRUE : FALSE, 0);
+  if (!ending) return;
+  sessionEnded = true;
+  if (!othersFirst) endOthers();
+  pc.clock().advance(std::chrono::seconds(secondsAfter));
+  if (underWay) return;
+  if (ExitsPerformed() != exitsBefore) Broken("an exit was performed after WM_ENDSESSION with TRUE", pc);
+  std::vector<winsim::Box> boxes = pc.boxes();
+  for (std::size_t at = boxesBefore; at < boxes.size(); ++at) {
+    if (boxes[at].text == ConfirmText) Broken("the exit's question was shown after WM_ENDSESSION with TRUE", pc);
+  }
+  if (pc.files().starts().size() != startsBefore) Broken("a program was started after WM_ENDSESSION with TRUE", pc);
+}
+
+// The copy ends (Exit Program from its menu, or the machine going off after the session's end) and
+// a new copy starts: with no options, with the command line of the shortcut the program saved, or
+// with a line of the input. It reads what was saved: a start with no options or the shortcut's
+// line is never refused for a state the program saved, and with no options it shows the settings
+// as they were saved.
+void Session::Restart() {
+  restartedAtExits = -1;
+  int how = in.ConsumeIntegralInRange(0, 2);
+  std::string line = how == 2 ? CommandLine(in) : "";
+  if (restarts >= 2 || copies.size() >= MaxCopies) return;
+  Copy& old = copies[primary];
+  for (int attempt = 0; attempt < 3 && Running(old); ++attempt) {
+    HWND main = MainWindowOf(old.app);
+    if (main == nullptr) {  // still starting, with a box up: it ends once the box is answered
+      CloseEverything();
+      continue;
+    }
+    if (sessionEnded) {
+      pc.post(main, WM_QUIT);  // the machine goes off: the copy's loop ends where it is
+      if (Running(old)) CloseEverything();
+      continue;
+    }
+    CloseEverything();
+    if (!Running(old)) break;
+    if (pc.tray().iconOf(old.app)) {
+      pc.tray().rightClick(old.app);
+      if (pc.openMenu()) pc.user().pick("Exit Program");
+    } else {
+      pc.post(main, WM_COMMAND, CMD_EXITPROGRAM);
+    }
+  }
+  if (Running(old)) {
+    if (!sessionEnded && MainWindowOf(old.app) != nullptr) Broken("Exit Program did not end the copy", pc);
+    return;
+  }
+  if (how == 1) {
+    std::vector<std::string> links = pc.shell().links();
+    std::optional<winsim::ShellLink> link = links.empty() ? std::nullopt : pc.shell().link(links.back());
+    if (!link) return;
+    line = link->arguments;
+  }
+  ++restarts;
+  sessionEnded = false;
+  exitsOwed = 0;
+  dueDuringQuestion = false;
+  int exitsBefore = ExitsPerformed();
+  restartedAtExits = exitsBefore;
+  std::size_t boxesBefore = pc.boxes().size();
+  copies.push_back(Copy{pc.start(line), {}});
+  primary = copies.size() - 1;
+  Copy& copy = copies[primary];
+  AllowStartupLetter(copy);
+  if (Running(copy)) {
+    for (HWND box : BoxesOf(copy.app)) exitBoxes.insert(box);
+  }
+  if (how == 2 || stored == Stored::Other) return;
+  std::vector<winsim::Box> boxes = pc.boxes();
+  for (std::size_t at = boxesBefore; at < boxes.size(); ++at) {
+    if (boxes[at].text != ConfirmText) {
+      Broken("the restart with \"" + line + "\" was refused for what the program saved: " + boxes[at].text, pc);
+    }
+  }
+  if (!Running(copy) && ExitsPerformed() == exitsBefore) {
+    Broken("the restart with \"" + line + "\" ended at once, for what the program saved", pc);
+  }
+  if (how == 0 && stored == Stored::Saved && Running(copy)) {
+    if (const Settings* s = RecordOf(copy.app)) {
+      std::string differs = SettingNotAsStored(*s, pc.registry());
+      if (!differs.empty()) Broken("the restart shows another " + differs + " than was saved", pc);
+    }
+  }
 }
 
 // What is on screen with the windows' handles: a box that is followed by one of the same text
@@ -636,7 +929,7 @@ void Session::NoteHotkeyDialog(bool& open, std::string& letter, bool& ticked) {
 // be registered, unless a timed exit is armed: a user told nothing would think it works.
 void Session::AfterHotkeyDialog(bool wasOpen, const std::string& letter, bool ticked) {
   if (copies.empty()) return;
-  Copy& copy = copies.front();
+  Copy& copy = copies[primary];
   auto take = [&copy](const std::string& text) {
     if (text.empty()) return;
     char ch = text[0];
@@ -651,13 +944,24 @@ void Session::AfterHotkeyDialog(bool wasOpen, const std::string& letter, bool ti
   take(now);
   if (!Running(copy.app)) return;
   // While a timed exit is armed OK takes the letter and leaves the hotkey released.
-  if (!wasOpen || open || !ticked || !hotkeyOkPressed || Armed(copy.app)) return;
+  if (!wasOpen || open || !hotkeyOkPressed) return;
+  // Pressed on its own, OK stored what the dialog showed: the tick, and a letter in upper case.
+  const Settings* s = RecordOf(copy.app);
+  bool plainLetter = letter.size() == 1 && ((letter[0] >= 'A' && letter[0] <= 'Z') ||
+                                            (letter[0] >= 'a' && letter[0] <= 'z'));
+  if (s != nullptr && !hotkeyOkTyped) {
+    if ((s->HotkeyFlag != 0) != ticked) Broken("OK closed the Set Hotkey dialog, but the hotkey's tick was not stored", pc);
+    if (ticked && plainLetter && static_cast<UINT>(static_cast<unsigned char>(s->HotKey[0])) !=
+                                     static_cast<UINT>(letter[0] & ~0x20)) {
+      Broken("OK closed the Set Hotkey dialog with the letter " + letter + ", but another letter is stored", pc);
+    }
+  }
+  if (!ticked || Armed(copy.app)) return;
   HWND main = MainWindowOf(copy.app);
   for (const Desktop::Hotkey& hotkey : pc.hotkeys()) {
     if (hotkey.owner != main) continue;
     // Pressed on its own (not typed after other keys), OK took the letter the field showed.
-    bool shown = !hotkeyOkTyped && letter.size() == 1 && ((letter[0] >= 'A' && letter[0] <= 'Z') ||
-                                                         (letter[0] >= 'a' && letter[0] <= 'z'));
+    bool shown = !hotkeyOkTyped && plainLetter;
     if (shown && hotkey.key != static_cast<UINT>(letter[0] & ~0x20)) {
       Broken("OK closed the Set Hotkey dialog with the letter " + letter +
                  ", but another letter is registered",
@@ -717,14 +1021,25 @@ void Session::CheckCopy(const Copy& copy) {
   // With two copies resident, one's end of the session reaches the other in the middle of its own
   // timer's end; the icon is checked while one copy runs.
   std::optional<winsim::TrayIcon> icon = pc.tray().iconOf(app);
+  // Armed, it shows "Timed Exit", or "Waiting for " and the title of the watched program; else the
+  // exit type's own icon and tip.
   if (icon && !secondCopyResident) {
-    bool showsArmed = icon->icon == "Icon_9" && icon->tip == "Timed Exit";
+    bool showsArmed = icon->icon == TimedExitIcon &&
+                      (icon->tip == TimedExitTip || icon->tip.rfind("Waiting for ", 0) == 0);
     if (showsArmed != armed) {
       Broken(armed ? "a timed exit is armed, but the icon does not show it"
                    : "the icon shows a timed exit, but none is armed",
              pc);
     }
+    const Settings* s = RecordOf(app);
+    const ExitTypeRow* row = s != nullptr ? FindExitType(s->ExitType) : nullptr;
+    if (!armed && row != nullptr && (icon->icon != row->iconResource || icon->tip != row->tip)) {
+      Broken(std::string("nothing is armed and the exit type is ") + row->tip + ", but the icon shows " +
+                 icon->icon + " \"" + icon->tip + "\"",
+             pc);
+    }
   }
+  CheckCountdown(app);
   if (ConfirmBoxes(app) > 1) Broken("two exit questions are up at once", pc);
   // A refusal of a timed exit shows once the exit is stopped: the box runs a loop, which would
   // let the exit timer fire while the user reads that it will not.
@@ -739,19 +1054,92 @@ void Session::CheckCopy(const Copy& copy) {
   CheckRecord(app);
 }
 
+// The open menu shows the record: the exit type ticked, the toggles ticked as their flags, the exit
+// types grey exactly while a timed exit is armed, Change Settings, About and Exit Program never grey.
+void Session::CheckMenu(const Copy& copy) {
+  std::optional<winsim::OpenMenu> menu = pc.openMenu();
+  const Settings* s = RecordOf(copy.app);
+  if (!menu || s == nullptr || menu->owner != MainWindowOf(copy.app)) return;
+  bool armed = Armed(copy.app);
+  const std::pair<UINT, LONG> toggles[] = {{CMD_SINGLECLICK, s->ClickFlag}, {CMD_FORCE, s->ForceFlag},
+                                           {CMD_EJECT, s->EjectFlag},     {CMD_BLOCK, s->BlockFlag},
+                                           {CMD_CONFIRM, s->ConfirmFlag}};
+  auto walk = [&](auto&& self, const std::vector<winsim::MenuItemInfo>& items, bool top) -> void {
+    for (const winsim::MenuItemInfo& item : items) {
+      self(self, item.items, false);
+      if (item.separator || item.id == 0) continue;
+      if (FindExitType(item.id) != nullptr) {
+        if (item.checked != (static_cast<LONG>(item.id) == s->ExitType)) {
+          Broken("the menu's tick on " + item.text + " is not the exit type chosen", pc);
+        }
+        if (top && item.grayed != armed) {
+          Broken("the menu's exit type " + item.text + (armed ? " is not grey while" : " is grey while no") +
+                     " timed exit is armed",
+                 pc);
+        }
+      }
+      for (const auto& [id, flag] : toggles) {
+        if (item.id == id && item.checked != (flag != 0)) Broken("the menu's tick on " + item.text + " is not its setting", pc);
+      }
+      if ((item.id == CMD_SETTINGS || item.id == CMD_ABOUT || item.id == CMD_EXITPROGRAM) && item.grayed) {
+        Broken("the menu's " + item.text + " is grey", pc);
+      }
+    }
+  };
+  walk(walk, menu->items, true);
+}
+
+// The countdown shows the whole seconds left until the exit timer fires ("mm:ss").
+void Session::CheckCountdown(const App& app) {
+  std::vector<winsim::TimerInfo> exitTimer = TimersOf(app, "_Z11OnExitTimerP6HWND__jmj");
+  if (exitTimer.empty()) return;
+  for (HWND dialog : pc.dialogs().open()) {
+    auto info = pc.window(dialog);
+    if (!Owns(app, dialog) || !info || !info->visible || !pc.dialogs().control(dialog, IDC_COUNTDOWN_TIME)) continue;
+    std::string shown = pc.dialogs().text(dialog, IDC_COUNTDOWN_TIME);
+    unsigned minutes = 0, seconds = 0;
+    if (std::sscanf(shown.c_str(), "%u:%u", &minutes, &seconds) != 2) Broken("the countdown shows " + shown, pc);
+    std::uint64_t now = pc.clock().now();
+    std::uint64_t left = exitTimer.front().dueMs > now ? exitTimer.front().dueMs - now : 0;
+    if (minutes * 60 + seconds != (left + 999) / 1000) {
+      Broken("the countdown shows " + shown + ", but the exit comes in " + std::to_string(left) + " ms", pc);
+    }
+  }
+}
+
+// Once an armed exit has ended, the hotkey that is on with a letter is registered again, unless
+// another program holds its combination.
+void Session::CheckHotkeyBack(const App& app) {
+  const Settings* s = RecordOf(app);
+  if (s == nullptr || Armed(app) || !s->HotkeyFlag || MainWindowOf(app) == nullptr) return;
+  UINT key = static_cast<unsigned char>(s->HotKey[0]);
+  if (key < 'A' || key > 'Z' || heldKeys.count(key)) return;
+  for (const Desktop::Hotkey& hotkey : pc.hotkeys()) {
+    if (hotkey.key == key && hotkey.owner != MainWindowOf(app)) return;  // another copy's
+  }
+  if (!HotkeyRegistered(app)) {
+    Broken(std::string("the hotkey is on with the letter ") + static_cast<char>(key) +
+               " and nothing is armed, but no hotkey is registered",
+           pc);
+  }
+}
+
 void Session::CheckRegistry() {
   int calls = pc.registry().callCount();
   if (calls == registryCallsChecked) return;  // nothing written since the last check
   registryCallsChecked = calls;
-  for (const std::string& name : pc.registry().valueNames(HKEY_LOCAL_MACHINE, SettingsKey)) {
+  std::vector<std::string> names = pc.registry().valueNames(HKEY_LOCAL_MACHINE, SettingsKey);
+  std::size_t written = 0;
+  for (const std::string& name : names) {
     std::optional<winsim::RegistryValue> value =
         pc.registry().get(HKEY_LOCAL_MACHINE, SettingsKey, name);
     if (!value) continue;
-    auto stored = storedAtStart.find(Upper(name));
-    if (stored != storedAtStart.end() && stored->second.type == value->type &&
-        stored->second.data == value->data) {
+    auto before = storedAtStart.find(Upper(name));
+    if (before != storedAtStart.end() && before->second.type == value->type &&
+        before->second.data == value->data) {
       continue;  // as it was stored before the start
     }
+    ++written;
     const StoredName* known = nullptr;
     for (const StoredName& each : StoredNames) {
       if (Upper(each.name) == Upper(name)) known = &each;
@@ -762,6 +1150,64 @@ void Session::CheckRegistry() {
       Broken("the value " + name + " is not of the program's type and length", pc);
     }
   }
+  if (std::getenv("SEQUENCE_TRACE") != nullptr) {
+    std::fprintf(stderr, "  registry: %zu values, %zu written by the program\n", names.size(), written);
+  }
+  if (names.empty()) {
+    stored = Stored::Defaults;
+  } else if (written > 0 && written == names.size()) {  // every value there is one the program wrote
+    stored = Stored::Saved;
+  } else if (written > 0) {
+    stored = Stored::Other;
+  }
+}
+
+// The stored settings of the record, by their value names.
+const std::pair<const char*, LONG Settings::*> NumberSettings[] = {
+    {"ExitType", &Settings::ExitType},   {"ForceFlag", &Settings::ForceFlag},
+    {"ClickFlag", &Settings::ClickFlag}, {"ConfirmFlag", &Settings::ConfirmFlag},
+    {"EjectFlag", &Settings::EjectFlag}, {"BlockFlag", &Settings::BlockFlag},
+    {"HotkeyFlag", &Settings::HotkeyFlag}, {"TimerFlag", &Settings::TimerFlag},
+    {"AtFlag", &Settings::AtFlag},       {"WarnFlag", &Settings::WarnFlag},
+    {"RunBeforeExit", &Settings::RunBeforeExit}};
+
+// The first stored value that the record does not show as stored (a number as its decimal text, a
+// text up to its NUL), or "". A value not stored keeps its default, which is not checked here.
+std::string SettingNotAsStored(const Settings& record, winsim::Registry& registry) {
+  auto storedText = [&](const char* name) -> std::optional<std::string> {
+    std::optional<winsim::RegistryValue> value = registry.get(HKEY_LOCAL_MACHINE, SettingsKey, name);
+    if (!value) return std::nullopt;
+    std::string text(value->data.begin(), value->data.end());
+    return text.substr(0, text.find('\0'));
+  };
+  for (const auto& [name, field] : NumberSettings) {
+    std::optional<std::string> text = storedText(name);
+    if (text && std::atol(text->c_str()) != record.*field) return name;
+  }
+  const std::pair<const char*, const char*> texts[] = {
+      {"HotKey", record.HotKey},         {"TimerValue", record.TimerValue},
+      {"AtValue", record.AtValue},       {"WarnValue", record.WarnValue},
+      {"WarningText", record.WarningText}, {"ProgramsToRun", record.ProgramsToRun}};
+  for (const auto& [name, field] : texts) {
+    std::optional<std::string> text = storedText(name);
+    if (text && *text != field) return name;
+  }
+  return "";
+}
+
+// The first stored setting in which two records differ, or "" (texts up to their end).
+std::string DifferentSetting(const Settings& a, const Settings& b) {
+  for (const auto& [name, field] : NumberSettings) {
+    if (a.*field != b.*field) return name;
+  }
+  auto same = [](const char* x, const char* y, std::size_t size) { return std::strncmp(x, y, size) == 0; };
+  if (!same(a.HotKey, b.HotKey, sizeof a.HotKey)) return "HotKey";
+  if (!same(a.TimerValue, b.TimerValue, sizeof a.TimerValue)) return "TimerValue";
+  if (!same(a.AtValue, b.AtValue, sizeof a.AtValue)) return "AtValue";
+  if (!same(a.WarnValue, b.WarnValue, sizeof a.WarnValue)) return "WarnValue";
+  if (!same(a.WarningText, b.WarningText, sizeof a.WarningText)) return "WarningText";
+  if (!same(a.ProgramsToRun, b.ProgramsToRun, sizeof a.ProgramsToRun)) return "ProgramsToRun";
+  return "";
 }
 
 // `mayExit`: the step may start an exit (a click, the hotkey, a Shift+click choice, start-up),
@@ -783,21 +1229,118 @@ void Session::CheckAll(const char* step, bool mayExit, int exitsBefore) {
   CheckRegistry();
 }
 
+Session::Before Session::Note() {
+  Before before;
+  const Copy* first = First();
+  if (first == nullptr || !Running(first->app)) return before;
+  const App& app = first->app;
+  before.running = true;
+  before.armed = Armed(app);
+  before.confirmUp = ConfirmBoxes(app) > 0;
+  before.exitStepsUp = ExitStepsUp();
+  HWND front = FrontDialog();
+  before.countdownInFront = front != nullptr && pc.dialogs().control(front, IDC_COUNTDOWN_ABORT).has_value();
+  if (HWND timed = pc.dialogs().find(DLG_TIMEDEXIT)) {
+    auto none = pc.dialogs().control(timed, IDC_TIMED_NONE);
+    before.noTimedExitTicked = none && none->checked == BST_CHECKED;
+  }
+  before.boxesShown = pc.boxes().size();
+  if (const Settings* s = RecordOf(app)) before.record = *s;
+  return before;
+}
+
+// What the step did is what the user asked for, and nothing else happened to an armed exit.
+void Session::CheckOutcome(const Before& before, Kind kind, int exits) {
+  const Copy* first = First();
+  if (first == nullptr || !Running(first->app) || !before.running || secondCopyResident) {
+    dueDuringQuestion = false;
+    return;
+  }
+  const App& app = first->app;
+  const Settings* s = RecordOf(app);
+  bool armed = Armed(app);
+  bool confirmUp = ConfirmBoxes(app) > 0;
+  bool newBox = pc.boxes().size() > before.boxesShown;
+  // A stored exit type outside the nine performs nothing, by design: no exit of it is owed.
+  bool exitType = s != nullptr && FindExitType(s->ExitType) != nullptr;
+  if (answeredNo && exits > 0 && !before.armed && !dueDuringQuestion) {
+    Broken("\"No\" to \"Are you sure you want to exit ?\" performed an exit", pc);
+  }
+  if (dueDuringQuestion && !confirmUp) {
+    if (exits == 0 && !armed && !newBox && exitType) {
+      Broken("an armed exit came due while another exit's question was up; that question has gone, "
+             "and the armed exit was neither performed, nor armed again, nor refused in a box",
+             pc);
+    }
+    dueDuringQuestion = false;
+  }
+  // An armed exit that its timer ends is performed, asked about or refused in a box.
+  if (kind == ClockStep && before.armed && !armed && exitType) {
+    if (before.confirmUp && confirmUp) {
+      dueDuringQuestion = exits == 0;
+    } else if (exits == 0 && !newBox && !confirmUp && !before.exitStepsUp && !ExitStepsUp()) {
+      Broken("an armed exit came due and was lost: no exit was performed, no question and no box shown", pc);
+    }
+  }
+  // Steps that neither click the icon, nor press the hotkey, nor move the clock, nor choose Abort
+  // or "No timed exit": an armed exit stays armed through them.
+  bool quiet = kind == DialogClickStep || kind == DialogTypeStep || kind == DialogKeyStep ||
+               kind == DialogCloseStep || kind == FileDialogStep || kind == TrayRightPressStep ||
+               kind == MenuDismissStep || kind == AcceleratorStep || kind == QueryEndStep;
+  if (before.armed && !armed && quiet && !before.countdownInFront && !before.noTimedExitTicked &&
+      typedText.find('\t') == std::string::npos) {
+    Broken("an armed exit was stopped by a step that is neither its timer, Abort, a click, the hotkey, "
+           "\"No timed exit\" nor the watched program's end",
+           pc);
+  }
+  if (before.armed && !armed) CheckHotkeyBack(app);
+  // A menu item picked changes its own setting and no other (a box it shows, "Screensaver cannot
+  // be forced", keeps the rest of it waiting).
+  if (pickedCommand != 0 && s != nullptr && !pc.openBox()) {
+    Settings expected = before.record;
+    bool known = true;
+    auto flip = [](LONG& flag) { flag = flag ? 0 : 1; };
+    if (FindExitType(pickedCommand) != nullptr) {
+      expected.ExitType = static_cast<LONG>(pickedCommand);
+      if (pickedCommand == TypeScreensaver) expected.ForceFlag = 0;
+    } else {
+      switch (pickedCommand) {
+        case CMD_SINGLECLICK: flip(expected.ClickFlag); break;
+        case CMD_EJECT: flip(expected.EjectFlag); break;
+        case CMD_BLOCK: flip(expected.BlockFlag); break;
+        case CMD_CONFIRM: flip(expected.ConfirmFlag); break;
+        case CMD_FORCE:
+          flip(expected.ForceFlag);
+          if (expected.ExitType == TypeScreensaver) expected.ForceFlag = 0;
+          break;
+        default: known = false; break;
+      }
+    }
+    if (exits > 0) expected.BlockFlag = 0;  // an exit performed (the Shift+click choice) lifts the block
+    std::string differs = known ? DifferentSetting(expected, *s) : "";
+    if (!differs.empty()) {
+      Broken("the menu item " + std::to_string(pickedCommand) + " picked did not change exactly its own setting: " +
+                 differs + " is " + std::to_string(differs == "ExitType" ? s->ExitType : 0),
+             pc);
+    }
+  }
+  CheckMenu(*first);
+}
+
 bool Session::Step() {
-  enum Kind {
-    TrayPressStep, TrayDoubleClickStep, TrayRightPressStep, TrayShiftPressStep, MenuPickStep,
-    MenuDismissStep, AcceleratorStep, HotkeyStep, BoxAnswerStep, DialogClickStep, DialogTypeStep,
-    DialogKeyStep, DialogCloseStep, FileDialogStep, ClockStep, PostCommandStep, QueryEndStep,
-    SecondCopyStep, CloseEverythingStep, KindCount
-  };
   static const char* const Names[] = {
       "a tray press", "a tray double click", "a tray right press", "a tray Shift+press",
       "a menu pick", "a menu dismissed", "a letter key", "a hotkey", "a box answer",
       "a dialog click", "typing", "a key in a dialog", "a dialog's close box", "the file dialog",
       "the clock", "another program's WM_COMMAND", "WM_QUERYENDSESSION", "a second copy",
-      "closing everything"};
+      "closing everything", "another program", "a list entry", "the session's end", "a restart"};
   if (in.remaining_bytes() == 0) return false;
   auto kind = static_cast<Kind>(in.ConsumeIntegralInRange<int>(0, KindCount - 1));
+  // After the session's end the machine goes off: what comes next is the next start.
+  if (sessionEnded) {
+    if (restarts >= 2) return false;
+    kind = RestartStep;
+  }
   const Copy* first = First();
   bool liveBefore = ExitPending();
   bool exitStepsUp = ExitStepsUp();
@@ -817,6 +1360,10 @@ bool Session::Step() {
   hotkeyOkPressed = false;
   hotkeyOkTyped = false;
   timedExitDialogStep = false;
+  pickedCommand = 0;
+  answeredNo = false;
+  typedText.clear();
+  Before before = Note();
   // An open menu takes every click and key: doing anything else means first clicking outside it,
   // which closes it, and neither the clock nor another program runs its loop meanwhile.
   bool menuStep = kind == TrayPressStep || kind == TrayDoubleClickStep || kind == TrayRightPressStep ||
@@ -841,6 +1388,16 @@ bool Session::Step() {
     case ClockStep: ClockAdvance(); break;
     case PostCommandStep: PostCommand(); break;
     case QueryEndStep: QueryEndSession(); break;
+    case ProgramStep: OtherProgram(); break;
+    case ListStep: ListChoice(); break;
+    case EndSessionStep: EndSession(); break;
+    case RestartStep:
+      // What closing the old copy performed was owed to it; the new copy's start-up may perform
+      // one exit of its own ("/n").
+      Restart();
+      if (restartedAtExits >= 0) exitsBefore = restartedAtExits;
+      trigger = true;
+      break;
     case SecondCopyStep:
       // What the new copy performs is its own ("/n"): it does not count for the first one.
       SecondCopy();
@@ -879,7 +1436,9 @@ bool Session::Step() {
   // OK there with the time of day now arms an exit that comes at once.
   bool armedNow = first != nullptr && Running(first->app) && Armed(first->app);
   bool mayExit = trigger || (armedNow && !armedBefore) || timedExitDialogStep;
-  CheckAll(Names[kind], mayExit && !exitStepsUp, exitsBefore);
+  // A restart's new copy owes its own start-up's exit, whatever the old one was doing.
+  CheckAll(Names[kind], (mayExit && !exitStepsUp) || kind == RestartStep, exitsBefore);
+  CheckOutcome(before, kind, ExitsPerformed() - exitsBefore);
   return true;
 }
 
@@ -892,7 +1451,7 @@ void Session::Run() {
   for (int step = 0; step < 64 && !pc.session().end() && !secondCopyResident; ++step) {
     if (!Step()) break;
   }
-  if (pc.session().end()) return;
+  if (pc.session().end() || sessionEnded) return;
   CloseEverything();
   CheckAll("closing everything", false, ExitsPerformed());
   // The main loop runs again: a right press on the icon opens the menu.
@@ -910,6 +1469,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   winsim::SetProgram(HALTIX_PROGRAM_MODULE, HALTIX_RES_PATH);
   winsim::KeepProgramModules(true);
   winsim::OnFailure([](const std::string& failure) { g_failures.push_back(failure); });
+  {
+    Desktop pc;
+    pc.start("/?");
+    g_options = sequence_reach::OptionsOfList(pc.screen());
+  }
+  if (g_options.empty()) {
+    std::fprintf(stderr, "the program's \"/?\" list named no option\n");
+    std::exit(1);
+  }
+  if (std::getenv("SEQUENCE_TRACE") != nullptr) {
+    for (const std::string& option : g_options) std::fprintf(stderr, "option %s\n", option.c_str());
+  }
+  g_failures.clear();
   return 0;
 }
 

@@ -10,19 +10,24 @@ import os
 import sys
 
 STEPS = ["press", "double", "right", "shift", "pick", "dismiss", "letter", "hotkey", "box",
-         "click", "type", "key", "close", "file", "clock", "post", "query", "copy", "closeall"]
+         "click", "type", "key", "close", "file", "clock", "post", "query", "copy", "closeall",
+         "program", "list", "endsession", "restart"]
 NAMES = ["ForceFlag", "ClickFlag", "ConfirmFlag", "EjectFlag", "ExitType", "TimerFlag",
          "TimerValue", "AtFlag", "AtValue", "WarnFlag", "WarnValue", "BlockFlag", "HotkeyFlag",
          "HotKey", "RunBeforeExit", "ProgramsToRun", "WarningText"]
 LETTERS = "UBRDLCSPFMNHIEAXTOubrdlcspfmnhieaxtoQqZz"
 BOX = {"yes": 0, "no": 1, "ok": 2, "cancel": 3, "escape": 4, "closebox": 5}
-KEYS = {"enter": 0, "ctrl+enter": 1, "escape": 2, "tab": 3, "space": 4}
+KEYS = {"enter": 0, "ctrl+enter": 1, "escape": 2, "tab": 3, "space": 4, "down": 5, "up": 6, "home": 7,
+        "end": 8}
+PROGRAM = {"start": 0, "retitle": 1, "hide": 2, "show": 3, "close": 4, "end": 5, "crash": 6}
+TITLES = ["Render - Studio", "Untitled - Notes", "long", "helper", "Studio"]
+RESTART = {"plain": 0, "shortcut": 1, "line": 2}
 BROWSE = {"tool": 0, "blanks": 1, "document": 2, "shortcut": 3, "folder": 4, "long": 5}
 
 # Menu commands and dialog controls (the program's resource ids).
 CMD = {"shutdown": 10, "screensaver": 80, "restartshell": 90, "singleclick": 100, "about": 120,
        "exitprogram": 130, "force": 140, "hotkey": 160, "timedexit": 170, "runbefore": 180,
-       "block": 190, "confirm": 210, "settings": 230, "standby": 60}
+       "block": 190, "shortcut": 200, "confirm": 210, "settings": 230, "standby": 60, "watch": 280}
 IDOK, IDCANCEL = 1, 2
 
 
@@ -90,6 +95,26 @@ def session(steps, line="", stored=(), held=(), time=9 * 3600):
             data.number(args[0], 2)
         elif kind == "copy":
             data.text(args[0])
+        elif kind == "program":  # action, which running program, title (one of TITLES or a text)
+            data.number(PROGRAM[args[0]])
+            data.number(args[1] if len(args) > 1 else 0)
+            title = args[2] if len(args) > 2 else TITLES[0]
+            if title in TITLES:
+                data.number(TITLES.index(title))
+            else:
+                data.number(len(TITLES))
+                data.text(title)
+        elif kind == "list":  # clicked once or twice, the entry's place
+            data.number(1 if args[0] == "double" else 0)
+            data.number(args[1] if len(args) > 1 else 0)
+        elif kind == "endsession":  # ending, the other programs told first, seconds after
+            data.number(1 if args[0] else 0)
+            data.number(1 if len(args) > 1 and args[1] else 0)
+            data.number(args[2] if len(args) > 2 else 0)
+        elif kind == "restart":
+            data.number(RESTART[args[0]])
+            if args[0] == "line":
+                data.text(args[1])
     return data.bytes()
 
 
@@ -101,6 +126,9 @@ SESSIONS = {
     # A clock-time exit with a countdown, armed at start, and one aborted from the countdown.
     "clock_countdown": session([("clock", 60), ("clock", 30), ("click", 113), ("press",), ("clock", 120)],
                                line="/a:120200 /w:30 /x:s", time=NOON),
+    # A timed exit armed with the hotkey on, its countdown aborted, then armed again by the hotkey.
+    "countdown_hotkey": session([("clock", 60), ("clock", 30), ("click", 113), ("hotkey", "registered"),
+                                 ("clock", 20), ("press",)], line="/a:120200 /w:30 /x:s /h:j", time=NOON),
     # A timeout set in the Timed Exit dialog, armed by a click and by the hotkey.
     "timeout_dialog": session([("right",), ("pick", "timedexit"), ("click", 102),
                                ("type", 107, "20", "replace"), ("click", 105),
@@ -144,6 +172,29 @@ SESSIONS = {
                        ("type", 216, "now", "append"), ("key", "enter"), ("close",)],
                       stored=[("ConfirmFlag", "1"), ("ExitType", "80"), ("HotkeyFlag", "1"),
                               ("HotKey", "J"), ("TimerFlag", "1"), ("WarnFlag", "1")]),
+    # Other programs watched: one chosen by a double click ends and the exit follows; another
+    # chosen by keys is retitled and hidden, and the watch is stopped by a click.
+    "watch": session([("program", "start", 0, "Render - Studio"), ("program", "start", 0, "Untitled - Notes"),
+                      ("right",), ("pick", "watch"), ("list", "double", 0), ("program", "end", 0),
+                      ("clock", 2), ("program", "start", 0, "long"), ("right",), ("pick", "watch"),
+                      ("key", "down"), ("key", "enter"), ("program", "retitle", 0, "helper"),
+                      ("program", "hide", 0), ("clock", 3), ("press",), ("program", "crash", 0)],
+                     line="/x:s"),
+    # The session's end while a timed exit is armed: refused once, then ended, the timer's time
+    # passing before the machine is off, and started again.
+    "session_end": session([("press",), ("endsession", False), ("program", "start"),
+                            ("endsession", True, False, 10), ("restart", "plain"), ("press",), ("box", "no")],
+                           line="/t:8 /x:s /f:c"),
+    # A watch with a warning from the command line, saved, then a plain start that reads it.
+    "save_watch_warning": session([("program", "start", 0, "Render - Studio"),
+                                   ("restart", "line", "/z /x:s /p:studio /w:5"), ("right",), ("pick", "settings"),
+                                   ("click", 263), ("click", IDOK), ("box", "ok"), ("restart", "plain")],
+                                  line="/x:s"),
+    # Settings saved and a shortcut made, then read by the copies started next.
+    "restart_saved": session([("right",), ("pick", "settings"), ("click", 263), ("click", IDOK), ("box", "ok"),
+                              ("restart", "plain"), ("right",), ("pick", "shortcut"), ("click", IDOK),
+                              ("restart", "shortcut"), ("restart", "line", "/x:s /p:notes")],
+                             line="/f:c /h:k /e:b /c"),
     # The About box and the Shortcut dialog, closed by Esc and the close box.
     "about_shortcut": session([("right",), ("pick", "about"), ("key", "escape"), ("right",),
                                ("pick", 200), ("close",), ("closeall",)], line="/x:s"),

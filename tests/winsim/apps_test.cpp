@@ -1,6 +1,9 @@
 // Other applications: their windows in the enumeration, process ids and handles, sends with a
 // time limit, waits and termination, each as Windows 98 has them on the virtual clock.
+#include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "machine_test.h"
 #include "winsim/machine.h"
@@ -413,4 +416,48 @@ TEST_F(Apps, HandlesAreCountedSoALeakShows) {
   EXPECT_FALSE(closedTwice);
   EXPECT_EQ(pc.apps().openHandles(), 1);
   EXPECT_EQ(pc.apps().openHandles(probe), 1);
+}
+
+// An application retitles, hides and shows its own window: other programs see each change, and a
+// change to a window that is no running application's fails the test.
+TEST_F(Apps, AnApplicationRetitlesHidesAndShowsItsWindow) {
+  Desktop pc;
+  auto editor = pc.apps().start(TwoWindowApp());
+  HWND frame = editor.window(0);
+  struct Seen {
+    std::string title;
+    BOOL visible = FALSE;
+    bool listed = false;
+  };
+  auto look = [&] {
+    Seen seen;
+    pc.startProbe([&] {
+      char title[64] = {};
+      GetWindowTextA(frame, title, sizeof title);
+      seen.title = title;
+      seen.visible = IsWindowVisible(frame);
+      std::vector<HWND> all = EnumerateAll();
+      seen.listed = std::count(all.begin(), all.end(), frame) == 1;
+      return 0;
+    });
+    return seen;
+  };
+  pc.apps().setTitle(frame, "Report.txt - Editor");
+  Seen retitled = look();
+  EXPECT_EQ(retitled.title, "Report.txt - Editor");
+  EXPECT_TRUE(retitled.visible);
+  pc.apps().show(frame, false);
+  Seen hidden = look();
+  EXPECT_FALSE(hidden.visible);
+  EXPECT_TRUE(hidden.listed);  // a hidden window still exists
+  EXPECT_EQ(hidden.title, "Report.txt - Editor");
+  pc.apps().show(frame, true);
+  EXPECT_TRUE(look().visible);
+
+  pc.apps().end(editor);
+  std::vector<std::string> failures = machine_test::FailuresOf([&] {
+    pc.apps().setTitle(frame, "gone");
+    pc.apps().show(frame, true);
+  });
+  EXPECT_EQ(failures.size(), 2u);
 }

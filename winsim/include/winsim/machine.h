@@ -59,6 +59,11 @@ class Apps {
   void hang(HWND window);
   // The application ends now, as when it quits or crashes: its windows go with it, unasked.
   void end(const SimApp& app, UINT exitCode = 0);
+  // The application gives one of its windows a new title, as its own SetWindowText does (a
+  // document opened, a job's progress); other programs read it with GetWindowText from now on.
+  void setTitle(HWND window, const std::string& title);
+  // The application shows or hides one of its windows, as its own ShowWindow does.
+  void show(HWND window, bool visible);
   // The process id of a program copy (GetCurrentProcessId in that copy).
   DWORD pidOf(const App& app) const;
   // Kernel handles (processes, threads, files, devices) opened by programs and not yet closed.

@@ -89,6 +89,30 @@ void Apps::hang(HWND handle) {
 
 void Apps::end(const SimApp& app, UINT exitCode) { EndSimulated(AppOf(app.process), exitCode, false); }
 
+namespace {
+
+// A top-level window of a running simulated application, or null after a failure.
+Window* OwnWindowOfSimulated(HWND handle, const char* step) {
+  Window* window = FindWindowObject(handle);
+  if (window == nullptr || !window->owner->simulated || window->owner->ended || window->parent != nullptr) {
+    Fail(std::string(step) + ": not a window of a running simulated application");
+    return nullptr;
+  }
+  return window;
+}
+
+}  // namespace
+
+void Apps::setTitle(HWND handle, const std::string& title) {
+  if (Window* window = OwnWindowOfSimulated(handle, "setTitle")) window->title = title;
+}
+
+void Apps::show(HWND handle, bool visible) {
+  Window* window = OwnWindowOfSimulated(handle, "show");
+  if (window == nullptr) return;
+  window->style = visible ? (window->style | WS_VISIBLE) : (window->style & ~static_cast<DWORD>(WS_VISIBLE));
+}
+
 DWORD Apps::pidOf(const App& app) const { return static_cast<DWORD>(app.process->pid); }
 
 int Apps::openHandles() const { return static_cast<int>(KernelHandles().size()); }
