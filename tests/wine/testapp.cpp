@@ -6,6 +6,8 @@
 //   testapp hang [TITLE]         a top-level window whose thread stops taking messages (Sleep(INFINITE))
 //   testapp shell FILE           a stand-in shell: a window of class "Progman" that, when its message loop
 //                                ends on WM_QUIT, appends "<ms> QUIT" to FILE and ends with code 0
+//   testapp taskbar TITLE        a stand-in taskbar: a visible window of class "Shell_TrayWnd" titled TITLE,
+//                                until WM_CLOSE (Wine's own taskbar is not among the windows EnumWindows gives)
 //   testapp sleep SECONDS        no window; ends with code 0 after SECONDS
 //   testapp clock                prints "ticks=<GetTickCount> wall_ms=<ms since 1970, UTC>" read together, to
 //                                put the relay trace's timestamps (the tick count) on the wall clock
@@ -88,6 +90,18 @@ int shell(const char* file) {
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
     record("QUIT");
+    return 0;
+}
+
+LRESULT CALLBACK endsOnCloseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int taskbar(const char* title) {
+    if (!makeWindow("Shell_TrayWnd", endsOnCloseProc, title)) return 2;
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
     return 0;
 }
 
@@ -197,7 +211,7 @@ int watch(int argc, char** argv) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: testapp answer FILE [TITLE] | hang [TITLE] | shell FILE | sleep SECONDS | clock | watch MODE ARGS... | form TITLE\n");
+    std::fprintf(stderr, "usage: testapp answer FILE [TITLE] | hang [TITLE] | shell FILE | taskbar TITLE | sleep SECONDS | clock | watch MODE ARGS... | form TITLE\n");
     return 2;
 }
 
@@ -209,6 +223,7 @@ int main(int argc, char** argv) {
     const char* mode = argv[1];
     if (std::strcmp(mode, "answer") == 0 && argc >= 3) return answer(argv[2], argc > 3 ? argv[3] : "answering test application");
     if (std::strcmp(mode, "shell") == 0 && argc >= 3) return shell(argv[2]);
+    if (std::strcmp(mode, "taskbar") == 0 && argc >= 3) return taskbar(argv[2]);
     if (std::strcmp(mode, "hang") == 0) return hang(argc > 2 ? argv[2] : "hung test application");
     if (std::strcmp(mode, "sleep") == 0 && argc >= 3) {
         Sleep(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 0)) * 1000);

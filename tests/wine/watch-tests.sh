@@ -45,6 +45,24 @@ other_start() {
 }
 other_running() { kill -0 "$other_launcher" 2>/dev/null; }
 
+# stand_in_start MODE TITLE: a stand-in of the shell's own windows (testapp shell, a visible
+# "Progman" titled "Program Manager"; testapp taskbar TITLE, a visible "Shell_TrayWnd"), as Windows 98
+# shows them: under Wine the desktop's Progman is hidden and its taskbar is not among the windows
+# EnumWindows gives, so without these the list could not show that the program leaves them out.
+stand_in_start() {
+    local out=$work/stand-in-$1.out
+    rm -f "$out"
+    WINEDEBUG=-all wine_bounded "$WINE_PROGRAM_SECONDS" wine "$testapp" "$1" "$2" </dev/null >"$out" 2>/dev/null &
+    wine_poll 15 grep -q '^ready' "$out" 2>/dev/null
+    stand_in_window=$(tr -d '\r' <"$out" | grep -m1 '^ready' | sed -E 's/.*hwnd=(0x[0-9a-f]+).*/\1/')
+}
+
+# The process handles the program opened, and those of them it closed, one a line, in order.
+opened_handles() { program_returns "$1" OpenProcess | ret_value; }
+closed_opened_handles() {
+    program_calls "$1" CloseHandle | call_args | grep -xF -f <(opened_handles "$1"; echo none)
+}
+
 open_watch_dialog() {
     drive click "$icon_x" "$icon_y" 1 right >/dev/null
     drive wait-menu 5000 >/dev/null
@@ -75,24 +93,46 @@ dialog_gone() { [ -n "$(field gone "$(drive wait-gone '#32770' 3000 "$1")")" ] &
 
 trace=$work/dialog.trace
 name="dialog"
+other_start brief "Brief - Note"
+brief_window=$other_window brief_launcher=$other_launcher
 other_start report "Report - Writer"
 report_window=$other_window
 other_launcher_report=$other_launcher
 other_start studio "Render - Studio"
 program_start "$trace" "$exe" /z /x:s
+stand_in_start shell "$(wine_path -w "$work/stand-in-shell.log")"
+shell_window=$stand_in_window
+stand_in_start taskbar "Taskbar"
+taskbar_window=$stand_in_window
 dialog=$(open_watch_dialog)
 expect "$name: opens with the caption \"Exit when a program ends\"" 1 "$([ -n "$dialog" ] && echo 1 || echo 0)"
 entries=$(drive list-items "$dialog" 291)
 expect "$name: lists the test application's window" 1 "$(grep -cx 'item=Render - Studio' <<<"$entries")"
-expect "$name: lists none of the program's own windows" 0 "$(grep -c '^item=Haltix95$' <<<"$entries")"
-expect "$name: lists neither the desktop nor the taskbar" 0 "$(grep -cE '^item=(Program Manager|)$' <<<"$entries")"
+expect "$name: lists neither the desktop nor the taskbar, both visible and titled" "1 1 0" \
+    "$([ -n "$shell_window" ] && echo 1 || echo 0) $([ -n "$taskbar_window" ] && echo 1 || echo 0) $(grep -cxE 'item=(Program Manager|Taskbar)' <<<"$entries")"
 expect "$name: nothing chosen at first" -1 "$(field selected "$entries")"
+drive post "$shell_window" 0x12 0 0 >/dev/null  # its loop ends on WM_QUIT
+drive post "$taskbar_window" 0x10 0 0 >/dev/null
 drive click-control "$dialog" 1 >/dev/null
 box=$(drive wait-box 5000)
 expect "$name: OK with nothing chosen asks for a program" "Please choose a program from the list|exclamation" \
     "$(field text "$box")|$(field icon "$box")"
 drive press-box OK >/dev/null
 sleep 0.3
+# A window closed while the dialog is open is refused, and the list is read again, now while the
+# program's own dialog is up, visible and titled.
+drive post "$brief_window" 0x10 0 0 >/dev/null
+wine_poll 10 test "$(kill -0 "$brief_launcher" 2>/dev/null && echo 1 || echo 0)" = 0
+drive choose "$dialog" 291 "Brief - Note" >/dev/null
+drive click-control "$dialog" 1 >/dev/null
+box=$(drive wait-box 5000)
+expect "$name: a title whose window has gone is refused" 1 \
+    "$(grep -cxE 'This window has been closed|This program has already ended' <<<"$(field text "$box")")"
+drive press-box OK >/dev/null
+sleep 0.3
+entries=$(drive list-items "$dialog" 291)
+expect "$name: read again, the list holds neither the gone title nor the program's own dialog" "0 0 1" \
+    "$(grep -cx 'item=Brief - Note' <<<"$entries") $(grep -cxE 'item=(Exit when a program ends|Haltix95)' <<<"$entries") $(grep -cx 'item=Render - Studio' <<<"$entries")"
 expect "$name: the dialog stays after that box" open "$([ -n "$(field hwnd "$(drive wait-dialog "Exit when a program ends" 0)")" ] && echo open || echo gone)"
 drive choose "$dialog" 291 "Render - Studio" >/dev/null
 sleep 0.5
@@ -117,7 +157,8 @@ expect "$name: the test application has ended" 0 "$(other_running && echo 1 || e
 expect_soon "$name: the exit follows within the second" 3 1 screensaver_starts "$trace"
 sleep 1
 expect "$name: the exit type's icon is back" "add Screensaver,modify Waiting for Render - Studio,modify Screensaver" "$(tray_told "$trace")"
-expect "$name: the process handle is closed" 1 "$(program_calls "$trace" CloseHandle | grep -c .)"
+expect "$name: the watched process's handle is closed, once" "1 $(opened_handles "$trace" | paste -sd,)" \
+    "$(opened_handles "$trace" | grep -c .) $(closed_opened_handles "$trace" | paste -sd,)"
 n=$(grep -c . <<<"$(watch_looks "$trace")")
 sleep 2
 expect "$name: no look after the end" "$n" "$(grep -c . <<<"$(watch_looks "$trace")")"
@@ -136,7 +177,8 @@ expect "$name: the tray shows the new watch" "modify Waiting for Report - Writer
 drive click "$icon_x" "$icon_y" >/dev/null
 sleep 1.5
 expect "$name: a click on the icon stops it" "modify Screensaver" "$(tray_told "$trace" | awk -F, '{ print $(NF) }')"
-expect "$name: both process handles are closed" 2 "$(program_calls "$trace" CloseHandle | grep -c .)"
+expect "$name: both watched processes' handles are closed, each once" "2 $(opened_handles "$trace" | paste -sd,)" \
+    "$(opened_handles "$trace" | grep -c .) $(closed_opened_handles "$trace" | paste -sd,)"
 expect "$name: the watched program runs on, and no exit came" "1 1" \
     "$(kill -0 "$other_launcher_report" 2>/dev/null && echo 1 || echo 0) $(screensaver_starts "$trace")"
 program_stop "$name"
