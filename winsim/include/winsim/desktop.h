@@ -3,10 +3,10 @@
 // Contract
 // - A Desktop is one fresh session: its own registry, clock, windows, tray and hotkeys. Only one
 //   Desktop exists at a time.
-// - start() runs a fresh copy of the program (its own zeroed globals, as a new process) on a thread of
-//   its own. Program and test never run at once: the test thread waits while a program runs, and a
-//   program runs only until it waits for something the test provides (a message, the user's answer
-//   in a box, time). Every call below returns with every program stopped at such a point.
+// - start() runs a fresh copy of the program (its own zeroed globals, as a new process) as a fiber of
+//   its own on the test's thread. Program and test never run at once: the test waits while a program
+//   runs, and a program runs only until it waits for something the test provides (a message, the
+//   user's answer in a box, time). Every call below returns with every program stopped at such a point.
 // - "Now" is the virtual clock: it moves only through clock().advance(); waits that would never end
 //   move it by their time-out.
 // - Everything the programs do to the platform is kept: boxes, beeps, tray icons, registry values,
