@@ -179,6 +179,7 @@ class Session {
 
   // ---- Set-up ----
   void SetUpMachine();
+  void SetUpExtras(const winsim::AppSpec& quick);
   void StoreValues();
   void StartFirstCopy();
   void AllowStartupLetter(Copy& copy);
@@ -283,6 +284,44 @@ void Session::SetUpMachine() {
   }
   int second = in.ConsumeIntegralInRange(0, 86399);
   pc.clock().setLocalTime(second / 3600, second / 60 % 60, second % 60);
+  SetUpExtras(quick);
+}
+
+// What a user's machine may have besides, one bit of the input each: the shell's keys the
+// program's registry options write to, drives to eject, a file at the long Browse path, a program
+// that answers too slowly when forced closed, and the faults a machine can make on the program's
+// calls (COMDLG32 missing or without its dialog, the shell's link object failing, the registry
+// refusing the program's key, a timer refused once).
+void Session::SetUpExtras(const winsim::AppSpec& quick) {
+  auto extras = in.ConsumeIntegral<std::uint16_t>();
+  auto has = [extras](int bit) { return (extras >> bit & 1) != 0; };
+  if (has(0)) {
+    pc.registry().createKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
+  }
+  if (has(1)) {
+    pc.registry().createKey(HKEY_CURRENT_USER,
+                            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer");
+  }
+  if (has(2)) pc.drives().add('D', winsim::DriveKind::CdRom, has(3));
+  if (has(4)) pc.drives().add('E', winsim::DriveKind::Removable, has(3));
+  if (has(5)) pc.files().addProgram(BrowsePaths[std::size(BrowsePaths) - 1], quick);
+  if (has(6)) {
+    // No visible window and no title: the watch's list never shows it; each message takes it
+    // longer than the forced close waits for an answer.
+    winsim::AppSpec slow;
+    slow.commandLine = "C:\\APPS\\SLOW.EXE";
+    slow.windows = {winsim::AppWindow{"SlowFrame", "", false, false}};
+    slow.answerTime = std::chrono::milliseconds(2000);
+    others.push_back(pc.apps().start(slow));
+  }
+  if (has(7)) pc.faults().fail("LoadLibraryA").onlyFor("COMDLG32.DLL");
+  if (has(8)) pc.faults().fail("GetProcAddress").onlyFor("GetOpenFileNameA");
+  if (has(9)) pc.faults().fail("CoCreateInstance");
+  if (has(10)) pc.faults().fail("IShellLinkA::QueryInterface");
+  if (has(11)) pc.faults().fail("IPersistFile::Save");
+  if (has(12)) pc.faults().fail("SHGetSpecialFolderLocation");
+  if (has(13)) pc.faults().fail("RegCreateKeyExA").onlyFor(SettingsKey);
+  if (has(14)) pc.faults().fail("SetTimer").fromCall(in.ConsumeIntegralInRange(1, 8)).times(1);
 }
 
 void Session::StoreValues() {
