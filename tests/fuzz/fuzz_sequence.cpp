@@ -59,6 +59,10 @@ const char* const BrowsePaths[] = {
     "C:\\DOCS\\A Very Long Folder Name For Documents\\Another Long Folder Name Inside It\\"
     "Yet Another Folder With A Long Name\\And One More Folder Name To Pass The Limit\\"
     "The Last Folder Before The File\\a program with a long name.exe",
+    // A program path of 199 characters with blanks: in quotes it passes what a slot holds.
+    "C:\\DOCS\\A Very Long Folder Name For Documents\\Another Long Folder Name Inside It\\"
+    "Yet Another Folder With A Long Name\\And One More Folder Name\\The Last Folder\\"
+    "a tool whose name is so long for this.exe",
 };
 
 // Letters of the accelerators and a few others, in both cases.
@@ -291,7 +295,7 @@ void Session::SetUpMachine() {
 // program's registry options write to, drives to eject, a file at the long Browse path, a program
 // that answers too slowly when forced closed, and the faults a machine can make on the program's
 // calls (COMDLG32 missing or without its dialog, the shell's link object failing, the registry
-// refusing the program's key, a timer refused once).
+// refusing the program's key, a timer refused once, no short form of a path).
 void Session::SetUpExtras(const winsim::AppSpec& quick) {
   auto extras = in.ConsumeIntegral<std::uint16_t>();
   auto has = [extras](int bit) { return (extras >> bit & 1) != 0; };
@@ -304,7 +308,10 @@ void Session::SetUpExtras(const winsim::AppSpec& quick) {
   }
   if (has(2)) pc.drives().add('D', winsim::DriveKind::CdRom, has(3));
   if (has(4)) pc.drives().add('E', winsim::DriveKind::Removable, has(3));
-  if (has(5)) pc.files().addProgram(BrowsePaths[std::size(BrowsePaths) - 1], quick);
+  if (has(5)) {  // the two long paths
+    pc.files().addProgram(BrowsePaths[std::size(BrowsePaths) - 2], quick);
+    pc.files().addProgram(BrowsePaths[std::size(BrowsePaths) - 1], quick);
+  }
   if (has(6)) {
     // No visible window and no title: the watch's list never shows it; each message takes it
     // longer than the forced close waits for an answer.
@@ -322,6 +329,7 @@ void Session::SetUpExtras(const winsim::AppSpec& quick) {
   if (has(12)) pc.faults().fail("SHGetSpecialFolderLocation");
   if (has(13)) pc.faults().fail("RegCreateKeyExA").onlyFor(SettingsKey);
   if (has(14)) pc.faults().fail("SetTimer").fromCall(in.ConsumeIntegralInRange(1, 8)).times(1);
+  if (has(15)) pc.faults().fail("GetShortPathNameA");
 }
 
 void Session::StoreValues() {
