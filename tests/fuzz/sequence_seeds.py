@@ -248,9 +248,9 @@ SESSIONS = {
     "watch_warning_abort": session([("program", "start", 0, "Render - Studio"),
                                     ("restart", "line", "/n /z /x:s /p:studio /w:5"), ("program", "end", 0),
                                     ("clock", 2), ("click", 113), ("clock", 2), ("clock", 2)]),
-    # A program to run before the exit typed that is not on the disk: it cannot be started.
+    # A program to run before the exit typed that is not on the disk (".exe": started, not opened).
     "run_missing": session([("right",), ("pick", "runbefore"), ("click", 214),
-                            ("type", 204, "C:\\TOOLS\\GONE.EXE", "replace"), ("click", IDOK), ("box", "ok"),
+                            ("type", 204, "C:\\TOOLS\\gone.exe", "replace"), ("click", IDOK), ("box", "ok"),
                             ("press",), ("clock", 5)], line="/x:s"),
     # The About box and the Shortcut dialog, closed by Esc and the close box.
     "about_shortcut": session([("right",), ("pick", "about"), ("key", "escape"), ("right",),
