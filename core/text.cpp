@@ -86,12 +86,6 @@ void FormatDecimal(char* field, unsigned size, LONG value) {
   CopyText(field, size, text);
 }
 
-void CopyBytes(void* target, const void* source, unsigned count) {
-  auto* to = static_cast<volatile unsigned char*>(target);
-  auto* from = static_cast<const unsigned char*>(source);
-  for (unsigned i = 0; i < count; ++i) to[i] = from[i];
-}
-
 void ZeroBytes(void* target, unsigned count) {
   auto* to = static_cast<volatile unsigned char*>(target);
   for (unsigned i = 0; i < count; ++i) to[i] = 0;

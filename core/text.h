@@ -32,6 +32,5 @@ LONG ParseDecimal(const char* text);
 // Signed radix-10 text of `value`, cut to the field.
 void FormatDecimal(char* field, unsigned size, LONG value);
 
-// Bytes copied without the C runtime.
-void CopyBytes(void* target, const void* source, unsigned count);
+// Bytes zeroed without the C runtime.
 void ZeroBytes(void* target, unsigned count);

@@ -4,8 +4,8 @@
     coverage.py LINES.lcov UNCOVERED.txt check|--update
 
 Prints the lines per file, per folder and in all, then every stretch of lines no input reaches with
-its reason. check: fails when such a line is not in the list or is listed without a reason, and
-names listed stretches that an input reaches now. --update: rewrites the list from the counts; a
+its reason. check: fails when such a line is not in the list or is listed without a reason, or
+when the lines reached are below the goal, and names listed stretches that an input reaches now. --update: rewrites the list from the counts; a
 stretch keeps the reasons of the listed stretches of its file that it overlaps, a new one gets
 NO_REASON, which the check refuses until someone writes why.
 
@@ -163,6 +163,8 @@ def main():
             print(f"lines listed in {path} without a reason (in these stretches): {' '.join(unexplained)}")
         print("reach them (a seed in tests/fuzz/sequence_seeds.py, a step of the fuzzer), or list each with"
               f" its reason in {path} (bash tests/fuzz/merge-corpus.sh rewrites the stretches)")
+        sys.exit(1)
+    if reached < GOAL:
         sys.exit(1)
 
 

@@ -6,9 +6,10 @@
 # the kept corpus (tests/fuzz/corpus/<name>) and the seeds (tests/fuzz/seeds/<name>), without
 # fuzzing, each process writing its own counts; merges them and counts the lines of the program's
 # folders only (app core exit settings timer tray: neither winsim nor the tests). Prints the lines
-# per file, per folder and in all, and every line no input reaches with its reason; fails when a
-# line no input reaches is not in the list, or is listed without a reason. --update rewrites the
-# list from this measurement instead, keeping the reasons of the lines still listed.
+# per file, per folder and in all, and every line no input reaches with its reason; fails below the
+# goal (98% of the lines), when a line no input reaches is not in the list, or is listed without a
+# reason. --update rewrites the list from this measurement instead, keeping the reasons of the
+# lines still listed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:?coverage build folder}

@@ -59,6 +59,10 @@ const char* const BrowsePaths[] = {
     "C:\\DOCS\\A Very Long Folder Name For Documents\\Another Long Folder Name Inside It\\"
     "Yet Another Folder With A Long Name\\And One More Folder Name To Pass The Limit\\"
     "The Last Folder Before The File\\a program with a long name.exe",
+    // A program path of 199 characters with blanks: in quotes it passes what a slot holds.
+    "C:\\DOCS\\A Very Long Folder Name For Documents\\Another Long Folder Name Inside It\\"
+    "Yet Another Folder With A Long Name\\And One More Folder Name\\The Last Folder\\"
+    "a tool whose name is so long for this.exe",
 };
 
 // Letters of the accelerators and a few others, in both cases.
@@ -179,6 +183,7 @@ class Session {
 
   // ---- Set-up ----
   void SetUpMachine();
+  void SetUpExtras(const winsim::AppSpec& quick);
   void StoreValues();
   void StartFirstCopy();
   void AllowStartupLetter(Copy& copy);
@@ -283,6 +288,48 @@ void Session::SetUpMachine() {
   }
   int second = in.ConsumeIntegralInRange(0, 86399);
   pc.clock().setLocalTime(second / 3600, second / 60 % 60, second % 60);
+  SetUpExtras(quick);
+}
+
+// What a user's machine may have besides, one bit of the input each: the shell's keys the
+// program's registry options write to, drives to eject, a file at the long Browse path, a program
+// that answers too slowly when forced closed, and the faults a machine can make on the program's
+// calls (COMDLG32 missing or without its dialog, the shell's link object failing, the registry
+// refusing the program's key, a timer refused once, no short form of a path).
+void Session::SetUpExtras(const winsim::AppSpec& quick) {
+  auto extras = in.ConsumeIntegral<std::uint16_t>();
+  auto has = [extras](int bit) { return (extras >> bit & 1) != 0; };
+  if (has(0)) {
+    pc.registry().createKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
+  }
+  if (has(1)) {
+    pc.registry().createKey(HKEY_CURRENT_USER,
+                            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer");
+  }
+  if (has(2)) pc.drives().add('D', winsim::DriveKind::CdRom, has(3));
+  if (has(4)) pc.drives().add('E', winsim::DriveKind::Removable, has(3));
+  if (has(5)) {  // the two long paths
+    pc.files().addProgram(BrowsePaths[std::size(BrowsePaths) - 2], quick);
+    pc.files().addProgram(BrowsePaths[std::size(BrowsePaths) - 1], quick);
+  }
+  if (has(6)) {
+    // No visible window and no title: the watch's list never shows it; each message takes it
+    // longer than the forced close waits for an answer.
+    winsim::AppSpec slow;
+    slow.commandLine = "C:\\APPS\\SLOW.EXE";
+    slow.windows = {winsim::AppWindow{"SlowFrame", "", false, false}};
+    slow.answerTime = std::chrono::milliseconds(2000);
+    others.push_back(pc.apps().start(slow));
+  }
+  if (has(7)) pc.faults().fail("LoadLibraryA").onlyFor("COMDLG32.DLL");
+  if (has(8)) pc.faults().fail("GetProcAddress").onlyFor("GetOpenFileNameA");
+  if (has(9)) pc.faults().fail("CoCreateInstance");
+  if (has(10)) pc.faults().fail("IShellLinkA::QueryInterface");
+  if (has(11)) pc.faults().fail("IPersistFile::Save");
+  if (has(12)) pc.faults().fail("SHGetSpecialFolderLocation");
+  if (has(13)) pc.faults().fail("RegCreateKeyExA").onlyFor(SettingsKey);
+  if (has(14)) pc.faults().fail("SetTimer").fromCall(in.ConsumeIntegralInRange(1, 8)).times(1);
+  if (has(15)) pc.faults().fail("GetShortPathNameA");
 }
 
 void Session::StoreValues() {

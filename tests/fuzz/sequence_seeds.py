@@ -22,7 +22,7 @@ KEYS = {"enter": 0, "ctrl+enter": 1, "escape": 2, "tab": 3, "space": 4, "down": 
 PROGRAM = {"start": 0, "retitle": 1, "hide": 2, "show": 3, "close": 4, "end": 5, "crash": 6}
 TITLES = ["Render - Studio", "Untitled - Notes", "long", "helper", "Studio"]
 RESTART = {"plain": 0, "shortcut": 1, "line": 2}
-BROWSE = {"tool": 0, "blanks": 1, "document": 2, "shortcut": 3, "folder": 4, "long": 5}
+BROWSE = {"tool": 0, "blanks": 1, "document": 2, "shortcut": 3, "folder": 4, "long": 5, "long_blank": 6}
 
 # Menu commands and dialog controls (the program's resource ids).
 CMD = {"shutdown": 10, "screensaver": 80, "restartshell": 90, "singleclick": 100, "about": 120,
@@ -49,12 +49,22 @@ class Input:
         return bytes(self.front) + bytes(reversed(self.back))
 
 
-def session(steps, line="", stored=(), held=(), time=9 * 3600):
+# What the machine has besides (bits of the set-up, as fuzz_sequence.cpp's SetUpExtras reads them).
+EXTRAS = {"run_key": 0, "policies_key": 1, "cdrom": 2, "media": 3, "removable": 4, "long_file": 5,
+          "slow_program": 6, "no_comdlg": 7, "no_dialog_export": 8, "no_link": 9, "no_persist": 10,
+          "no_save": 11, "no_folder": 12, "no_key": 13, "timer_refused": 14,
+          "no_short_path": 15}
+
+
+def session(steps, line="", stored=(), held=(), time=9 * 3600, extras=(), timer_call=1):
     data = Input()
     data.number(len(held))
     for letter in held:
         data.number(ord(letter) - ord("A"))
     data.number(time, 3)
+    data.number(sum(1 << EXTRAS[name] for name in extras), 2)
+    if "timer_refused" in extras:
+        data.number(timer_call - 1)  # the SetTimer call that fails, from 1
     data.number(len(stored))
     for name, value in stored:
         data.number(NAMES.index(name))
@@ -195,6 +205,53 @@ SESSIONS = {
                               ("restart", "plain"), ("right",), ("pick", "shortcut"), ("click", IDOK),
                               ("restart", "shortcut"), ("restart", "line", "/x:s /p:notes")],
                              line="/f:c /h:k /e:b /c"),
+    # The machine's own keys: autorun and the Start menu's entries set, then cleared again.
+    "registry_keys": session([("right",), ("pick", "settings"), ("click", 265), ("click", 271),
+                              ("click", 272), ("click", IDOK), ("box", "ok"), ("restart", "plain"),
+                              ("right",), ("pick", "settings"), ("click", 265), ("click", 271),
+                              ("click", 272), ("click", IDOK), ("box", "ok")],
+                             line="/x:s", extras=("run_key", "policies_key")),
+    # The program's key refused: the save's outcome told.
+    "key_refused": session([("right",), ("pick", "settings"), ("click", 263), ("click", IDOK),
+                            ("box", "ok")], line="/x:s", extras=("no_key",)),
+    # A forced exit that ejects the media and ends a program too slow to answer.
+    "eject_force": session([("press",), ("box", "yes"), ("clock", 5)], line="/x:s",
+                           stored=[("EjectFlag", "1"), ("ForceFlag", "1")],
+                           extras=("cdrom", "media", "removable", "slow_program")),
+    # Browse with no file dialog to show, and a long path that names a file.
+    "no_file_dialog": session([("right",), ("pick", "runbefore"), ("click", 214), ("click", 199),
+                               ("box", "ok"), ("click", IDOK)], line="/x:s", extras=("no_comdlg",)),
+    "no_dialog_export": session([("right",), ("pick", "runbefore"), ("click", 214), ("click", 199),
+                                 ("box", "ok"), ("click", IDOK)], line="/x:s", extras=("no_dialog_export",)),
+    "long_file": session([("right",), ("pick", "runbefore"), ("click", 214), ("click", 199),
+                          ("file", "long"), ("box", "ok"), ("click", 201), ("file", "long"), ("box", "ok"),
+                          ("click", IDOK)], line="/x:s", extras=("long_file",)),
+    "long_blank_file": session([("right",), ("pick", "runbefore"), ("click", 214), ("click", 199),
+                                ("file", "long_blank"), ("box", "ok"), ("click", IDOK)], line="/x:s",
+                               extras=("long_file",)),
+    "no_short_path": session([("right",), ("pick", "runbefore"), ("click", 214), ("click", 199),
+                              ("file", "long_blank"), ("box", "ok"), ("click", 201), ("file", "long"),
+                              ("box", "ok"), ("click", IDOK)], line="/x:s", extras=("long_file", "no_short_path")),
+    # The shortcut not made: no link object, no IPersistFile, no save, no folder.
+    **{f"shortcut_{fault}": session([("right",), ("pick", "shortcut"), ("click", IDOK), ("box", "ok")],
+                                    line="/x:s", extras=(fault,))
+       for fault in ("no_link", "no_persist", "no_save", "no_folder")},
+    # A timer refused: the timed exit at start, and the watch of a program.
+    "timer_refused": session([("press",)], line="/t:20 /x:s", extras=("timer_refused",)),
+    "watch_timer_refused": session([("program", "start", 0, "Render - Studio"), ("right",), ("pick", "watch"),
+                                    ("list", "double", 0), ("box", "ok")], line="/x:s",
+                                   extras=("timer_refused",), timer_call=2),
+    # A watch with a warning: the program ends, the countdown runs out; and one aborted with "/n".
+    "watch_warning_ends": session([("program", "start", 0, "Render - Studio"),
+                                   ("restart", "line", "/z /x:s /p:studio /w:5"), ("program", "end", 0),
+                                   ("clock", 2), ("clock", 3), ("clock", 3), ("clock", 5)]),
+    "watch_warning_abort": session([("program", "start", 0, "Render - Studio"),
+                                    ("restart", "line", "/n /z /x:s /p:studio /w:5"), ("program", "end", 0),
+                                    ("clock", 2), ("click", 113), ("clock", 2), ("clock", 2)]),
+    # A program to run before the exit typed that is not on the disk (".exe": started, not opened).
+    "run_missing": session([("right",), ("pick", "runbefore"), ("click", 214),
+                            ("type", 204, "C:\\TOOLS\\gone.exe", "replace"), ("click", IDOK), ("box", "ok"),
+                            ("press",), ("clock", 5)], line="/x:s"),
     # The About box and the Shortcut dialog, closed by Esc and the close box.
     "about_shortcut": session([("right",), ("pick", "about"), ("key", "escape"), ("right",),
                                ("pick", 200), ("close",), ("closeall",)], line="/x:s"),

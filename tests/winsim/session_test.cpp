@@ -102,6 +102,33 @@ TEST_F(Session, ARefusalStopsTheEndAndTellsThoseAlreadyAsked) {
   EXPECT_FALSE(before.ended() || refuser.ended() || after.ended());
 }
 
+// A window that closes itself while it refuses: the refusal still names its program.
+static LRESULT CALLBACK RefusesAndCloses(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_QUERYENDSESSION) return DefWindowProcA(window, message, wParam, lParam);
+  DestroyWindow(window);
+  return FALSE;
+}
+
+TEST_F(Session, AWindowGoneWhileItRefusesStillNamesItsProgram) {
+  Desktop pc;
+  HWND window = nullptr;
+  BOOL result = TRUE;
+  auto probe = pc.startProbe([&] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RefusesAndCloses;
+    wc.lpszClassName = "Closing";
+    RegisterClassA(&wc);
+    window = CreateWindowExA(0, "Closing", "closing", 0, 0, 0, 0, 0, nullptr, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+    result = ExitWindowsEx(EWX_SHUTDOWN, 0);
+    return 0;
+  });
+  EXPECT_FALSE(result);
+  EXPECT_FALSE(pc.session().end());
+  EXPECT_EQ(pc.session().exitRequests().at(0).vetoedBy, window);
+  EXPECT_EQ(pc.session().exitRequests().at(0).vetoingPid, pc.apps().pidOf(probe));
+}
+
 TEST_F(Session, AProgramCopysWindowIsAskedInItsOwnThreadAndCanRefuse) {
   Desktop pc;
   HWND other = nullptr;

@@ -226,12 +226,14 @@ BOOL WINAPI ExitWindowsEx(UINT flags, DWORD reserved) {
   if ((flags & EWX_FORCE) == 0) {
     std::vector<HWND> agreed;
     for (HWND window : TopLevelWindows()) {
+      // The owner is read before the question: the window may be gone once it has answered.
+      ProcessState* owner = OwnerOf(window);
       std::optional<LRESULT> answer = AskDuringEnd(window, WM_QUERYENDSESSION, 0, lParam);
       if (!answer) continue;
       if (*answer == FALSE) {
         ExitRequest& request = m.exitRequests[record];
         request.vetoedBy = window;
-        request.vetoingPid = static_cast<DWORD>(OwnerOf(window)->pid);
+        request.vetoingPid = static_cast<DWORD>(owner->pid);
         // Those already asked learn that the session goes on.
         for (HWND asked : agreed) AskDuringEnd(asked, WM_ENDSESSION, FALSE, lParam);
         return FALSE;
