@@ -518,7 +518,8 @@ TEST(ForcedClose, AnsweringHungAndSlowApplications) {
 
   AppSpec secondHung;
   secondHung.commandLine = "C:\\APPS\\TWO.EXE";
-  secondHung.windows = {AppWindow{"TwoA", "A", true}, AppWindow{"TwoB", "B", true, true}};
+  // Made last, A lies in front of the hung B, and the walk takes windows front first.
+  secondHung.windows = {AppWindow{"TwoB", "B", true, true}, AppWindow{"TwoA", "A", true}};
   auto two = pc.apps().start(secondHung);
 
   StartVetoingApp(pc);
@@ -532,7 +533,7 @@ TEST(ForcedClose, AnsweringHungAndSlowApplications) {
   EXPECT_TRUE(frozen.terminated());
   EXPECT_EQ(frozen.exitCode(), 0u);
   EXPECT_TRUE(two.terminated());
-  EXPECT_EQ(WalkEndSessions(two), 1);  // the answering first window got it; the second timed out
+  EXPECT_EQ(WalkEndSessions(two), 1);  // the answering window in front got it; the hung one timed out
   EXPECT_EQ(pc.apps().openHandles(app), 0);
   // Our own window was never sent the end of the session by the walk.
   char ownWindow[32];

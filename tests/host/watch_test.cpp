@@ -81,9 +81,10 @@ TEST(WatchDialog, ListsTheTitledVisibleWindowsOfOtherPrograms) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(pc.window(dialog)->title, "Exit when a program ends");
   EXPECT_EQ(pc.window(dialog)->owner, pc.findWindow("Haltix95", "Haltix95"));
-  // Neither the desktop ("Program Manager") nor the taskbar, in the order the system lists them.
+  // Neither the desktop ("Program Manager") nor the taskbar, in the order the system lists them:
+  // the z-order, the window in front (the one started last) first.
   EXPECT_EQ(pc.dialogs().items(dialog, IDC_WATCH_LIST),
-            (std::vector<std::string>{"Render - Studio", "Untitled - Notepad"}));
+            (std::vector<std::string>{"Untitled - Notepad", "Render - Studio"}));
   EXPECT_EQ(pc.dialogs().selection(dialog, IDC_WATCH_LIST), -1);
   std::vector<std::string> controls;
   for (const auto& control : pc.dialogs().controls(dialog)) {
@@ -494,7 +495,7 @@ TEST(WatchOption, FindsTheFirstTitleThatContainsTheText) {
   } cases[] = {
       {"/z /p:notepad", "Waiting for Untitled - Notepad"},
       {"/z /P:NOTEPAD", "Waiting for Untitled - Notepad"},      // any case
-      {"/z /p:untitled", "Waiting for Untitled - Paint"},       // the first in the system's order
+      {"/z /p:untitled", "Waiting for Untitled - Notepad"},     // the first in z-order: in front
       {"/z /p:read/write /e:b", "Waiting for Read/Write Test"},  // "/w" inside the title is no option
       {"/z /pnotepad", "Waiting for Untitled - Notepad"},       // the colon may be left out
       {"/z /n /p:notepad", "(no icon)"},

@@ -54,7 +54,7 @@ class Apps : public testing::Test {
 
 }  // namespace
 
-TEST_F(Apps, EnumWindowsListsEveryTopLevelWindowInCreationOrder) {
+TEST_F(Apps, EnumWindowsListsEveryTopLevelWindowInZOrderFrontFirst) {
   Desktop pc;
   auto editor = pc.apps().start(TwoWindowApp());
   auto gone = pc.apps().start(AppSpec{});
@@ -72,11 +72,32 @@ TEST_F(Apps, EnumWindowsListsEveryTopLevelWindowInCreationOrder) {
     return 0;
   });
   (void)probe;
-  std::vector<HWND> expected = {shell->window(0), shell->window(1), editor.window(0),
-                                editor.window(1), gone.window(), own};
+  // Front first: each new window comes up in front of those before it.
+  std::vector<HWND> expected = {own, gone.window(), editor.window(1), editor.window(0),
+                                shell->window(1), shell->window(0)};
   EXPECT_EQ(listed, expected);  // hidden windows included, the desktop window left out
   EXPECT_TRUE(result);
   EXPECT_FALSE(gone.ended());
+}
+
+// A window brought to the front by its program leads the list from then on.
+TEST_F(Apps, EnumWindowsFollowsAWindowBroughtToTheFront) {
+  Desktop pc;
+  auto editor = pc.apps().start(TwoWindowApp());
+  HWND own = nullptr;
+  std::vector<HWND> before, after;
+  pc.startProbe([&] {
+    own = MakeRecordingWindow();
+    before = EnumerateAll();
+    SetForegroundWindow(editor.window(0));
+    after = EnumerateAll();
+    return 0;
+  });
+  ASSERT_GE(before.size(), 2u);
+  EXPECT_EQ(before[0], own);
+  ASSERT_GE(after.size(), 2u);
+  EXPECT_EQ(after[0], editor.window(0));
+  EXPECT_EQ(after[1], own);
 }
 
 TEST_F(Apps, EnumWindowsStopsWhenTheCallbackSaysSoAndSkipsEndedApplications) {

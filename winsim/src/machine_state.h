@@ -87,8 +87,10 @@ BOOL PostToSimulated(Window* window, UINT message, WPARAM wParam, LPARAM lParam)
 // Sends to any window, as SendMessageTimeoutA would: false when the window did not answer in time.
 bool SendWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
                 bool abortIfHung, LRESULT* result);
-// Top-level windows of every process in enumeration order (creation order), the desktop excluded.
+// Top-level windows of every process in creation order, the desktop excluded.
 std::vector<HWND> TopLevelWindows();
+// The same in z-order, the frontmost first: the order EnumWindows gives them.
+std::vector<HWND> TopLevelWindowsFrontFirst();
 HANDLE NewKernelHandle(KernelObject object);
 KernelObject* FindKernelObject(HANDLE handle);
 // Kernel handles held by programs and not yet closed.

@@ -305,6 +305,15 @@ std::vector<HWND> TopLevelWindows() {
   return list;
 }
 
+std::vector<HWND> TopLevelWindowsFrontFirst() {
+  std::vector<HWND> live = TopLevelWindows();
+  std::vector<HWND> list;
+  for (HWND handle : ZOrder()) {
+    if (std::find(live.begin(), live.end(), handle) != live.end()) list.push_back(handle);
+  }
+  return list;
+}
+
 HANDLE NewKernelHandle(KernelObject object) {
   HANDLE handle = NewHandle();
   A().handles[handle] = std::move(object);
@@ -330,7 +339,7 @@ extern "C" {
 BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM value) {
   Log("EnumWindows", {Hex(static_cast<std::uintptr_t>(value))});
   // The list is taken first: a window destroyed during the walk is still handed to the callback.
-  for (HWND window : TopLevelWindows()) {
+  for (HWND window : TopLevelWindowsFrontFirst()) {
     if (!callback(window, value)) return FALSE;
   }
   return TRUE;

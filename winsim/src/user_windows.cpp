@@ -131,6 +131,9 @@ const std::map<HWND, std::unique_ptr<Window>>& AllWindows() { return W().windows
 
 Window* AddWindow(std::unique_ptr<Window> window) {
   Window* raw = window.get();
+  // Another application's window comes up in front, as a new window does; the desktop lies
+  // behind every window and is in no z-order.
+  if (IsTopLevel(raw) && raw->className != "#32769") BringToFront(raw->handle);
   W().windows[raw->handle] = std::move(window);
   return raw;
 }
