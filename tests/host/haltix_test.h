@@ -95,6 +95,18 @@ inline std::map<std::string, std::string> SavedSettings(winsim::Desktop& pc,
   return saved;
 }
 
+// The copy ended with Exit Program and a new one started with no options, as a user starts it
+// again: the new copy must come up running, with no box.
+inline winsim::App RestartedPlain(winsim::Desktop& pc, const winsim::App& app) {
+  pc.tray().rightClick(app);
+  pc.user().pick("E&xit Program");
+  EXPECT_TRUE(app.ended());
+  winsim::App next = pc.start("");
+  EXPECT_FALSE(pc.openBox()) << pc.screen();
+  EXPECT_FALSE(next.ended());
+  return next;
+}
+
 // The letter and the tick that the copy's Set Hotkey dialog shows on opening, as "Q on" or
 // "X off"; the dialog is cancelled, which keeps the hotkey as it is.
 inline std::string HotkeyShown(winsim::Desktop& pc, const winsim::App& app) {

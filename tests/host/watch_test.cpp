@@ -674,12 +674,6 @@ TEST(WatchOption, ASaveWhileWatchingWithAWarningLetsTheNextStartIn) {
   EXPECT_EQ(saved["WarnValue"], "5");
   EXPECT_EQ(saved["TimerFlag"], "0");
   EXPECT_EQ(saved["AtFlag"], "0");
-  pc.tray().rightClick(app);
-  pc.user().pick("E&xit Program");
-  ASSERT_TRUE(app.ended());
-
-  auto next = pc.start("");
-  EXPECT_FALSE(pc.openBox()) << pc.screen();
-  EXPECT_FALSE(next.ended());
+  auto next = RestartedPlain(pc, app);
   EXPECT_EQ(TipOf(pc, next), "Screensaver");
 }
