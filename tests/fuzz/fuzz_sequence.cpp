@@ -227,6 +227,7 @@ class Session {
   void DialogType();
   void DialogKey();
   void DialogClose();
+  void NoteTypedLetters(const std::string& text);
   void FileDialog();
   void ClockAdvance();
   void PostCommand();
@@ -630,16 +631,7 @@ void Session::DialogType() {
   if (edits.empty()) return;
   int id = PickControl(edits, wanted);
   timedExitDialogStep = dialog == pc.dialogs().find(DLG_TIMEDEXIT);
-  // Every letter typed is one the user gave: Enter among them may close this dialog and send the
-  // rest to the dialog below it, Set Hotkey's letter field among them, or to an accelerator that
-  // opens Set Hotkey.
-  if (!copies.empty()) {
-    for (char ch : text) {
-      if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) {
-        copies[primary].allowedKeys.insert(static_cast<UINT>(ch & ~0x20));
-      }
-    }
-  }
+  NoteTypedLetters(text);
   if (dialog == pc.dialogs().find(DLG_HOTKEY) && !copies.empty()) {
     // Enter among the letters presses OK.
     // Tab, space and Esc among them could move to, tick or cancel something else first.
@@ -676,6 +668,18 @@ void Session::DialogClose() {
   if (info && (info->style & WS_SYSMENU)) pc.user().closeBox(dialog);
 }
 
+// Every letter typed is one the user gave: Enter among them may close the dialog typed into and
+// send the rest to the dialog below it, Set Hotkey's letter field among them, or to an accelerator
+// that opens Set Hotkey. So it is for a path typed into the file dialog too.
+void Session::NoteTypedLetters(const std::string& text) {
+  if (copies.empty()) return;
+  for (char ch : text) {
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) {
+      copies[primary].allowedKeys.insert(static_cast<UINT>(ch & ~0x20));
+    }
+  }
+}
+
 void Session::FileDialog() {
   int choice = in.ConsumeIntegralInRange<int>(0, static_cast<int>(std::size(BrowsePaths)) + 1);
   std::string path = choice == static_cast<int>(std::size(BrowsePaths))
@@ -688,6 +692,7 @@ void Session::FileDialog() {
     pc.user().press("Cancel");
     return;
   }
+  NoteTypedLetters(path);
   pc.user().fill(dialog, winsim::file_dialog::NameEdit, path);
   if (FrontDialog() == dialog) pc.user().press("Open");
 }
