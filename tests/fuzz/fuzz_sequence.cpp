@@ -725,10 +725,10 @@ void Session::SecondCopy() {
 }
 
 void Session::StartProgram(const std::string& title) {
-  winsim::AppSpec spec;
-  spec.commandLine = "C:\\APPS\\PROGRAM" + std::to_string(others.size()) + ".EXE";
-  spec.windows = {winsim::AppWindow{"ProgramFrame", title, true, false}};
-  others.push_back(pc.apps().start(spec));
+  winsim::AppSpec behaviour;
+  behaviour.commandLine = "C:\\APPS\\PROGRAM" + std::to_string(others.size()) + ".EXE";
+  behaviour.windows = {winsim::AppWindow{"ProgramFrame", title, true, false}};
+  others.push_back(pc.apps().start(behaviour));
 }
 
 // Another program: one starts with a visible titled window, or a running one changes its title,

@@ -53,6 +53,10 @@ wine_sleep_until() {
     return 0
 }
 
+# wine_nothing_happens_for SECONDS: lets SECONDS pass, for a check that something does not happen in
+# them (an exit, a box, a second look); a wait for something that should happen polls instead.
+wine_nothing_happens_for() { sleep "$1"; }
+
 # wine_has_output COMMAND...: succeeds when COMMAND prints something (for wine_poll).
 wine_has_output() { [ -n "$("$@")" ]; }
 

@@ -209,10 +209,10 @@ shell_box=$(drive wait-box 8000)
 expect "$name: a box of the shell's is up, no question" 1 \
     "$([ -n "$(field hwnd "$shell_box")" ] && [ "$(field caption "$shell_box")" != Confirm ] && echo 1 || echo 0)"
 drive click "$icon_x" "$icon_y" >/dev/null
-sleep 1
+wine_nothing_happens_for 1  # the click while the box is up arms nothing
 drive press-box OK >/dev/null
 expect_soon "$name: the exit follows the box" 3 1 screensaver_starts
-sleep 5
+wine_nothing_happens_for 5  # past the 3 s of a timed exit the click could have armed
 # A second exit would run the programs again, and the shell's box would be up once more.
 expect "$name: no second exit after the timeout, no second box" "1 none" \
     "$(screensaver_starts) $([ -n "$(field hwnd "$(drive wait-box 0)")" ] && echo box || echo none)"

@@ -122,14 +122,15 @@ sleep 0.3
 # A window closed while the dialog is open is refused, and the list is read again, now while the
 # program's own dialog is up, visible and titled.
 drive post "$brief_window" 0x10 0 0 >/dev/null
-wine_poll 10 test "$(kill -0 "$brief_launcher" 2>/dev/null && echo 1 || echo 0)" = 0
+wine_poll 10 eval '! kill -0 "$brief_launcher" 2>/dev/null'
 drive choose "$dialog" 291 "Brief - Note" >/dev/null
 drive click-control "$dialog" 1 >/dev/null
 box=$(drive wait-box 5000)
 expect "$name: a title whose window has gone is refused" 1 \
     "$(grep -cxE 'This window has been closed|This program has already ended' <<<"$(field text "$box")")"
 drive press-box OK >/dev/null
-sleep 0.3
+gone_title_listed() { grep -qx 'item=Brief - Note' <<<"$(drive list-items "$dialog" 291)"; }
+wine_poll 5 eval '! gone_title_listed'
 entries=$(drive list-items "$dialog" 291)
 expect "$name: read again, the list holds neither the gone title nor the program's own dialog" "0 0 1" \
     "$(grep -cx 'item=Brief - Note' <<<"$entries") $(grep -cxE 'item=(Exit when a program ends|Haltix95)' <<<"$entries") $(grep -cx 'item=Render - Studio' <<<"$entries")"
@@ -152,7 +153,7 @@ expect "$name: looks at the process without waiting" 0 "$(grep -vc ',00000000$' 
 expect_range "$name: about one look a second while it runs" 1 3 "$(grep -c . <<<"$looks")"
 expect "$name: no exit while it runs" 0 "$(screensaver_starts "$trace")"
 drive post "$other_window" 0x10 0 0 >/dev/null
-wine_poll 10 test "$(other_running && echo 1 || echo 0)" = 0
+wine_poll 10 eval '! other_running'
 expect "$name: the test application has ended" 0 "$(other_running && echo 1 || echo 0)"
 expect_soon "$name: the exit follows within the second" 3 1 screensaver_starts "$trace"
 sleep 1
@@ -262,7 +263,7 @@ program_stop "$name"
 trace=$work/after-save.trace
 name="a plain start after that save"
 program_start "$trace" "$exe"
-sleep 1
+wine_nothing_happens_for 1  # no refusal box
 box=$(drive wait-box 0)
 expect "$name: no box" "" "$(field text "$box")"
 [ -n "$(field hwnd "$box")" ] && drive press-box OK >/dev/null  # a refused start: end it
@@ -281,19 +282,18 @@ for ending in 1 0; do
     program_start "$trace" "$exe" /z /x:s /p:backup
     expect "$name: the watch is armed" "add Screensaver,modify Waiting for Backup - Progress" "$(tray_told "$trace")"
     expect "$name: the program agrees to the end" "result=1" "$(drive send "$main_window" 0x11 0 0 | tr -d '\r')"
-    drive send "$main_window" 0x16 "$ending" 0 >/dev/null
-    sleep 1
+    drive send "$main_window" 0x16 "$ending" 0 >/dev/null  # sent: handled when the call returns
     drive post "$other_window" 0x10 0 0 >/dev/null
-    wine_poll 10 test "$(other_running && echo 1 || echo 0)" = 0
-    sleep 2.5
+    wine_poll 10 eval '! other_running'
     if [ "$ending" = 1 ]; then
+        wine_nothing_happens_for 2.5  # two of the watch's looks, a second apart
         expect "$name: the watch is stopped" "modify Screensaver" "$(tray_told "$trace" | awk -F, '{ print $(NF) }')"
         expect "$name: the program's end performs no exit" 0 "$(screensaver_starts "$trace")"
         drive click "$icon_x" "$icon_y" >/dev/null
-        sleep 1.5
+        wine_nothing_happens_for 1.5
         expect "$name: a click performs nothing either" 0 "$(screensaver_starts "$trace")"
     else
-        expect "$name: the exit follows the program's end as before" 1 "$(screensaver_starts "$trace")"
+        expect_soon "$name: the exit follows the program's end as before" 3 1 screensaver_starts "$trace"
     fi
     program_stop "$name"
 done
