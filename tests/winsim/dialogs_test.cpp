@@ -298,6 +298,31 @@ TEST_F(Dialogs, AHandledMessageAnswersWithDwlMsgResult) {
   EXPECT_EQ(pc.dialogs().text(dialog, IDCANCEL), "Cancel");
 }
 
+// A dialog keeps the address of what one opening owns in its user word, every bit of it (the
+// host's addresses need more than 32), each dialog its own; a fresh dialog's word is 0.
+TEST_F(Dialogs, TheUserWordKeepsAWholeAddressPerDialog) {
+  Desktop pc;
+  HWND first = nullptr;
+  HWND second = nullptr;
+  OpenDialog(pc, OkCancelTemplate, &first);
+  OpenDialog(pc, OkCancelTemplate, &second);
+  int firstState = 0;
+  int secondState = 0;
+  LONG_PTR fresh = -1, previous = -1, readFirst = 0, readSecond = 0;
+  pc.startProbe([&] {
+    fresh = GetWindowLongPtrA(first, DWLP_USER);
+    previous = SetWindowLongPtrA(first, DWLP_USER, reinterpret_cast<LONG_PTR>(&firstState));
+    SetWindowLongPtrA(second, DWLP_USER, reinterpret_cast<LONG_PTR>(&secondState));
+    readFirst = GetWindowLongPtrA(first, DWLP_USER);
+    readSecond = GetWindowLongPtrA(second, DWLP_USER);
+    return 0;
+  });
+  EXPECT_EQ(fresh, 0);
+  EXPECT_EQ(previous, 0);
+  EXPECT_EQ(readFirst, reinterpret_cast<LONG_PTR>(&firstState));
+  EXPECT_EQ(readSecond, reinterpret_cast<LONG_PTR>(&secondState));
+}
+
 TEST_F(Dialogs, NoDialogWithoutItsTemplate) {
   Desktop pc;
   HWND dialog = reinterpret_cast<HWND>(1);

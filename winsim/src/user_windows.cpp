@@ -615,6 +615,25 @@ LONG WINAPI SetWindowLongA(HWND handle, int index, LONG value) {
   return previous;
 }
 
+// A program's own words (index 0 and up) keep every bit of the value; the system's words
+// (negative indexes) are the 32-bit ones above.
+LONG_PTR WINAPI GetWindowLongPtrA(HWND handle, int index) {
+  Window* window = FindWindowObject(handle);
+  if (window == nullptr || index < 0) return GetWindowLongA(handle, index);
+  auto found = window->words.find(index);
+  return found != window->words.end() ? found->second : 0;
+}
+
+LONG_PTR WINAPI SetWindowLongPtrA(HWND handle, int index, LONG_PTR value) {
+  Window* window = FindWindowObject(handle);
+  if (window == nullptr || index < 0) {
+    return SetWindowLongA(handle, index, static_cast<LONG>(value));
+  }
+  LONG_PTR previous = GetWindowLongPtrA(handle, index);
+  window->words[index] = value;
+  return previous;
+}
+
 // Class attributes belong to the class of the calling process: a change is seen by every window
 // of that class in the process, and by none of another process.
 DWORD WINAPI GetClassLongA(HWND handle, int index) {

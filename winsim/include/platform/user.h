@@ -337,6 +337,9 @@ struct WNDCLASSA {
 #define DWL_MSGRESULT 0
 #define DWL_DLGPROC 4
 #define DWL_USER 8
+// The dialog's pointer-sized user word, after the pointer-sized result and procedure: DWL_USER on a
+// 32-bit Windows, 16 where addresses take 64 bits, as on the host.
+#define DWLP_USER (2 * static_cast<int>(sizeof(LONG_PTR)))
 #define DLGWINDOWEXTRA 30
 
 #define DM_GETDEFID (WM_USER + 0)
@@ -524,6 +527,10 @@ BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
 int WINAPI GetClassNameA(HWND window, LPSTR name, int size);
 LONG WINAPI GetWindowLongA(HWND window, int index);
 LONG WINAPI SetWindowLongA(HWND window, int index, LONG value);
+// The window words that hold an address whole (a dialog's DWLP_USER). On a 32-bit Windows these are
+// GetWindowLongA and SetWindowLongA themselves; the host's addresses need their 64 bits.
+LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index);
+LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
 DWORD WINAPI GetClassLongA(HWND window, int index);
 DWORD WINAPI SetClassLongA(HWND window, int index, LONG value);
 BOOL WINAPI GetWindowRect(HWND window, RECT* rect);
