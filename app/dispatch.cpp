@@ -18,29 +18,30 @@ namespace {
 
 constexpr UINT ConfirmStyle = MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL;
 
-// The dialogs that the menu's commands open. Every one is modal, owned by the main window, and works
-// on the settings record directly; its result is not used.
+// The dialogs that the menu's commands open. Every one is modal and owned by the main window; its
+// opener keeps what one opening owns on its own stack and returns when the dialog has closed.
 struct MenuDialog {
   unsigned command;
-  int templateId;
-  DLGPROC procedure;
+  void (*open)(HWND owner);
 };
 
 constexpr MenuDialog MenuDialogs[] = {
-    {CMD_ABOUT, DLG_ABOUT, AboutDialog},
-    {CMD_HOTKEY, DLG_HOTKEY, HotkeyDialog},
-    {CMD_TIMEDEXIT, DLG_TIMEDEXIT, TimedExitDialog},
-    {CMD_RUNBEFORE, DLG_RUNBEFORE, RunBeforeExitDialogProc},
-    {CMD_SHORTCUT, DLG_SHORTCUT, ShortcutDialog},
-    {CMD_SETTINGS, DLG_REGISTRY, RegistryDialog},
-    {CMD_WATCH, DLG_WATCH, WatchDialog},
+    {CMD_ABOUT, OpenAboutDialog},
+    {CMD_HOTKEY, OpenHotkeyDialog},
+    {CMD_TIMEDEXIT, OpenTimedExitDialog},
+    {CMD_RUNBEFORE, OpenRunBeforeExitDialog},
+    {CMD_SHORTCUT, OpenShortcutDialog},
+    {CMD_SETTINGS, OpenRegistryDialog},
+    {CMD_WATCH, OpenWatchDialog},
 };
 constexpr unsigned MenuDialogCount = sizeof MenuDialogs / sizeof MenuDialogs[0];
 
-// Which of them are open now, by their place in the table. A dialog keeps some of what it works
-// with in the program's globals (the About box its logo and font, the Registry dialog what it found
-// in the registry), so a second copy of a dialog that is still open would take over the first one's
-// state; while the menu or a letter key can reach the command again, that second copy is not opened.
+// Which of them are open now, by their place in the table. The menu and the letter keys still
+// reach the main window while one of its dialogs is up, and a dialog chosen again then is not
+// opened a second time: the one that is open stays the only one. Every dialog works on the one
+// settings record, and some switch a setting the moment their box is clicked (the hotkey, the
+// programs run before exit), so a second copy would show that setting wrongly once the other one
+// changed it.
 constinit bool MenuDialogOpen[MenuDialogCount] = {};
 
 // Opens the dialog of `command`, unless it is open already; false when the command opens none.
@@ -50,8 +51,7 @@ bool OpenMenuDialog(unsigned command) {
     if (dialog.command != command) continue;
     if (!MenuDialogOpen[place]) {
       MenuDialogOpen[place] = true;
-      DialogBoxParamA(SettingsRecord.AppInstance, MAKEINTRESOURCEA(dialog.templateId),
-                      SettingsRecord.MainWindow, dialog.procedure, 0);
+      dialog.open(SettingsRecord.MainWindow);
       MenuDialogOpen[place] = false;
     }
     return true;

@@ -150,6 +150,8 @@ void BrowseForProgram(HWND dialog, unsigned browseSlot) {
   SetDlgItemTextA(dialog, SlotEdits[browseSlot - 1], path);  // the slot changes only on OK
 }
 
+void OpenRunBeforeExitDialog(HWND owner) { RunModalDialog(DLG_RUNBEFORE, owner, RunBeforeExitDialogProc, nullptr); }
+
 INT_PTR CALLBACK RunBeforeExitDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: InitProgramsDialog(dialog); break;

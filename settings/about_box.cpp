@@ -2,6 +2,7 @@
 // paints, the plain lines in black, the two links in blue in an underlined font.
 #include "about_box.h"
 
+#include "core/dialog_controls.h"
 #include "core/settings_record.h"
 #include "core/text.h"
 #include "resource.h"
@@ -38,37 +39,39 @@ constexpr COLORREF LinkColour = RGB(0, 0, 255);
 constexpr unsigned MailTargetSize = 64;
 
 // What one opening of the box owns: the logo and link font it deletes on closing.
-constinit HBITMAP LogoBitmap = nullptr;
-constinit HFONT LinkFont = nullptr;
+struct AboutBoxObjects {
+  HBITMAP logo;
+  HFONT linkFont;
+};
 
-void OpenAboutBox(HWND dialog) {
-  LogoBitmap = LoadBitmapA(SettingsRecord.AppInstance, "VELMORA");
-  LinkFont = CreateFontA(8, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, ANSI_CHARSET, 0, 0, 0,
-                         VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+void LoadAboutBoxObjects(HWND dialog, AboutBoxObjects& objects) {
+  objects.logo = LoadBitmapA(SettingsRecord.AppInstance, "VELMORA");
+  objects.linkFont = CreateFontA(8, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, ANSI_CHARSET, 0, 0, 0,
+                                 VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
   // The hand belongs to the whole static class from now on: every static of the program shows it.
   HCURSOR hand = LoadCursorA(SettingsRecord.AppInstance, MAKEINTRESOURCEA(CUR_HAND));
   SetClassLongA(GetDlgItem(dialog, IDC_ABOUT_EMAIL), GCL_HCURSOR,
                 static_cast<LONG>(reinterpret_cast<LONG_PTR>(hand)));
 }
 
-void CloseAboutBox() {
-  DeleteObject(LogoBitmap);
-  DeleteObject(LinkFont);
-  LogoBitmap = nullptr;
-  LinkFont = nullptr;
+void DeleteAboutBoxObjects(AboutBoxObjects& objects) {
+  DeleteObject(objects.logo);
+  DeleteObject(objects.linkFont);
+  objects.logo = nullptr;
+  objects.linkFont = nullptr;
 }
 
 // The logo is drawn inside the paint, after the background has been erased.
-void PaintAboutBox(HWND dialog) {
+void PaintAboutBox(HWND dialog, const AboutBoxObjects& objects) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(dialog, &paint);
   HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ previous = SelectObject(memory, LogoBitmap);
+  HGDIOBJ previous = SelectObject(memory, objects.logo);
   BitBlt(dc, LogoLeft, LogoTop, LogoWidth, LogoHeight, memory, 0, 0, SRCCOPY);
   SelectObject(memory, previous);
   DeleteDC(memory);
   EndPaint(dialog, &paint);
-  WPARAM font = reinterpret_cast<WPARAM>(LinkFont);
+  WPARAM font = reinterpret_cast<WPARAM>(objects.linkFont);
   SendDlgItemMessageA(dialog, IDC_ABOUT_EMAIL, WM_SETFONT, font, TRUE);
   SendDlgItemMessageA(dialog, IDC_ABOUT_WEB, WM_SETFONT, font, TRUE);
 }
@@ -80,8 +83,8 @@ const AboutLine* LineOf(HWND dialog, HWND control) {
   return nullptr;
 }
 
-// Writes the line in the control's own font: the dialog's for the plain lines, LinkFont for the
-// links. A static may ask for its colours before it selects its font into the context (Wine's do),
+// Writes the line in the control's own font: the dialog's for the plain lines, the link font for
+// the links. A static may ask for its colours before it selects its font into the context (Wine's do),
 // so the font is selected here for the line and the context's own put back afterwards.
 void WriteLine(HDC dc, HWND control, const char* text) {
   HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0));
@@ -123,13 +126,21 @@ void OnAboutCommand(HWND dialog, WPARAM wParam) {
 
 }  // namespace
 
+void OpenAboutDialog(HWND owner) {
+  AboutBoxObjects objects{};
+  RunModalDialog(DLG_ABOUT, owner, AboutDialog, &objects);
+}
+
 INT_PTR CALLBACK AboutDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) KeepDialogState(dialog, lParam);
+  AboutBoxObjects* objects = DialogStateOf<AboutBoxObjects>(dialog);
+  if (objects == nullptr) return FALSE;  // a message before WM_INITDIALOG
   switch (message) {
     case WM_INITDIALOG:
-      OpenAboutBox(dialog);
+      LoadAboutBoxObjects(dialog, *objects);
       break;
     case WM_PAINT:
-      PaintAboutBox(dialog);
+      PaintAboutBox(dialog, *objects);
       break;
     case WM_CTLCOLORSTATIC:
       DrawLine(dialog, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
@@ -141,7 +152,7 @@ INT_PTR CALLBACK AboutDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
       EndDialog(dialog, 0);
       break;
     case WM_DESTROY:
-      CloseAboutBox();
+      DeleteAboutBoxObjects(*objects);
       break;
     default:
       break;

@@ -3,4 +3,7 @@
 
 #include "platform.h"
 
+// Opens the box modally over `owner` and returns when it has closed.
+void OpenAboutDialog(HWND owner);
+
 INT_PTR CALLBACK AboutDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

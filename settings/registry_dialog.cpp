@@ -21,11 +21,6 @@ constexpr unsigned PathSize = 260;
 constexpr DWORD PolicyType = 5;
 constexpr DWORD PolicyReadCapacity = 10;
 
-// The states probed when the dialog opened; OK compares the boxes with these.
-constinit int AutorunInitial = 0;
-constinit int NoLogOffInitial = 0;
-constinit int NoCloseInitial = 0;
-
 int IsPolicySet(const char* name) {
   HKEY key;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, PoliciesKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
@@ -147,17 +142,17 @@ int SetAutorun(int enable) {
 int SetNoLogOff(int on) { return SetPolicy("NoLogOff", on); }
 int SetNoClose(int on) { return SetPolicy("NoClose", on); }
 
-void InitRegistryDialog(HWND dialog) {
-  AutorunInitial = IsAutorunEnabled();
-  NoLogOffInitial = IsNoLogOffSet();
-  NoCloseInitial = IsNoCloseSet();
-  Tick(dialog, IDC_REGISTRY_AUTORUN, AutorunInitial != 0);
-  Tick(dialog, IDC_REGISTRY_NOLOGOFF, NoLogOffInitial != 0);
-  Tick(dialog, IDC_REGISTRY_NOCLOSE, NoCloseInitial != 0);
+void InitRegistryDialog(HWND dialog, RegistryDialogState& found) {
+  found.AutorunInitial = IsAutorunEnabled();
+  found.NoLogOffInitial = IsNoLogOffSet();
+  found.NoCloseInitial = IsNoCloseSet();
+  Tick(dialog, IDC_REGISTRY_AUTORUN, found.AutorunInitial != 0);
+  Tick(dialog, IDC_REGISTRY_NOLOGOFF, found.NoLogOffInitial != 0);
+  Tick(dialog, IDC_REGISTRY_NOCLOSE, found.NoCloseInitial != 0);
   Tick(dialog, IDC_REGISTRY_NOCHANGE, true);
 }
 
-int ApplyRegistryDialog(HWND dialog) {
+int ApplyRegistryDialog(HWND dialog, const RegistryDialogState& found) {
   int autorun = IsTicked(dialog, IDC_REGISTRY_AUTORUN) ? 1 : 0;
   int noLogOff = IsTicked(dialog, IDC_REGISTRY_NOLOGOFF) ? 1 : 0;
   int noClose = IsTicked(dialog, IDC_REGISTRY_NOCLOSE) ? 1 : 0;
@@ -165,16 +160,15 @@ int ApplyRegistryDialog(HWND dialog) {
   bool remove = IsTicked(dialog, IDC_REGISTRY_DELETE);
   bool noChange = IsTicked(dialog, IDC_REGISTRY_NOCHANGE);
   // A ticked entry that is not what the program writes now is a change to make, unasked.
-  bool autorunChanged = autorun != AutorunInitial || (autorun && IsAutorunStale());
-  if (!autorunChanged && noLogOff == NoLogOffInitial && noClose == NoCloseInitial && noChange) {
-    return 1;
-  }
+  bool autorunChanged = autorun != found.AutorunInitial || (autorun && IsAutorunStale());
+  bool policiesChanged = noLogOff != found.NoLogOffInitial || noClose != found.NoCloseInitial;
+  if (!autorunChanged && !policiesChanged && noChange) return 1;
 
   // Every change is attempted; any failure fails the whole OK.
   int policies = 1;
   if (autorunChanged && !SetAutorun(autorun)) policies = 0;
-  if (noLogOff != NoLogOffInitial && !SetNoLogOff(noLogOff)) policies = 0;
-  if (noClose != NoCloseInitial && !SetNoClose(noClose)) policies = 0;
+  if (noLogOff != found.NoLogOffInitial && !SetNoLogOff(noLogOff)) policies = 0;
+  if (noClose != found.NoCloseInitial && !SetNoClose(noClose)) policies = 0;
 
   int settings = 1;
   if (remove) {
@@ -191,13 +185,21 @@ int ApplyRegistryDialog(HWND dialog) {
   return 0;
 }
 
-INT_PTR CALLBACK RegistryDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+void OpenRegistryDialog(HWND owner) {
+  RegistryDialogState found{};
+  RunModalDialog(DLG_REGISTRY, owner, RegistryDialog, &found);
+}
+
+INT_PTR CALLBACK RegistryDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) KeepDialogState(dialog, lParam);
+  RegistryDialogState* found = DialogStateOf<RegistryDialogState>(dialog);
+  if (found == nullptr) return FALSE;  // a message before WM_INITDIALOG
   switch (message) {
     case WM_INITDIALOG:
-      InitRegistryDialog(dialog);
+      InitRegistryDialog(dialog, *found);
       break;
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK && ApplyRegistryDialog(dialog)) EndDialog(dialog, 0);
+      if (LOWORD(wParam) == IDOK && ApplyRegistryDialog(dialog, *found)) EndDialog(dialog, 0);
       if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, 0);
       break;
     case WM_CLOSE:

@@ -14,9 +14,20 @@ int SetAutorun(int enable);
 int SetNoLogOff(int on);
 int SetNoClose(int on);
 
-// WM_INITDIALOG: the boxes show the probed states, "No change" is selected.
-void InitRegistryDialog(HWND dialog);
-// OK: carries out what changed; 1 when the dialog is to close, 0 when it stays open.
-int ApplyRegistryDialog(HWND dialog);
+// What one opening of the dialog found: the states probed when it opened, which OK compares the
+// boxes with. They are probed again only at the next opening.
+struct RegistryDialogState {
+  int AutorunInitial;
+  int NoLogOffInitial;
+  int NoCloseInitial;
+};
+
+// WM_INITDIALOG: probes the states into `found`; the boxes show them, "No change" is selected.
+void InitRegistryDialog(HWND dialog, RegistryDialogState& found);
+// OK: carries out what changed since `found`; 1 when the dialog is to close, 0 when it stays open.
+int ApplyRegistryDialog(HWND dialog, const RegistryDialogState& found);
+
+// Opens the dialog modally over `owner` and returns when it has closed.
+void OpenRegistryDialog(HWND owner);
 
 INT_PTR CALLBACK RegistryDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

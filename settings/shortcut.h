@@ -7,4 +7,7 @@
 // 1 when the link file was saved, else 0. Needs COM started on this thread.
 int CreateShortcut(int desktop);
 
+// Opens the dialog modally over `owner` and returns when it has closed.
+void OpenShortcutDialog(HWND owner);
+
 INT_PTR CALLBACK ShortcutDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

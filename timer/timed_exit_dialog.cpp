@@ -90,11 +90,6 @@ void ChooseNoTimedExit(HWND dialog) {
   for (int id : TimedExitControls) EnableControl(dialog, id, false);
 }
 
-void OpenWarningTextDialog(HWND dialog) {
-  DialogBoxParamA(SettingsRecord.AppInstance, MAKEINTRESOURCEA(DLG_WARNINGTEXT), dialog,
-                  WarningTextDialog, 0);
-}
-
 bool Refuse() {
   StopTimedExit();  // ends a clock-time exit armed by this OK, and puts the exit type's icon back
   ShowError("Invalid time");
@@ -187,6 +182,8 @@ bool ApplyTimedExitDialog(HWND dialog) {
   if (noTimedExit) StopTimedExit();
   return true;
 }
+
+void OpenTimedExitDialog(HWND owner) { RunModalDialog(DLG_TIMEDEXIT, owner, TimedExitDialog, nullptr); }
 
 INT_PTR CALLBACK TimedExitDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {

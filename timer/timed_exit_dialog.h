@@ -3,6 +3,9 @@
 
 #include "platform.h"
 
+// Opens the dialog modally over `owner` and returns when it has closed.
+void OpenTimedExitDialog(HWND owner);
+
 INT_PTR CALLBACK TimedExitDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The field operations: each shows a stored value in its edit (through ScratchText) or clears edits.

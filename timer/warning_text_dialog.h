@@ -3,4 +3,7 @@
 
 #include "platform.h"
 
+// Opens the dialog modally over `owner` and returns when it has closed.
+void OpenWarningTextDialog(HWND owner);
+
 INT_PTR CALLBACK WarningTextDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -3,6 +3,7 @@
 // list read afresh, since the program it names may have gone.
 #include "watch_dialog.h"
 
+#include "core/dialog_controls.h"
 #include "core/settings_record.h"
 #include "resource.h"
 #include "timer/watch.h"
@@ -89,6 +90,8 @@ void OnWatchCommand(HWND dialog, WPARAM wParam) {
 }
 
 }  // namespace
+
+void OpenWatchDialog(HWND owner) { RunModalDialog(DLG_WATCH, owner, WatchDialog, nullptr); }
 
 INT_PTR CALLBACK WatchDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {

@@ -8,4 +8,7 @@
 // without reading while the hotkey is off.
 bool ValidateHotkeyLetter(HWND dialog);
 
+// Opens the dialog modally over `owner` and returns when it has closed.
+void OpenHotkeyDialog(HWND owner);
+
 INT_PTR CALLBACK HotkeyDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
