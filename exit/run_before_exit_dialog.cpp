@@ -150,9 +150,11 @@ void BrowseForProgram(HWND dialog, unsigned browseSlot) {
   SetDlgItemTextA(dialog, SlotEdits[browseSlot - 1], path);  // the slot changes only on OK
 }
 
-void OpenRunBeforeExitDialog(HWND owner) { RunModalDialog(DLG_RUNBEFORE, owner, RunBeforeExitDialogProc, nullptr); }
+void OpenRunBeforeExitDialog(HWND owner) {
+  RunModalDialog(DLG_RUNBEFORE, owner, RunBeforeExitDialog, nullptr);
+}
 
-INT_PTR CALLBACK RunBeforeExitDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK RunBeforeExitDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: InitProgramsDialog(dialog); break;
     case WM_COMMAND: OnProgramsCommand(dialog, LOWORD(wParam)); break;

@@ -96,7 +96,9 @@ int CreateShortcut(int desktop) {
   return saved ? 1 : 0;
 }
 
-void OpenShortcutDialog(HWND owner) { RunModalDialog(DLG_SHORTCUT, owner, ShortcutDialog, nullptr); }
+void OpenShortcutDialog(HWND owner) {
+  RunModalDialog(DLG_SHORTCUT, owner, ShortcutDialog, nullptr);
+}
 
 INT_PTR CALLBACK ShortcutDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {

@@ -183,7 +183,9 @@ bool ApplyTimedExitDialog(HWND dialog) {
   return true;
 }
 
-void OpenTimedExitDialog(HWND owner) { RunModalDialog(DLG_TIMEDEXIT, owner, TimedExitDialog, nullptr); }
+void OpenTimedExitDialog(HWND owner) {
+  RunModalDialog(DLG_TIMEDEXIT, owner, TimedExitDialog, nullptr);
+}
 
 INT_PTR CALLBACK TimedExitDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {

@@ -91,7 +91,9 @@ void OnWatchCommand(HWND dialog, WPARAM wParam) {
 
 }  // namespace
 
-void OpenWatchDialog(HWND owner) { RunModalDialog(DLG_WATCH, owner, WatchDialog, nullptr); }
+void OpenWatchDialog(HWND owner) {
+  RunModalDialog(DLG_WATCH, owner, WatchDialog, nullptr);
+}
 
 INT_PTR CALLBACK WatchDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {

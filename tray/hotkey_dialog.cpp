@@ -82,7 +82,9 @@ bool ValidateHotkeyLetter(HWND dialog) {
   return true;
 }
 
-void OpenHotkeyDialog(HWND owner) { RunModalDialog(DLG_HOTKEY, owner, HotkeyDialog, nullptr); }
+void OpenHotkeyDialog(HWND owner) {
+  RunModalDialog(DLG_HOTKEY, owner, HotkeyDialog, nullptr);
+}
 
 INT_PTR CALLBACK HotkeyDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
