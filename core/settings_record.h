@@ -5,7 +5,7 @@
 
 // Field widths, in bytes with the terminating NUL.
 constexpr unsigned HotKeySize = 2;
-constexpr unsigned ShortTextSize = 7;  // TimerValue, AtValue, WarnValue, ScratchText
+constexpr unsigned ShortTextSize = 7;  // TimerValue, AtValue, WarnValue
 constexpr unsigned WarningTextSize = 100;
 constexpr unsigned ProgramsToRunSize = 1024;
 constexpr unsigned ProgramSlotCount = 4;
@@ -49,7 +49,6 @@ struct Settings {
   UINT_PTR WarnTimerId;
   LONG CountdownRemaining;
   char ProgramSlots[ProgramSlotCount][ProgramSlotSize];
-  char ScratchText[ShortTextSize];
 
   // Handles.
   HINSTANCE AppInstance;
@@ -58,7 +57,6 @@ struct Settings {
   HMENU ExitMenu;
   HACCEL AccelTable;
   HWND CountdownWindow;
-  NOTIFYICONDATAA TrayIconData;
 };
 
 // Zero at process start, like every static; start-up sets the defaults.

@@ -18,11 +18,12 @@ constexpr int TimedExitControls[] = {IDC_TIMED_TIMEOUT, IDC_TIMED_AT, IDC_TIMED_
                                      IDC_TIMED_WARN, IDC_TIMED_WARNING_TEXT};
 
 // A number of seconds as the user can read and correct it. The values come from texts of at most
-// six characters, so even a negative one ("-99999") fits ScratchText; shown unsigned, a negative
-// value would need ten digits.
+// six characters, so even a negative one ("-99999") fits a text of that width; shown unsigned, a
+// negative value would need ten digits.
 void ShowSeconds(HWND dialog, int id, DWORD seconds) {
-  FormatDecimal(SettingsRecord.ScratchText, ShortTextSize, static_cast<LONG>(seconds));
-  SetDlgItemTextA(dialog, id, SettingsRecord.ScratchText);
+  char shown[ShortTextSize];
+  FormatDecimal(shown, sizeof shown, static_cast<LONG>(seconds));
+  SetDlgItemTextA(dialog, id, shown);
 }
 
 // Reads at most six characters of an edit into one of the 7-byte settings texts.
@@ -134,12 +135,13 @@ void FillAtTimeField(HWND dialog) {
   Settings& s = SettingsRecord;
   ComputeAtTimeDelay();  // only for AtHour, AtMinute and AtSecond, written also for an invalid time
   if (s.AtHour == 24) s.AtHour = 0;
-  // AtValue has at most six characters, so each part has at most two digits; the scratch text
-  // takes six characters in any case.
+  // AtValue has at most six characters, so each part has at most two digits; the edit is given
+  // six characters in any case.
   char time[40];
   wsprintfA(time, "%02u%02u%02u", s.AtHour, s.AtMinute, s.AtSecond);
-  CopyText(s.ScratchText, ShortTextSize, time);
-  SetDlgItemTextA(dialog, IDC_TIMED_AT, s.ScratchText);
+  char shown[ShortTextSize];
+  CopyText(shown, sizeof shown, time);
+  SetDlgItemTextA(dialog, IDC_TIMED_AT, shown);
   SetDlgItemTextA(dialog, IDC_TIMED_TIMEOUT, "");
 }
 

@@ -8,7 +8,8 @@ void OpenTimedExitDialog(HWND owner);
 
 INT_PTR CALLBACK TimedExitDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The field operations: each shows a stored value in its edit (through ScratchText) or clears edits.
+// The field operations: each shows a stored value in its edit, as six characters at most, or
+// clears edits.
 void FillTimeoutField(HWND dialog);
 void FillAtTimeField(HWND dialog);
 void FillWarningField(HWND dialog);

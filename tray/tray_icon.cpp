@@ -5,6 +5,11 @@
 #include "core/settings_record.h"
 #include "core/text.h"
 
+// The icon's one record, for the life of the process: modifying keeps the owner and identifier
+// that adding put in it. Named at file level, like the settings record, so that the tests can read
+// what the shell was last given.
+constinit NOTIFYICONDATAA TrayIconData{};
+
 namespace {
 
 UINT TrayIdentifier() {
@@ -12,7 +17,7 @@ UINT TrayIdentifier() {
 }
 
 void SetTip(const char* tip) {
-  NOTIFYICONDATAA& data = SettingsRecord.TrayIconData;
+  NOTIFYICONDATAA& data = TrayIconData;
   CopyText(data.szTip, 64, tip != nullptr ? tip : "");  // the Windows 95 record holds 64 bytes
 }
 
@@ -20,7 +25,7 @@ void SetTip(const char* tip) {
 
 void TrayAdd(HWND owner, HICON icon, const char* tip) {
   if (SettingsRecord.ImmediateFlag || SettingsRecord.HideIconFlag) return;
-  NOTIFYICONDATAA& data = SettingsRecord.TrayIconData;
+  NOTIFYICONDATAA& data = TrayIconData;
   data.cbSize = TrayRecordSize;
   data.hWnd = owner;
   data.uID = TrayIdentifier();
@@ -32,7 +37,7 @@ void TrayAdd(HWND owner, HICON icon, const char* tip) {
 }
 
 void TrayModify(HICON icon, const char* tip) {
-  NOTIFYICONDATAA& data = SettingsRecord.TrayIconData;
+  NOTIFYICONDATAA& data = TrayIconData;
   data.uFlags = NIF_ICON | NIF_TIP;
   data.hIcon = icon;
   SetTip(tip);
@@ -40,7 +45,7 @@ void TrayModify(HICON icon, const char* tip) {
 }
 
 void TrayDelete(HWND owner) {
-  NOTIFYICONDATAA& data = SettingsRecord.TrayIconData;
+  NOTIFYICONDATAA& data = TrayIconData;
   data.hWnd = owner;
   data.uID = TrayIdentifier();
   Shell_NotifyIconA(NIM_DELETE, &data);

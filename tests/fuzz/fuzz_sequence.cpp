@@ -1037,8 +1037,8 @@ void Session::CheckRecord(const App& app) {
   ends(s->WarningText, sizeof s->WarningText, "WarningText");
   ends(s->ProgramsToRun, sizeof s->ProgramsToRun, "ProgramsToRun");
   for (const auto& slot : s->ProgramSlots) ends(slot, sizeof slot, "ProgramSlots");
-  ends(s->ScratchText, sizeof s->ScratchText, "ScratchText");
-  ends(s->TrayIconData.szTip, 64, "the tray tip");
+  const auto* tray = static_cast<const NOTIFYICONDATAA*>(app.global("TrayIconData"));
+  if (tray != nullptr) ends(tray->szTip, 64, "the tray tip");
 }
 
 void Session::CheckCopy(const Copy& copy) {

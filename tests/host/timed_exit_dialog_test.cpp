@@ -1,8 +1,6 @@
 // The Timed Exit Options dialog and the countdown text dialog, driven as a user does: what each
 // choice shows, what OK accepts or refuses, and what the timed exit then does.
-#include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -367,27 +365,18 @@ TEST(TimedExitDialog, StoredNegativeValuesAreShownSignedWithinTheirField) {
   Store(pc, "WarnFlag", "1");
   Store(pc, "WarnValue", "-1");
   auto app = pc.start("");
-  // No screen shows a write past the field: the bytes right after ScratchText (up to the next
-  // field, and that field itself) are preset to a sentinel and must keep it.
-  Settings& record = RecordOf(app);
-  unsigned char* after = reinterpret_cast<unsigned char*>(record.ScratchText) + ShortTextSize;
-  const std::size_t gap = offsetof(Settings, AppInstance) - offsetof(Settings, ScratchText) -
-                          ShortTextSize;
-  const HINSTANCE instance = record.AppInstance;
-  std::memset(after, 0xA5, gap);
+  // The dialog formats each number in a text of the stored values' width, on its own stack: a
+  // write past it is a stack overflow, which AddressSanitizer (the host tests' build) reports.
   HWND dialog = OpenOptions(pc, app);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_TIMEOUT), "-99999");
   EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_WARN_SECONDS), "-1");
-  EXPECT_EQ(std::count(after, after + gap, 0xA5), static_cast<std::ptrdiff_t>(gap));
-  EXPECT_EQ(record.AppInstance, instance);
   pc.user().press("OK");  // shown as it is stored, it is refused as it is
   ASSERT_TRUE(pc.openBox());
   EXPECT_EQ(pc.openBox()->text, "Invalid time");
   pc.user().answer(IDOK);
   pc.user().press("Cancel");
-  // Nothing was written past the shown text: the program still loads its own resources (the
-  // instance handle lies right after it) for the icon of the exit type chosen next.
+  // The program goes on as before: the exit type chosen next shows its icon.
   pc.user().typeChar(app, 'B');
   EXPECT_EQ(pc.tray().iconOf(app)->icon, "Icon_2");
 }
