@@ -1038,7 +1038,8 @@ void Session::CheckRecord(const App& app) {
   ends(s->ProgramsToRun, sizeof s->ProgramsToRun, "ProgramsToRun");
   for (const auto& slot : s->ProgramSlots) ends(slot, sizeof slot, "ProgramSlots");
   const auto* tray = static_cast<const NOTIFYICONDATAA*>(app.global("TrayIconData"));
-  if (tray != nullptr) ends(tray->szTip, 64, "the tray tip");
+  if (tray == nullptr) Broken("the tray icon's record is not found", pc);
+  ends(tray->szTip, 64, "the tray tip");
 }
 
 void Session::CheckCopy(const Copy& copy) {
