@@ -24,13 +24,14 @@
 #include "winsim/file_dialog.h"
 #include "winsim/program.h"
 #include "sequence_reach.h"
+#include "tests/host/settings_key.h"
 
 namespace {
 
 using winsim::App;
 using winsim::Desktop;
 
-const std::string SettingsKey = "SOFTWARE\\Velmora\\Haltix95";
+using haltix_test::SettingsKey;
 constexpr const char* ConfirmText = "Are you sure you want to exit ?";
 // The boxes that say a timed exit will not happen: none of them may be up while it is armed.
 const char* const RefusedTimedExit[] = {"Warning time is bigger than timeout", "Invalid time",

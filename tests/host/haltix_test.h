@@ -11,11 +11,10 @@
 
 #include "core/settings_record.h"
 #include "resource.h"
+#include "settings_key.h"
 #include "winsim/desktop.h"
 
 namespace haltix_test {
-
-inline const std::string SettingsKey = "SOFTWARE\\Velmora\\Haltix95";
 
 // The settings record of one running copy. A test reads it only where nothing that a user or
 // another program can see shows the value, and says why beside the read.

@@ -10,6 +10,9 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+# The waits: wine_poll and wine_nothing_happens_for (no Wine session is started here).
+# shellcheck source=tests/wine/lib.sh
+. "$root/tests/wine/lib.sh"
 # shellcheck source=tests/wine/checks.sh
 . "$root/tests/wine/checks.sh"
 floppy=$(realpath "${1:?usage: boot-check.sh FLOPPY_IMAGE}")
@@ -61,23 +64,12 @@ pc_command() { echo "$1" >&"$monitor"; }
 pc_stop() {
     [ -n "$pc_pid" ] || return 0
     pc_command quit 2>/dev/null
-    poll 5 pc_ended || kill "$pc_pid" 2>/dev/null
+    wine_poll 5 pc_ended || kill "$pc_pid" 2>/dev/null
     wait "$pc_pid" 2>/dev/null
     exec {monitor}>&-
     pc_pid=
 }
 pc_ended() { ! kill -0 "$pc_pid" 2>/dev/null; }
-
-# poll SECONDS COMMAND...: runs COMMAND every fifth of a second until it succeeds; 1 when it still
-# fails after SECONDS.
-poll() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.2
-    done
-}
 
 # screen: the 25 rows of the colour text page at B8000 (a character and its colour per cell), each
 # without its trailing blanks, into $scratch/screen.txt.
@@ -85,7 +77,7 @@ screen() {
     local dump=$scratch/screen.bin
     rm -f "$dump" "$scratch/screen.txt"
     pc_command "pmemsave 0xb8000 4000 \"$dump\""
-    poll 5 test "$(stat -c %s "$dump" 2>/dev/null || echo 0)" -eq 4000 || return 1
+    wine_poll 5 dump_complete "$dump" || return 1
     od -An -v -tu1 -w160 "$dump" | awk '{
         row = ""
         for (i = 1; i <= NF; i += 2) row = row sprintf("%c", ($i >= 32 && $i < 127) ? $i : 46)
@@ -93,8 +85,12 @@ screen() {
         print row
     }' >"$scratch/screen.txt"
 }
+# dump_complete FILE: succeeds once the monitor has written the whole text page to FILE.
+# shellcheck disable=SC2317  # called through wine_poll
+dump_complete() { [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -eq 4000 ]; }
 # rows LINE: how many rows of the screen read LINE, whole.
 rows() { grep -cxF -- "$1" "$scratch/screen.txt"; }
+# shellcheck disable=SC2317  # called through wine_poll
 shows() { screen && [ "$(rows "$1")" -ge "${2:-1}" ]; }
 # What a failed check saw: the screen's rows that are not blank, or why there was no screen.
 screen_text() {
@@ -117,19 +113,19 @@ cases=(
 for case in "${cases[@]}"; do
     IFS='|' read -r name disk <<<"$case"
     pc_start "$disk"
-    if ! poll "$boot_seconds" shows "$floppy_line"; then
+    if ! wine_poll "$boot_seconds" shows "$floppy_line"; then
         fail "$name: the floppy says what it is" "after ${boot_seconds} s the screen reads '$(screen_text)'"
         pc_stop
         continue
     fi
     pass "$name: the floppy says '$floppy_line'"
     # Waiting for the key: two seconds later the line and the BIOS's boot line are still there once.
-    sleep 2
+    wine_nothing_happens_for 2
     screen
     expect "$name: it waits, the line and 'Booting from Floppy...' shown once" "1 1" \
         "$(rows "$floppy_line") $(rows "Booting from Floppy...")"
     pc_command "sendkey ret"
-    if poll 10 shows "$floppy_line" 2; then
+    if wine_poll 10 shows "$floppy_line" 2; then
         pass "$name: a key makes it try the hard disk again, and say so again"
     else
         fail "$name: a key makes it try the hard disk again, and say so again" "the screen reads '$(screen_text)'"
@@ -140,7 +136,7 @@ done
 # --- a startable hard disk: its sector runs, as the BIOS would have started it ---
 
 pc_start "$scratch/marker.img"
-if poll "$boot_seconds" shows "$marker_line"; then
+if wine_poll "$boot_seconds" shows "$marker_line"; then
     pass "a startable hard disk: its sector runs at 0000:7C00 with DL=80"
     expect "a startable hard disk: the floppy prints nothing of its own" 0 "$(rows "$floppy_line")"
 else

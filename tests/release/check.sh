@@ -11,6 +11,9 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+# The waits: wine_nothing_happens_for (no Wine session is started here).
+# shellcheck source=tests/wine/lib.sh
+. "$root/tests/wine/lib.sh"
 # shellcheck source=tests/wine/checks.sh
 . "$root/tests/wine/checks.sh"
 build=$(realpath "${1:?usage: check.sh BUILD_WIN32_DIR}")
@@ -50,7 +53,7 @@ fi
 expect "release.sh reuses the build it is given: no binary made again" "$built" "$(build_outputs)"
 expect "release.sh writes the four files" "$(printf '%s\n' "${outputs[@]}" | LC_ALL=C sort | paste -sd' ' -)" \
     "$(cd "$release" && ls -A | LC_ALL=C sort | paste -sd' ' -)"
-sleep 2
+wine_nothing_happens_for 2  # the clock moves on (zip times count in 2 s steps): none of it may reach the bytes
 (umask 077 && TZ=America/New_York bash "$release_script" "$build" "$scratch/second" >/dev/null 2>&1)
 expect "a second run writes the same bytes" "$(sums "$release")" "$(sums "$scratch/second")"
 

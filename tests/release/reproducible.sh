@@ -12,6 +12,9 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+# The waits: wine_nothing_happens_for (no Wine session is started here).
+# shellcheck source=tests/wine/lib.sh
+. "$root/tests/wine/lib.sh"
 # shellcheck source=tests/wine/checks.sh
 . "$root/tests/wine/checks.sh"
 reference=${1:+$(realpath "$1")}
@@ -63,8 +66,8 @@ contains() {
 copy_tree "$first"
 copy_tree "$second"
 release_in "$first" haltixbuilderone UTC 1 022 || { fail "release.sh on a fresh tree (first)" "see above"; finish; }
-# The second build runs at least a few seconds later than the first one's link.
-sleep 2
+# The second build runs later than the first one's link: nothing of the clock may reach the bytes.
+wine_nothing_happens_for 2
 release_in "$second" haltixbuildertwo Pacific/Auckland 1700000000 077 ||
     { fail "release.sh on a fresh tree (second)" "see above"; finish; }
 for source in "$first" "$second"; do

@@ -60,8 +60,9 @@ bench_walk() {
     done
     all_ready() { [ "$(cat "$work"/bench-answer-*.out "$work"/bench-hang-*.out 2>/dev/null | grep -c '^ready')" -ge $((hung + answering)) ]; }
     wine_poll 10 all_ready
-    # The applications stand this long before the walk: a measured condition, not a wait for something.
-    sleep "$settle"
+    # The applications stand this long before the walk, the hung ones unanswering: a condition of the
+    # measurement, in which nothing is to happen.
+    wine_nothing_happens_for "$settle"
     wine_start "$trace" "$win_exe" /n /e:s /f:f
     wine_wait_exit 60
     local total answered unanswered visited worst

@@ -226,7 +226,7 @@ else
     box=$(drive wait-box 5000)
     expect "$name: the warning is refused" "Warning time is bigger than timeout" "$(field text "$box")"
     # Nothing can show that the exit does not come but the time passing: past the clock time.
-    wine_sleep_until $((typed + 12000))
+    wine_nothing_happens_until $((typed + 12000))
     expect "$name: no exit while the box is up" 0 "$(screensaver_starts "$trace")"
     expect "$name: the exit timer is killed before the box is shown" "KillTimer MessageBoxA" \
         "$(program_calls "$trace" 'KillTimer|MessageBoxA' | head -n 2 | sed -E 's/.*user32\.([A-Za-z]+)\(.*/\1/' | paste -sd' ')"
@@ -304,7 +304,7 @@ expect "$name: the countdown shows the two lines" 'Lights out\r\nin a moment' "$
 click "$countdown" 113
 expect "$name: Abort closes the countdown" gone "$(dialog_gone Countdown)"
 # Nothing can show that the exit never comes but the time passing: wait past its moment, 6 s after arming.
-wine_sleep_until $((armed + 8000))
+wine_nothing_happens_until $((armed + 8000))
 expect "$name: after Abort nothing shuts down" 0 "$(program_calls "$trace" ExitWindowsEx | wc -l)"
 program_stop "$name"
 

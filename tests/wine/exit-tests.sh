@@ -339,7 +339,7 @@ else
     expect "$name: Abort clicked" "clicked=113" "$(drive click-control "$dialog" 113 | head -n 1)"
     expect "$name: countdown window closed by Abort" "gone=#32770" "$(drive wait-gone '#32770' 3000 Countdown)"
     # Past the moment the exit would have come: nothing follows, the program stays.
-    wine_sleep_until $((started + 17000))
+    wine_nothing_happens_until $((started + 17000))
     expect "$name: no exit after Abort" "" "$(program_calls "$trace" ExitWindowsEx)"
     # Thread timers: the exit timer (15 s), the warning timer (15 - 10 s), then the 1 s tick.
     expect "$name: timers set: exit, warning, tick" "00003a98 00001388 000003e8" \

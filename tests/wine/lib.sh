@@ -45,8 +45,8 @@ wine_poll() {
     done
 }
 
-# wine_sleep_until MS: lets time pass until MS (milliseconds since 1970, as date +%s%3N gives them);
-# for the one kind of wait that cannot poll: that something does not happen by a given moment.
+# wine_sleep_until MS: lets time pass until MS (milliseconds since 1970, as date +%s%3N gives them).
+# The scripts call the waits below, whose names say what the time passing shows.
 wine_sleep_until() {
     local left=$(($1 - $(date +%s%3N)))
     [ "$left" -gt 0 ] && sleep "$(awk -v ms="$left" 'BEGIN { printf "%.3f", ms / 1000 }')"
@@ -56,6 +56,15 @@ wine_sleep_until() {
 # wine_nothing_happens_for SECONDS: lets SECONDS pass, for a check that something does not happen in
 # them (an exit, a box, a second look); a wait for something that should happen polls instead.
 wine_nothing_happens_for() { sleep "$1"; }
+
+# wine_nothing_happens_until MS: lets time pass until MS (milliseconds since 1970, as date +%s%3N
+# gives them), for a check that something does not happen by that moment (an exit past its time).
+wine_nothing_happens_until() { wine_sleep_until "$1"; }
+
+# wine_double_click_time_passes MS: lets the double-click time (500 ms unless the user changed it)
+# pass, with room to spare, after a click at MS, so that the next click is one of its own and not the
+# second of a double click. Nothing shows that time passing, so this is the one wait of another kind.
+wine_double_click_time_passes() { wine_sleep_until $(($1 + 1000)); }
 
 # wine_has_output COMMAND...: succeeds when COMMAND prints something (for wine_poll).
 wine_has_output() { [ -n "$("$@")" ]; }

@@ -395,7 +395,7 @@ id=116 class=Static text=... enabled=1 visible=1 checked=0 focus=0 default=0" \
             expect "$name: ... 8 s after arming, not before" 1 "$(( $(date +%s%3N) - armed >= 7500 ))"
         else
             # Nothing can show that the exit never comes but the time passing: wait past its moment.
-            wine_sleep_until $((armed + 9500))
+            wine_nothing_happens_until $((armed + 9500))
             expect "$name: no exit after Abort" 0 "$(screensaver_posts "$trace")"
         fi
         expect_soon "$name: the exit type's icon is back" 3 "add Screensaver,modify Timed Exit,modify Screensaver" tray_told "$trace"

@@ -102,8 +102,9 @@ measure() {
     pid=$!
     if wine_poll 30 test -s "$mark"; then
         icon_ms=$(awk -v from="$started" -v to="$(cat "$mark")" 'BEGIN { printf "%d", (to - from) / 1000 + 0.5 }')
-        # Idle: the program has added its icon and waits for messages. A measured condition.
-        sleep "$idle"
+        # Idle: the program has added its icon and waits for messages, and nothing is to happen while
+        # it does; memory and processor time are read after that.
+        wine_nothing_happens_for "$idle"
         process=$(wine_process "$pid" "$program")
         if [ -n "$process" ]; then
             anonymous=$(awk '$1 == "Anonymous:" { print $2 }' "/proc/$process/smaps_rollup" 2>/dev/null)

@@ -157,7 +157,7 @@ for case in "${tray_clicks[@]}"; do
     clicked=
     for count in $clicks; do
         # A second single click comes after the double-click time, so that it is no double click.
-        [ -n "$clicked" ] && wine_sleep_until $((clicked + 1000))
+        [ -n "$clicked" ] && wine_double_click_time_passes "$clicked"
         reached=$(presses_reached)
         clicked=$(date +%s%3N)
         drive click "$icon_x" "$icon_y" "$count" >/dev/null
@@ -178,7 +178,7 @@ drive wait-box 5000 >/dev/null
 pressed=$(date +%s%3N)
 drive keys ctrl+alt+k >/dev/null
 # Nothing can show that the hotkey starts no second question but the time passing: a second for it.
-wine_sleep_until $((pressed + 1000))
+wine_nothing_happens_until $((pressed + 1000))
 expect "$name: one question, answered Yes" 1 "$(answer_confirms)"
 expect "$name: the exit is performed once" 1 "$(screensaver_starts)"
 program_stop "$name"
@@ -230,7 +230,7 @@ drive pick-menu "S&creensaver" >/dev/null
 first=$(drive wait-box 5000)
 drive click "$icon_x" "$icon_y" >/dev/null  # arms the timed exit: due in 3 s
 armed=$(date +%s%3N)
-wine_sleep_until $((armed + 5000))
+wine_nothing_happens_until $((armed + 5000))  # past the 3 s: the due exit asks nothing while the question is up
 expect "$name: the choice's question is still the one up" "$(field hwnd "$first")" "$(field hwnd "$(drive wait-box 0)")"
 drive press-box No >/dev/null
 wine_poll 5 box_closed "$(field hwnd "$first")"
@@ -288,7 +288,7 @@ shift_click
 picked=$(date +%s%3N)
 drive pick-menu "Re&boot" >/dev/null
 # Nothing can show that the letter chose nothing but the time passing: a second for its command.
-wine_sleep_until $((picked + 1000))
+wine_nothing_happens_until $((picked + 1000))
 expect "$name: every item grey" "marked 80; greyed 0,1,2,3,4,5,6,7,8,9" "$(menu_state 1)"
 expect "$name: Re&boot chooses nothing" "add Screensaver,modify Timed Exit" "$(tray_told "$trace")"
 program_stop "$name"
@@ -391,7 +391,7 @@ expect "$name: OK releases X, then registers Ctrl+Alt+Q" "UnregisterHotKey Regis
 pressed=$(date +%s%3N)
 drive keys ctrl+alt+x >/dev/null
 # Nothing can show that the old hotkey does nothing but the time passing: a second for it.
-wine_sleep_until $((pressed + 1000))
+wine_nothing_happens_until $((pressed + 1000))
 expect "$name: Ctrl+Alt+X does nothing any more" 0 "$(screensaver_starts)"
 drive keys ctrl+alt+q >/dev/null
 expect_soon "$name: Ctrl+Alt+Q performs the exit" 5 1 screensaver_starts
@@ -444,7 +444,7 @@ clicked=$(date +%s%3N)
 drive click "$icon_x" "$icon_y" >/dev/null
 wine_poll 5 output_is "add Screensaver,modify Timed Exit" tray_told "$trace"
 # The second click after the double-click time, so that it is a click of its own: it aborts.
-wine_sleep_until $((clicked + 1000))
+wine_double_click_time_passes "$clicked"
 drive click "$icon_x" "$icon_y" >/dev/null
 # shellcheck disable=SC2317  # called through wine_poll or expect_soon
 registered_twice() { [ "$(program_calls "$trace" RegisterHotKey | wc -l)" -ge 2 ]; }
@@ -493,7 +493,7 @@ drive click-control "$dialog" 1 >/dev/null
 expect "$name: OK closes it" "gone=#32770" "$(drive wait-gone '#32770' 3000)"
 expect "$name: nothing registered while armed" "$registrations" "$(program_calls "$trace" RegisterHotKey | wc -l)"
 clicked=$(date +%s%3N)
-wine_sleep_until $((clicked + 1000))  # after the double-click time, so that this click aborts
+wine_double_click_time_passes "$clicked"  # so that this click is one of its own: it aborts
 drive click "$icon_x" "$icon_y" >/dev/null
 # shellcheck disable=SC2317  # called through wine_poll
 registered_again() { [ "$(program_calls "$trace" RegisterHotKey | wc -l)" -gt "$registrations" ]; }

@@ -44,6 +44,8 @@ other_start() {
     other_launcher=$launcher
 }
 other_running() { kill -0 "$other_launcher" 2>/dev/null; }
+# shellcheck disable=SC2317  # called through wine_poll
+other_ended() { ! other_running; }
 
 # stand_in_start MODE TITLE: a stand-in of the shell's own windows (testapp shell, a visible
 # "Progman" titled "Program Manager"; testapp taskbar TITLE, a visible "Shell_TrayWnd"), as Windows 98
@@ -76,8 +78,8 @@ open_watch_dialog() {
 screenshot() {
     local left top right bottom
     IFS=, read -r left top right bottom <<<"$1"
-    sleep 0.3
-    if wine_screenshot "$work/$2" "$((right - left))x$((bottom - top))+$left+$top" &&
+    rm -f "$work/$2"
+    if wine_poll 5 painted "$work/$2" "$((right - left))x$((bottom - top))+$left+$top" &&
         { [ ! -f "$docs/$2" ] || [ "${HALTIX_DOCS_SCREENSHOTS:-0}" = 1 ]; }; then
         mkdir -p "$docs" && cp "$work/$2" "$docs/$2"
     fi
@@ -88,6 +90,8 @@ screensaver_starts() { program_calls "$1" PostMessageA | call_args | grep -c ',0
 # watch_looks TRACE: the program's WaitForSingleObject calls, as "HANDLE,TIMEOUT" lines.
 watch_looks() { program_calls "$1" WaitForSingleObject | call_args; }
 dialog_gone() { [ -n "$(field gone "$(drive wait-gone '#32770' 3000 "$1")")" ] && echo gone || echo open; }
+# last_told TRACE: the last thing the program told the tray ("modify TIP", say).
+last_told() { tray_told "$1" | awk -F, '{ print $(NF) }'; }
 
 # --- 1. The dialog: pick the running test application, then close it ---
 
@@ -118,50 +122,55 @@ box=$(drive wait-box 5000)
 expect "$name: OK with nothing chosen asks for a program" "Please choose a program from the list|exclamation" \
     "$(field text "$box")|$(field icon "$box")"
 drive press-box OK >/dev/null
-sleep 0.3
+drive wait-gone '#32770' 3000 "$(field caption "$box")" >/dev/null
 # A window closed while the dialog is open is refused, and the list is read again, now while the
 # program's own dialog is up, visible and titled.
 drive post "$brief_window" 0x10 0 0 >/dev/null
-wine_poll 10 eval '! kill -0 "$brief_launcher" 2>/dev/null'
+# shellcheck disable=SC2317  # called through wine_poll
+brief_ended() { ! kill -0 "$brief_launcher" 2>/dev/null; }
+wine_poll 10 brief_ended
 drive choose "$dialog" 291 "Brief - Note" >/dev/null
 drive click-control "$dialog" 1 >/dev/null
 box=$(drive wait-box 5000)
 expect "$name: a title whose window has gone is refused" 1 \
     "$(grep -cxE 'This window has been closed|This program has already ended' <<<"$(field text "$box")")"
 drive press-box OK >/dev/null
-gone_title_listed() { grep -qx 'item=Brief - Note' <<<"$(drive list-items "$dialog" 291)"; }
-wine_poll 5 eval '! gone_title_listed'
+# shellcheck disable=SC2317  # called through wine_poll
+gone_title_unlisted() { ! grep -qx 'item=Brief - Note' <<<"$(drive list-items "$dialog" 291)"; }
+wine_poll 5 gone_title_unlisted
 entries=$(drive list-items "$dialog" 291)
 expect "$name: read again, the list holds neither the gone title nor the program's own dialog" "0 0 1" \
     "$(grep -cx 'item=Brief - Note' <<<"$entries") $(grep -cxE 'item=(Exit when a program ends|Haltix95)' <<<"$entries") $(grep -cx 'item=Render - Studio' <<<"$entries")"
 expect "$name: the dialog stays after that box" open "$([ -n "$(field hwnd "$(drive wait-dialog "Exit when a program ends" 0)")" ] && echo open || echo gone)"
 drive choose "$dialog" 291 "Render - Studio" >/dev/null
-sleep 0.5
-expect "$name: the click chooses the entry" 1 "$([ "$(field selected "$(drive list-items "$dialog" 291)")" -ge 0 ] && echo 1 || echo 0)"
+# shellcheck disable=SC2317  # called through wine_poll
+entry_chosen() { [ "$(field selected "$(drive list-items "$dialog" 291)")" -ge 0 ]; }
+wine_poll 3 entry_chosen
+expect "$name: the click chooses the entry" 1 "$(entry_chosen && echo 1 || echo 0)"
 screenshot "$(field rect "$(drive wait-dialog "Exit when a program ends" 0)")" watch.png
 drive click-control "$dialog" 1 >/dev/null
 expect "$name: OK closes the dialog" gone "$(dialog_gone "Exit when a program ends")"
-sleep 1.5
+expect_soon "$name: the tray shows the watch" 5 "add Screensaver,modify Waiting for Render - Studio" tray_told "$trace"
+wine_nothing_happens_for 1.5  # no exit while the program runs; the watch looks about once a second
 asked=$(program_calls "$trace" GetWindowThreadProcessId | call_args | grep -c "^$(hex8 "$other_window"),")
 expect "$name: the window's process asked for, then opened for synchronisation only" \
     "asked 00100000,00000000,$other_pid" \
     "$([ "$asked" -ge 1 ] && echo asked) $(program_calls "$trace" OpenProcess | call_args | tail -n 1)"
-expect "$name: the tray shows the watch" "add Screensaver,modify Waiting for Render - Studio" "$(tray_told "$trace")"
 expect "$name: one 1000 ms timer" "1" "$(program_calls "$trace" SetTimer | call_args | grep -c ',000003e8,')"
 looks=$(watch_looks "$trace")
 expect "$name: looks at the process without waiting" 0 "$(grep -vc ',00000000$' <<<"$looks")"
 expect_range "$name: about one look a second while it runs" 1 3 "$(grep -c . <<<"$looks")"
 expect "$name: no exit while it runs" 0 "$(screensaver_starts "$trace")"
 drive post "$other_window" 0x10 0 0 >/dev/null
-wine_poll 10 eval '! other_running'
+wine_poll 10 other_ended
 expect "$name: the test application has ended" 0 "$(other_running && echo 1 || echo 0)"
 expect_soon "$name: the exit follows within the second" 3 1 screensaver_starts "$trace"
-sleep 1
-expect "$name: the exit type's icon is back" "add Screensaver,modify Waiting for Render - Studio,modify Screensaver" "$(tray_told "$trace")"
+expect_soon "$name: the exit type's icon is back" 3 "add Screensaver,modify Waiting for Render - Studio,modify Screensaver" \
+    tray_told "$trace"
 expect "$name: the watched process's handle is closed, once" "1 $(opened_handles "$trace" | paste -sd,)" \
     "$(opened_handles "$trace" | grep -c .) $(closed_opened_handles "$trace" | paste -sd,)"
 n=$(grep -c . <<<"$(watch_looks "$trace")")
-sleep 2
+wine_nothing_happens_for 2  # two seconds in which the ended watch would have looked twice
 expect "$name: no look after the end" "$n" "$(grep -c . <<<"$(watch_looks "$trace")")"
 
 name="dialog again"
@@ -173,11 +182,9 @@ expect "$name: Esc closes it" gone "$(dialog_gone "Exit when a program ends")"
 dialog=$(open_watch_dialog)
 drive choose "$dialog" 291 "Report - Writer" 2 >/dev/null
 expect "$name: a double click on a title is OK" gone "$(dialog_gone "Exit when a program ends")"
-sleep 1.5
-expect "$name: the tray shows the new watch" "modify Waiting for Report - Writer" "$(tray_told "$trace" | awk -F, '{ print $(NF) }')"
+expect_soon "$name: the tray shows the new watch" 5 "modify Waiting for Report - Writer" last_told "$trace"
 drive click "$icon_x" "$icon_y" >/dev/null
-sleep 1.5
-expect "$name: a click on the icon stops it" "modify Screensaver" "$(tray_told "$trace" | awk -F, '{ print $(NF) }')"
+expect_soon "$name: a click on the icon stops it" 5 "modify Screensaver" last_told "$trace"
 expect "$name: both watched processes' handles are closed, each once" "2 $(opened_handles "$trace" | paste -sd,)" \
     "$(opened_handles "$trace" | grep -c .) $(closed_opened_handles "$trace" | paste -sd,)"
 expect "$name: the watched program runs on, and no exit came" "1 1" \
@@ -192,7 +199,7 @@ name="'/p:backup /w:3'"
 other_start backup "Backup - Progress"
 program_start "$trace" "$exe" /z /x:s /p:BACKUP /w:3
 expect "$name: the tray shows the watch from the start" "add Screensaver,modify Waiting for Backup - Progress" "$(tray_told "$trace")"
-sleep 2
+wine_nothing_happens_for 2  # no countdown while the program runs
 expect "$name: no countdown while it runs" "" "$(field hwnd "$(drive wait-dialog Countdown 0)")"
 kill -KILL "$other_unix_pid" 2>/dev/null
 countdown=$(field hwnd "$(drive wait-dialog Countdown 5000)")
@@ -223,7 +230,8 @@ trace=$work/immediate.trace
 name="'/n /p:studio'"
 other_start studio2 "Render - Studio"
 wine_start "$trace" "$exe" /z /x:s /n /p:studio
-sleep 3
+wine_poll 15 wine_has_output watch_looks "$trace"  # the watch is armed: its first look
+wine_nothing_happens_for 1.5  # no icon, and no end, while the program runs
 expect "$name: no tray icon" "" "$(tray_told "$trace")"
 expect "$name: runs on while the program runs" 1 "$(wine_last_ended && echo 0 || echo 1)"
 drive post "$other_window" 0x10 0 0 >/dev/null
@@ -284,10 +292,10 @@ for ending in 1 0; do
     expect "$name: the program agrees to the end" "result=1" "$(drive send "$main_window" 0x11 0 0 | tr -d '\r')"
     drive send "$main_window" 0x16 "$ending" 0 >/dev/null  # sent: handled when the call returns
     drive post "$other_window" 0x10 0 0 >/dev/null
-    wine_poll 10 eval '! other_running'
+    wine_poll 10 other_ended
     if [ "$ending" = 1 ]; then
         wine_nothing_happens_for 2.5  # two of the watch's looks, a second apart
-        expect "$name: the watch is stopped" "modify Screensaver" "$(tray_told "$trace" | awk -F, '{ print $(NF) }')"
+        expect "$name: the watch is stopped" "modify Screensaver" "$(last_told "$trace")"
         expect "$name: the program's end performs no exit" 0 "$(screensaver_starts "$trace")"
         drive click "$icon_x" "$icon_y" >/dev/null
         wine_nothing_happens_for 1.5
