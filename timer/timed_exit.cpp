@@ -152,10 +152,12 @@ void CALLBACK OnWarningTimer(HWND, UINT, UINT_PTR, DWORD) {
   StartCountdown(s.WarnSeconds, StopTimedExit, nullptr);
 }
 
-void PerformArmedExit() {
+bool PerformArmedExit() {
   StopTimedExit();
-  if (!PerformDueExit()) return;  // it waits for the answer to the question that is up
-  if (SettingsRecord.ImmediateFlag) PostMessageA(SettingsRecord.MainWindow, WM_QUIT, 0, 0);
+  return PerformDueExit();
 }
 
-void CALLBACK OnExitTimer(HWND, UINT, UINT_PTR, DWORD) { PerformArmedExit(); }
+void CALLBACK OnExitTimer(HWND, UINT, UINT_PTR, DWORD) {
+  if (!PerformArmedExit()) return;  // it waits for the answer to the question that is up
+  if (SettingsRecord.ImmediateFlag) PostMessageA(SettingsRecord.MainWindow, WM_QUIT, 0, 0);
+}

@@ -10,10 +10,11 @@ void ArmTimedExit();
 // Nothing armed: kills the timers, stops the countdown, restores the hotkey and the exit type's
 // icon (posted: it comes once the caller has returned).
 void StopTimedExit();
-// The armed exit is due: everything armed is stopped, the exit is performed (or waits for the
-// question that is up), and with "/n" the program then ends. The exit timer's procedure, and the
-// watch's once its program has ended and its countdown has run out.
-void PerformArmedExit();
+// The armed exit is due: everything armed is stopped and the exit is performed. False while the
+// exit waits for the answer to the question that is up; otherwise the caller, with "/n", then ends
+// the program (also after a declined exit). Called by the exit timer's procedure, and by the watch
+// once its program has ended and its countdown has run out.
+bool PerformArmedExit();
 // The icon of an armed exit: the "Timed Exit" picture with `tip`.
 void ShowArmedIcon(const char* tip);
 // Parses AtValue into AtHour/AtMinute/AtSecond and sets ExitDelayMs to the next such clock time.

@@ -64,10 +64,11 @@ void ReleaseStoppedWatch() {
   if (SettingsRecord.ImmediateFlag && !ExitArmed()) PostQuitMessage(0);
 }
 
-// The watch's exit is due: stop everything, perform the exit, end with "/n".
+// The watch's exit is due: stop everything, perform the exit, end with "/n" as the exit timer does.
 void PerformWatchExit() {
   ReleaseWatch();
-  PerformArmedExit();
+  if (!PerformArmedExit()) return;
+  if (SettingsRecord.ImmediateFlag) PostMessageA(SettingsRecord.MainWindow, WM_QUIT, 0, 0);
 }
 
 // Abort in the countdown stops the armed exit; the watch's timer then finds it stopped and
