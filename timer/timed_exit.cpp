@@ -24,10 +24,10 @@ void KillTimedExitTimers() {
   StopCountdown();
 }
 
-// The exit type's own command puts its icon back, through the main window's queue: it runs once
-// the caller has returned (in OnExitTimer, after the exit has been started), and as any choice of
-// that type does. A stored number outside the nine is no exit type, and posting it could be any
-// other command (130 would end the program).
+// The exit type's own command puts its icon back, as any choice of that type does. It is posted,
+// so it comes from the next message loop, after the caller's own steps (in OnExitTimer, once the
+// exit has begun: the Confirm question's box serves it). A stored number outside the nine is no
+// exit type, and posting it could be any other command (130 would end the program).
 void PutExitTypeIconBack() {
   Settings& s = SettingsRecord;
   if (FindExitType(s.ExitType) != nullptr) {

@@ -8,7 +8,7 @@
 // more than one of each. Nothing is armed while an exit is being performed (ArmingRefused).
 void ArmTimedExit();
 // Nothing armed: kills the timers, stops the countdown, restores the hotkey and the exit type's
-// icon (posted: it comes once the caller has returned).
+// icon (posted: it comes from the next message loop).
 void StopTimedExit();
 // The armed exit is due: everything armed is stopped and the exit is performed. False while the
 // exit waits for the answer to the question that is up; otherwise the caller, with "/n", then ends
