@@ -281,7 +281,7 @@ bool ParseCommandLine(const char* commandLine) {
   if (!s.AtFlag) return true;
 
   if (ApplyClockTime(commandLine, holders.a)) ArmTimedExit();
-  if (s.TimerRunning != 0) return true;
+  if (ExitArmed()) return true;
   ShowError("Timer not started (Invalid time ?)");
   return false;
 }

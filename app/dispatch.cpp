@@ -64,7 +64,7 @@ bool OpenMenuDialog(unsigned command) {
 // end puts the chosen type's icon up.
 void SelectExitType(const ExitTypeRow& row) {
   SettingsRecord.ExitType = row.code;
-  if (SettingsRecord.TimerRunning == 0) {
+  if (!ExitArmed()) {
     TrayModify(LoadIconA(SettingsRecord.AppInstance, row.iconResource), row.tip);
   }
   if (row.code == TypeScreensaver && SettingsRecord.ForceFlag) DropForceForScreensaver();
@@ -121,6 +121,6 @@ void DispatchCommand(unsigned command) {
 // letter keys of the other items are ignored then as well, so that no key changes what the armed
 // exit shows or does. Commands from the menus, the timed exit and other programs are not keys.
 bool AcceleratorIgnoredWhileArmed(unsigned command) {
-  return SettingsRecord.TimerRunning != 0 && command != CMD_SETTINGS && command != CMD_ABOUT &&
+  return ExitArmed() && command != CMD_SETTINGS && command != CMD_ABOUT &&
          command != CMD_EXITPROGRAM;
 }

@@ -55,7 +55,7 @@ void LoadMenusAndAccelerators() {
 // The hotkey arms the timed exit in timer or clock mode and performs the exit otherwise. While a
 // timed exit is armed it does nothing: the armed exit stays as it is.
 void OnHotkey() {
-  if (SettingsRecord.TimerRunning != 0) return;
+  if (ExitArmed()) return;
   if (SettingsRecord.TimerFlag || SettingsRecord.AtFlag) {
     ArmTimedExit();
   } else {
@@ -71,7 +71,7 @@ void OnEndSession(WPARAM ending) {
   RefuseExitsAtSessionEnd();
   if (WatchArmed()) {
     StopWatch();
-  } else if (SettingsRecord.TimerRunning != 0) {
+  } else if (ExitArmed()) {
     StopTimedExit();
   }
 }
@@ -114,10 +114,10 @@ int HaltixMain(HINSTANCE instance, char* commandLine) {
 
   CreateMainWindow();
   // While a timed exit is armed the hotkey stays released; ending it registers the hotkey again.
-  if (SettingsRecord.HotkeyFlag && SettingsRecord.TimerRunning == 0) SetHotkeyActive(true);
+  if (SettingsRecord.HotkeyFlag && !ExitArmed()) SetHotkeyActive(true);
   AddTrayIconForExitType();
-  if (SettingsRecord.TimerRunning != 0) {
-    TrayModify(LoadIconA(SettingsRecord.AppInstance, TimedExitIcon), ArmedTip());
+  if (ExitArmed()) {
+    ShowArmedIcon(ArmedTip());
   }
   LoadMenusAndAccelerators();
   RefreshFullMenu();

@@ -32,7 +32,7 @@ void ResetExitTypeItems(HMENU menu, UINT count) {
 }
 
 void GreyWhileArmed(HMENU menu, UINT count) {
-  if (SettingsRecord.TimerRunning == 0) return;
+  if (!ExitArmed()) return;
   for (UINT position = 0; position < count; ++position) {
     EnableMenuItem(menu, position, MF_BYPOSITION | MF_GRAYED);
   }
@@ -89,7 +89,7 @@ void TrayClickAction() {
   Settings& s = SettingsRecord;
   if (WatchArmed()) {
     StopWatch();  // a watch is not stored, so stopping it leaves what a save would store alone
-  } else if (s.TimerRunning != 0) {
+  } else if (ExitArmed()) {
     s.TimerAborted = 1;
     StopTimedExit();
   } else if (s.TimerFlag) {

@@ -11,6 +11,10 @@ constexpr unsigned ProgramsToRunSize = 1024;
 constexpr unsigned ProgramSlotCount = 4;
 constexpr unsigned ProgramSlotSize = 260;
 
+// What waits to perform the exit: nothing, the timed exit's exit timer, or the watch. The timers'
+// ids are kept by the timed exit and the watch themselves.
+enum class Armed : DWORD { Nothing, ExitTimer, Watch };
+
 struct Settings {
   // Persistent settings: stored under the registry values of the same names.
   LONG ExitType;
@@ -35,7 +39,7 @@ struct Settings {
   LONG ImmediateFlag;
   LONG HideIconFlag;
   LONG QuickMenuMode;
-  DWORD TimerRunning;
+  Armed ArmedExit;
   LONG TimerAborted;
   LONG WarningTextChanged;
   LONG WarningTextAuto;
@@ -47,7 +51,6 @@ struct Settings {
   LONG ExitDelayMs;
   UINT_PTR ExitTimerId;
   UINT_PTR WarnTimerId;
-  LONG CountdownRemaining;
   char ProgramSlots[ProgramSlotCount][ProgramSlotSize];
 
   // Handles.
@@ -56,11 +59,13 @@ struct Settings {
   HMENU FullMenu;
   HMENU ExitMenu;
   HACCEL AccelTable;
-  HWND CountdownWindow;
 };
 
 // Zero at process start, like every static; start-up sets the defaults.
 extern Settings SettingsRecord;
+
+// True while the exit timer or the watch is armed.
+inline bool ExitArmed() { return SettingsRecord.ArmedExit != Armed::Nothing; }
 
 // Start-up's defaults over the zeroed record.
 void SetDefaultSettings();

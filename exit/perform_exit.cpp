@@ -110,7 +110,7 @@ ExitOutcome PerformExitSteps() {
     if (answer == IDNO) return ExitOutcome::Declined;
     if (answer != IDYES) return ExitOutcome::NotPerformed;
   }
-  if (s.TimerRunning != 0 || SessionEnded) return ExitOutcome::NotPerformed;
+  if (ExitArmed() || SessionEnded) return ExitOutcome::NotPerformed;
   Stage = ExitStage::Performing;
   if (s.RunBeforeExit) RunProgramsBeforeExit();
   if (SessionEnded) return ExitOutcome::NotPerformed;  // the session ended while the programs ran
@@ -126,14 +126,14 @@ ExitOutcome PerformExitSteps() {
 }  // namespace
 
 void PerformExit() {
-  if (SettingsRecord.TimerRunning != 0 || Stage != ExitStage::None || SessionEnded) return;
+  if (ExitArmed() || Stage != ExitStage::None || SessionEnded) return;
   ExitOutcome outcome;
   do {
     DueExitWaiting = false;
     Stage = ExitStage::Asking;
     outcome = PerformExitSteps();
     Stage = ExitStage::None;
-  } while (outcome == ExitOutcome::Declined && DueExitWaiting && SettingsRecord.TimerRunning == 0 &&
+  } while (outcome == ExitOutcome::Declined && DueExitWaiting && !ExitArmed() &&
            !SessionEnded);
   DueExitWaiting = false;
 }

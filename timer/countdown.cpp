@@ -1,41 +1,76 @@
-// The countdown window: minutes and seconds left, the warning text, Close and Abort.
+// The countdown window: minutes and seconds left, the warning text, Close and Abort. The countdown
+// knows nothing of what it counts down to: its caller passes what Abort and the end of the count do.
 #include "countdown.h"
 
 #include "core/exit_types.h"
 #include "core/settings_record.h"
 #include "core/text.h"
-#include "timer/timed_exit.h"
 
 namespace {
 
+constexpr UINT CountdownTickMs = 1000;
+
+struct Countdown {
+  UINT_PTR tickTimer;    // from the start until the stop; it outlives a closed window
+  LONG secondsLeft;      // lowered by one before every display
+  HWND window;           // open from the start until Close, the close box or the stop
+  CountdownEnd aborted;  // the caller's procedure for Abort
+  CountdownEnd ranOut;   // the caller's procedure for the count reaching zero, or null
+};
+
+constinit Countdown State = {};
+
 void CloseCountdownWindow(HWND window) {
   DestroyWindow(window);
-  SettingsRecord.CountdownWindow = nullptr;
+  State.window = nullptr;
 }
 
-}  // namespace
-
+// WM_INITDIALOG stores the handle and shows the first value. The template is not marked visible,
+// so the window is shown once it holds that value.
 void OpenCountdownWindow() {
-  // WM_INITDIALOG stores the handle and shows the first value. The template is not marked
-  // visible, so the window is shown once it holds that value.
   HWND window = CreateDialogParamA(SettingsRecord.AppInstance, MAKEINTRESOURCEA(DLG_COUNTDOWN),
                                    SettingsRecord.MainWindow, CountdownWindowProc, 0);
   if (window != nullptr) ShowWindow(window, SW_SHOW);
 }
 
-void UpdateCountdown() {
-  Settings& s = SettingsRecord;
-  s.CountdownRemaining -= 1;
+void ShowSecondsLeft() {
   UINT minutes = 0;
-  UINT seconds = static_cast<UINT>(s.CountdownRemaining);
-  if (s.CountdownRemaining >= 60) {
-    minutes = static_cast<UINT>(s.CountdownRemaining) / 60;
-    seconds = static_cast<UINT>(s.CountdownRemaining) - minutes * 60;
+  UINT seconds = static_cast<UINT>(State.secondsLeft);
+  if (State.secondsLeft >= 60) {
+    minutes = static_cast<UINT>(State.secondsLeft) / 60;
+    seconds = static_cast<UINT>(State.secondsLeft) - minutes * 60;
   }
   char time[24];  // "%02u:%02u" of two 32-bit numbers fits in 21
   wsprintfA(time, "%02u:%02u", minutes, seconds);
-  SetDlgItemTextA(s.CountdownWindow, IDC_COUNTDOWN_TIME, time);
-  SetDlgItemTextA(s.CountdownWindow, IDC_COUNTDOWN_TEXT, s.WarningText);
+  SetDlgItemTextA(State.window, IDC_COUNTDOWN_TIME, time);
+  SetDlgItemTextA(State.window, IDC_COUNTDOWN_TEXT, SettingsRecord.WarningText);
+}
+
+}  // namespace
+
+bool StartCountdown(DWORD seconds, CountdownEnd aborted, CountdownEnd ranOut) {
+  State.secondsLeft = static_cast<LONG>(seconds + 1);  // the window's first display lowers it
+  State.aborted = aborted;
+  State.ranOut = ranOut;
+  State.tickTimer = SetTimer(nullptr, 0, CountdownTickMs, OnCountdownTick);
+  if (State.tickTimer == 0) {
+    State.secondsLeft = static_cast<LONG>(seconds);  // as the window's first display leaves it
+    return false;
+  }
+  OpenCountdownWindow();
+  return true;
+}
+
+void StopCountdown() {
+  if (State.tickTimer != 0) KillTimer(nullptr, State.tickTimer);
+  State.tickTimer = 0;
+  if (State.window != nullptr) CloseCountdownWindow(State.window);
+}
+
+void UpdateCountdown() {
+  State.secondsLeft -= 1;
+  ShowSecondsLeft();
+  if (State.secondsLeft == 0 && State.ranOut != nullptr) State.ranOut();
 }
 
 void CALLBACK OnCountdownTick(HWND, UINT, UINT_PTR, DWORD) { UpdateCountdown(); }
@@ -52,12 +87,12 @@ void MakeWarningText() {
 INT_PTR CALLBACK CountdownWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
-      SettingsRecord.CountdownWindow = window;
+      State.window = window;
       UpdateCountdown();
       break;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDC_COUNTDOWN_CLOSE) CloseCountdownWindow(window);
-      if (LOWORD(wParam) == IDC_COUNTDOWN_ABORT) StopTimedExit();
+      if (LOWORD(wParam) == IDC_COUNTDOWN_ABORT && State.aborted != nullptr) State.aborted();
       break;
     case WM_CLOSE:
       CloseCountdownWindow(window);

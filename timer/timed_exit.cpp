@@ -14,7 +14,6 @@
 namespace {
 
 constexpr LONG OneDayMs = 86400000;
-constexpr UINT CountdownTickMs = 1000;
 
 void KillTimedExitTimers() {
   Settings& s = SettingsRecord;
@@ -22,9 +21,17 @@ void KillTimedExitTimers() {
   if (s.WarnTimerId != 0) KillTimer(nullptr, s.WarnTimerId);
   s.ExitTimerId = 0;
   s.WarnTimerId = 0;
-  if (s.CountdownWindow != nullptr) {
-    DestroyWindow(s.CountdownWindow);
-    s.CountdownWindow = nullptr;
+  StopCountdown();
+}
+
+// The exit type's own command puts its icon back, as any choice of that type does. It is posted,
+// so it comes from the next message loop, after the caller's own steps (in OnExitTimer, once the
+// exit has begun: the Confirm question's box serves it). A stored number outside the nine is no
+// exit type, and posting it could be any other command (130 would end the program).
+void PutExitTypeIconBack() {
+  Settings& s = SettingsRecord;
+  if (FindExitType(s.ExitType) != nullptr) {
+    PostMessageA(s.MainWindow, WM_COMMAND, static_cast<WPARAM>(s.ExitType), 0);
   }
 }
 
@@ -97,27 +104,27 @@ void ArmTimedExit() {
   if (ArmingRefused()) return;
   if (s.AtFlag && !ComputeAtTimeDelay()) return;
   if (s.TimerFlag) s.ExitDelayMs = static_cast<LONG>(s.TimeoutSeconds * 1000u);
-  if (s.TimerRunning != 0) KillTimedExitTimers();  // a second arming replaces the first
+  if (ExitArmed()) KillTimedExitTimers();  // a second arming replaces the first
 
   s.ExitTimerId = SetTimer(nullptr, 0, static_cast<UINT>(s.ExitDelayMs), OnExitTimer);
-  s.TimerRunning = static_cast<DWORD>(s.ExitTimerId);
+  s.ArmedExit = s.ExitTimerId != 0 ? Armed::ExitTimer : Armed::Nothing;
   if (s.ExitTimerId == 0) return;
   s.TimerAborted = 0;
-  TrayModify(LoadIconA(s.AppInstance, TimedExitIcon), TimedExitTip);
+  ShowArmedIcon(TimedExitTip);
   SetHotkeyActive(false);
   if (s.WarnFlag) ArmWarning();
 }
 
 void StopTimedExit() {
   Settings& s = SettingsRecord;
-  s.TimerRunning = 0;
+  s.ArmedExit = Armed::Nothing;
   KillTimedExitTimers();
   SetHotkeyActive(s.HotkeyFlag != 0);
-  // The exit type's own command puts its icon back. A stored number outside the nine is no exit
-  // type, and posting it could be any other command (130 would end the program).
-  if (FindExitType(s.ExitType) != nullptr) {
-    PostMessageA(s.MainWindow, WM_COMMAND, static_cast<WPARAM>(s.ExitType), 0);
-  }
+  PutExitTypeIconBack();
+}
+
+void ShowArmedIcon(const char* tip) {
+  TrayModify(LoadIconA(SettingsRecord.AppInstance, TimedExitIcon), tip);
 }
 
 void ArmWarning() {
@@ -136,21 +143,21 @@ void ArmWarning() {
   s.WarnTimerId = SetTimer(nullptr, 0, static_cast<UINT>(lead), OnWarningTimer);
 }
 
+// The warning fires once; then the countdown runs until the exit timer fires. Its Abort stops the
+// timed exit; the end of its count needs nothing, as the exit timer comes at that moment.
 void CALLBACK OnWarningTimer(HWND, UINT, UINT_PTR, DWORD) {
-  KillTimer(nullptr, SettingsRecord.WarnTimerId);
-  StartCountdown();
+  Settings& s = SettingsRecord;
+  KillTimer(nullptr, s.WarnTimerId);
+  s.WarnTimerId = 0;
+  StartCountdown(s.WarnSeconds, StopTimedExit, nullptr);
 }
 
-void StartCountdown() {
-  Settings& s = SettingsRecord;
-  s.WarnTimerId = SetTimer(nullptr, 0, CountdownTickMs, OnCountdownTick);
-  if (s.WarnTimerId == 0) return;
-  s.CountdownRemaining = static_cast<LONG>(s.WarnSeconds + 1);
-  OpenCountdownWindow();
+bool PerformArmedExit() {
+  StopTimedExit();
+  return PerformDueExit();
 }
 
 void CALLBACK OnExitTimer(HWND, UINT, UINT_PTR, DWORD) {
-  StopTimedExit();
-  if (!PerformDueExit()) return;  // it waits for the answer to the question that is up
+  if (!PerformArmedExit()) return;  // it waits for the answer to the question that is up
   if (SettingsRecord.ImmediateFlag) PostMessageA(SettingsRecord.MainWindow, WM_QUIT, 0, 0);
 }

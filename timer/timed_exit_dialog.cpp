@@ -159,7 +159,7 @@ bool ApplyTimedExitDialog(HWND dialog) {
   Settings& s = SettingsRecord;
   bool noTimedExit = IsTicked(dialog, IDC_TIMED_NONE);
   // A timed exit armed while the dialog was open (by the hotkey) stays as it is: nothing is read.
-  if (s.TimerRunning == 0) {
+  if (!ExitArmed()) {
     s.TimerFlag = IsTicked(dialog, IDC_TIMED_TIMEOUT_MODE);
     s.AtFlag = IsTicked(dialog, IDC_TIMED_AT_MODE);
     s.WarnFlag = IsTicked(dialog, IDC_TIMED_WARN);

@@ -1,26 +1,30 @@
 // The watch: a one-second timer checks, without waiting, whether the watched process has ended.
 // Then the exit follows as for any timed exit: the countdown first when the warning is on, then the
-// exit through the exit timer's own procedure. The same timer counts the countdown's seconds, so the
-// armed state (TimerRunning) holds one timer id from the arming to the exit.
+// armed exit's own procedure once the countdown has run out. The watch's timer runs from the arming
+// to the exit, so that a watch stopped or replaced elsewhere is released at its next tick.
 #include "watch.h"
 
 #include "core/exit_types.h"
 #include "core/settings_record.h"
 #include "core/text.h"
 #include "exit/perform_exit.h"
+#include "timer/countdown.h"
 #include "timer/timed_exit.h"
 #include "tray/hotkey.h"
-#include "tray/tray_icon.h"
 
 namespace {
 
 constexpr UINT WatchTickMs = 1000;
 constexpr unsigned TipSize = 64;  // the tip field of the notification-icon record
 
-constinit HANDLE WatchedProcess = nullptr;  // open until the process has ended or the watch stops
-constinit UINT_PTR WatchTimerId = 0;
-constinit DWORD CountdownTicksLeft = 0;     // after the end: seconds until the exit
-constinit char WatchTip[TipSize] = {};
+struct Watch {
+  HANDLE process;          // open until the process has ended or the watch stops
+  UINT_PTR timer;          // the one-second check, from the arming until the watch is released
+  bool ticksCountdown;     // the countdown has no timer of its own: this one counts its seconds
+  char tip[TipSize];
+};
+
+constinit Watch State = {};
 
 struct WindowWalk {
   ProgramWindowVisitor visit;
@@ -42,13 +46,14 @@ BOOL CALLBACK VisitWindow(HWND window, LPARAM walkValue) {
 }
 
 void CloseWatchedProcess() {
-  if (WatchedProcess != nullptr) CloseHandle(WatchedProcess);
-  WatchedProcess = nullptr;
+  if (State.process != nullptr) CloseHandle(State.process);
+  State.process = nullptr;
 }
 
 void ReleaseWatch() {
-  if (WatchTimerId != 0) KillTimer(nullptr, WatchTimerId);
-  WatchTimerId = 0;
+  if (State.timer != 0) KillTimer(nullptr, State.timer);
+  State.timer = 0;
+  State.ticksCountdown = false;
   CloseWatchedProcess();
 }
 
@@ -56,18 +61,20 @@ void ReleaseWatch() {
 // left for the program to do, so it ends, as it does after the exit.
 void ReleaseStoppedWatch() {
   ReleaseWatch();
-  if (SettingsRecord.ImmediateFlag && SettingsRecord.TimerRunning == 0) PostQuitMessage(0);
+  if (SettingsRecord.ImmediateFlag && !ExitArmed()) PostQuitMessage(0);
 }
 
-// The exit timer's own procedure: stop everything, perform the exit, end with "/n".
+// The watch's exit is due: stop everything, perform the exit, end with "/n" as the exit timer does.
 void PerformWatchExit() {
   ReleaseWatch();
-  OnExitTimer(nullptr, 0, 0, 0);
+  if (!PerformArmedExit()) return;
+  if (SettingsRecord.ImmediateFlag) PostMessageA(SettingsRecord.MainWindow, WM_QUIT, 0, 0);
 }
 
+// Abort in the countdown stops the armed exit; the watch's timer then finds it stopped and
+// releases the watch, as after any stop from elsewhere.
 void StartWatchCountdown() {
-  CountdownTicksLeft = SettingsRecord.WarnSeconds;
-  StartCountdown();
+  State.ticksCountdown = !StartCountdown(SettingsRecord.WarnSeconds, StopTimedExit, PerformWatchExit);
 }
 
 void OnWatchedProcessEnded() {
@@ -89,7 +96,7 @@ void ForEachProgramWindow(ProgramWindowVisitor visit, LPARAM value) {
 
 const char* ArmWatch(HWND window, const char* title) {
   Settings& s = SettingsRecord;
-  if (s.TimerRunning != 0) return "A timed exit is armed already";
+  if (ExitArmed()) return "A timed exit is armed already";
   if (ArmingRefused()) return "An exit is being performed";
   ReleaseWatch();  // a watch stopped elsewhere whose timer has not come round yet
   DWORD pid = 0;
@@ -105,19 +112,19 @@ const char* ArmWatch(HWND window, const char* title) {
     CloseHandle(process);
     return "Timer not started";
   }
-  WatchedProcess = process;
-  WatchTimerId = timer;
-  CountdownTicksLeft = 0;
-  s.TimerRunning = static_cast<DWORD>(timer);
-  CopyText(WatchTip, TipSize, "Waiting for ");
-  AppendWholeCharacters(WatchTip, TipSize, title);  // cut to what the tip holds
-  TrayModify(LoadIconA(s.AppInstance, TimedExitIcon), WatchTip);
+  State.process = process;
+  State.timer = timer;
+  State.ticksCountdown = false;
+  s.ArmedExit = Armed::Watch;
+  CopyText(State.tip, TipSize, "Waiting for ");
+  AppendWholeCharacters(State.tip, TipSize, title);  // cut to what the tip holds
+  ShowArmedIcon(State.tip);
   SetHotkeyActive(false);
   return nullptr;
 }
 
 bool WatchArmed() {
-  return WatchTimerId != 0 && SettingsRecord.TimerRunning == static_cast<DWORD>(WatchTimerId);
+  return State.timer != 0 && SettingsRecord.ArmedExit == Armed::Watch;
 }
 
 void StopWatch() {
@@ -125,20 +132,21 @@ void StopWatch() {
   StopTimedExit();
 }
 
-const char* ArmedTip() { return WatchArmed() ? WatchTip : TimedExitTip; }
+const char* ArmedTip() { return WatchArmed() ? State.tip : TimedExitTip; }
 
 void CALLBACK OnWatchTimer(HWND, UINT, UINT_PTR, DWORD) {
   if (!WatchArmed()) {
     ReleaseStoppedWatch();
     return;
   }
-  if (WatchedProcess != nullptr) {
+  if (State.process != nullptr) {
     // Only a process that is still running keeps the watch waiting; a handle that can no longer
     // be waited on belongs to a process that has gone.
-    if (WaitForSingleObject(WatchedProcess, 0) == WAIT_TIMEOUT) return;
+    if (WaitForSingleObject(State.process, 0) == WAIT_TIMEOUT) return;
     OnWatchedProcessEnded();
     return;
   }
-  if (CountdownTicksLeft > 0) --CountdownTicksLeft;
-  if (CountdownTicksLeft == 0) PerformWatchExit();
+  // After the end the countdown counts the seconds to the exit on its own timer; only when that
+  // timer could not be set does this one count them, so that the exit still comes on time.
+  if (State.ticksCountdown) UpdateCountdown();
 }

@@ -50,7 +50,7 @@ void AcceptHotkey(HWND dialog) {
   char previous[HotKeySize];
   CopyText(previous, sizeof previous, s.HotKey);
   if (!ValidateHotkeyLetter(dialog)) return;
-  if (s.TimerRunning == 0 && !SetHotkeyActive(s.HotkeyFlag != 0)) {
+  if (!ExitArmed() && !SetHotkeyActive(s.HotkeyFlag != 0)) {
     char refused[HotKeySize];
     CopyText(refused, sizeof refused, s.HotKey);
     CopyText(s.HotKey, HotKeySize, previous);

@@ -382,11 +382,7 @@ void Session::AllowStartupLetter(Copy& copy) {
 bool Session::Armed(const App& app) {
   if (!TimersOf(app, "_Z11OnExitTimerP6HWND__jmj").empty()) return true;
   const Settings* s = RecordOf(app);
-  if (s == nullptr || s->TimerRunning == 0) return false;
-  for (const winsim::TimerInfo& timer : TimersOf(app, "_Z12OnWatchTimerP6HWND__jmj")) {
-    if (timer.id == s->TimerRunning) return true;
-  }
-  return false;
+  return s != nullptr && s->ArmedExit == Armed::Watch && !TimersOf(app, "_Z12OnWatchTimerP6HWND__jmj").empty();
 }
 
 bool Session::HotkeyRegistered(const App& app) {

@@ -213,6 +213,22 @@ TEST(TimedExit, CloseHidesTheCountdownAndTheExitStillComes) {
   }
 }
 
+// The warning timer fires, but the countdown's tick timer cannot be set: no window, and the exit
+// still comes at its time.
+TEST(TimedExit, WithoutTheTickTimerNoCountdownOpensAndTheExitStillComes) {
+  Desktop pc;
+  auto app = pc.start("/n /t:30 /w:10");
+  pc.clock().advance(seconds(19));
+  pc.faults().fail("SetTimer").times(1);
+  pc.clock().advance(seconds(1));
+  EXPECT_TRUE(pc.dialogs().open().empty());
+  pc.clock().advance(milliseconds(9999));
+  EXPECT_FALSE(pc.session().end());
+  pc.clock().advance(milliseconds(1));
+  EXPECT_EQ(pc.session().end(), winsim::EndKind::ShutDown);
+  EXPECT_TRUE(app.ended());
+}
+
 TEST(TimedExit, AbortStopsTheTimedExitAndRestoresIconAndHotkey) {
   Desktop pc;
   pc.clock().setLocalTime(10, 0, 0);

@@ -247,6 +247,41 @@ TEST(Watch, TheCountdownRunsOutAndTheExitAsksFirstWithConfirm) {
   }
 }
 
+// After the watched program's end the exit comes when the countdown has run out, three seconds
+// later with "/w:3", not a second sooner or later: also when the window was closed (the count goes
+// on unseen), and when the countdown's own timer cannot be set (no window then, and the watch's
+// timer counts its seconds).
+TEST(Watch, TheExitComesWhenTheCountdownRunsOutWhetherSeenOrNot) {
+  enum class Way { Shown, Closed, NoTickTimer };
+  for (Way way : {Way::Shown, Way::Closed, Way::NoTickTimer}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    Desktop pc;
+    auto studio = StartProgram(pc, "Render - Studio");
+    auto app = pc.start("/z /p:studio /w:3 /e:b");
+    if (way == Way::NoTickTimer) pc.faults().fail("SetTimer").times(1);
+    pc.apps().end(studio);
+    pc.clock().advance(1s);
+    HWND countdown = pc.dialogs().find(DLG_COUNTDOWN);
+    if (way == Way::NoTickTimer) {
+      EXPECT_EQ(countdown, nullptr);
+    } else {
+      ASSERT_NE(countdown, nullptr);
+      EXPECT_EQ(pc.dialogs().text(countdown, IDC_COUNTDOWN_TIME), "00:03");
+    }
+    if (way == Way::Closed) pc.dialogs().press(countdown, IDC_COUNTDOWN_CLOSE);
+    pc.clock().advance(2s);
+    if (way == Way::Shown) {
+      EXPECT_EQ(pc.dialogs().text(countdown, IDC_COUNTDOWN_TIME), "00:01");
+    }
+    EXPECT_FALSE(pc.session().end());
+    EXPECT_EQ(TipOf(pc, app), "Waiting for Render - Studio");
+    pc.clock().advance(1s);
+    EXPECT_EQ(pc.session().end(), EndKind::Reboot);
+    EXPECT_TRUE(pc.dialogs().open().empty());
+    EXPECT_EQ(pc.apps().openHandles(app), 0);
+  }
+}
+
 TEST(Watch, AClickStopsItAndNothingStoredChanges) {
   std::vector<std::string> savedWithoutWatch;
   {
