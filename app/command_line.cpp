@@ -1,6 +1,8 @@
 // The command-line options: presence anywhere in the text, values from the first words.
 #include "command_line.h"
 
+#include "app/dispatch.h"
+#include "core/error_box.h"
 #include "core/exit_types.h"
 #include "core/settings_record.h"
 #include "core/text.h"

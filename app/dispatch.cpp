@@ -2,17 +2,18 @@
 // accelerator keys and the end of a timed exit.
 #include "dispatch.h"
 
+#include "app/about_box.h"
+#include "core/error_box.h"
 #include "core/exit_types.h"
 #include "core/settings_record.h"
 #include "exit/perform_exit.h"
 #include "exit/run_before_exit_dialog.h"
-#include "settings/about_box.h"
+#include "icon_hotkey/hotkey_dialog.h"
+#include "icon_hotkey/tray_icon.h"
 #include "settings/registry_dialog.h"
 #include "settings/shortcut.h"
 #include "timer/timed_exit_dialog.h"
 #include "timer/watch_dialog.h"
-#include "tray/hotkey_dialog.h"
-#include "tray/tray_icon.h"
 
 namespace {
 
@@ -123,4 +124,9 @@ void DispatchCommand(unsigned command) {
 bool AcceleratorIgnoredWhileArmed(unsigned command) {
   return ExitArmed() && command != CMD_SETTINGS && command != CMD_ABOUT &&
          command != CMD_EXITPROGRAM;
+}
+
+void DropForceForScreensaver() {
+  ShowError("Screensaver cannot be forced");
+  SettingsRecord.ForceFlag = 0;
 }

@@ -6,3 +6,6 @@ void DispatchCommand(unsigned command);
 
 // True for a letter key's command that is ignored while a timed exit is armed.
 bool AcceleratorIgnoredWhileArmed(unsigned command);
+
+// A screensaver exit is never forced: says so and turns Force off.
+void DropForceForScreensaver();

@@ -1,22 +1,23 @@
-// Start-up, the hidden main window and the message loop.
+// Start-up: the checks and the command line, the hidden main window made, the icon, the hotkey
+// and the menus set up, then the message loop until the program ends.
 #include "startup.h"
 
-#include "app/dispatch.h"
-#include "app/tray_menu.h"
+#include "app/main_window.h"
+#include "app/tray_clicks.h"
 #include "command_line.h"
+#include "core/error_box.h"
 #include "core/exit_types.h"
 #include "core/settings_record.h"
 #include "exit/perform_exit.h"
+#include "icon_hotkey/hotkey.h"
+#include "icon_hotkey/tray_icon.h"
 #include "timer/timed_exit.h"
 #include "timer/watch.h"
-#include "tray/hotkey.h"
-#include "tray/tray_icon.h"
 
 namespace {
 
 constexpr const char* MainWindowClass = "Haltix95";
 constexpr DWORD OsVersionInfoSize = 148;  // the structure as Windows 95 defines it
-constexpr WORD FromAccelerator = 1;  // the notification code of a WM_COMMAND from a letter key
 
 bool RunningOnNt() {
   OSVERSIONINFOA version{};
@@ -50,30 +51,6 @@ void LoadMenusAndAccelerators() {
   SettingsRecord.FullMenu = GetSubMenu(LoadMenuA(instance, "Haltix1"), 0);
   SettingsRecord.ExitMenu = GetSubMenu(LoadMenuA(instance, "Haltix2"), 0);
   SettingsRecord.AccelTable = LoadAcceleratorsA(instance, "Haltix3");
-}
-
-// The hotkey arms the timed exit in timer or clock mode and performs the exit otherwise. While a
-// timed exit is armed it does nothing: the armed exit stays as it is.
-void OnHotkey() {
-  if (ExitArmed()) return;
-  if (SettingsRecord.TimerFlag || SettingsRecord.AtFlag) {
-    ArmTimedExit();
-  } else {
-    PerformExit();
-  }
-}
-
-// The session ends, whoever ended it: nothing more starts. An armed exit or watch is stopped, since
-// its program ends with the session and the watch would then start an exit of its own. When the
-// end is cancelled (FALSE) everything goes on as before.
-void OnEndSession(WPARAM ending) {
-  if (!ending) return;
-  RefuseExitsAtSessionEnd();
-  if (WatchArmed()) {
-    StopWatch();
-  } else if (ExitArmed()) {
-    StopTimedExit();
-  }
 }
 
 int RunMessageLoop() {
@@ -129,36 +106,6 @@ int HaltixMain(HINSTANCE instance, char* commandLine) {
   SetHotkeyActive(false);
   CoUninitialize();
   return exitCode;
-}
-
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      DestroyMenu(SettingsRecord.FullMenu);
-      DestroyMenu(SettingsRecord.ExitMenu);
-      return 0;
-    case WM_QUERYENDSESSION:
-      return SettingsRecord.BlockFlag ? FALSE : TRUE;
-    case WM_ENDSESSION:
-      OnEndSession(wParam);
-      return 0;
-    case WM_COMMAND:
-      if (HIWORD(wParam) == FromAccelerator && AcceleratorIgnoredWhileArmed(LOWORD(wParam))) return 0;
-      DispatchCommand(LOWORD(wParam));
-      return 0;
-    case WM_HOTKEY:
-      if (wParam == HOTKEY_ID) OnHotkey();
-      return 0;
-    case WM_TRAYNOTIFY:
-      OnTrayNotify(wParam, lParam);
-      return 0;
-    case WM_QUICKMENUDONE:
-      EndQuickMenu();
-      return 0;
-    default:
-      return DefWindowProcA(window, message, wParam, lParam);
-  }
 }
 
 char* SkipProgramName(char* fullCommandLine) {

@@ -1,7 +1,7 @@
-// The program's entry, its hidden main window and the message loop.
+// The program's entry: start-up and the message loop (the main window's procedure is in
+// main_window.h).
 #pragma once
 
-#include "core/main_window.h"
 #include "platform.h"
 
 // Runs the program over the command-line text that follows its own name; returns the exit code.
@@ -12,5 +12,3 @@ char* SkipProgramName(char* fullCommandLine);
 
 // The platform's entry into the program: the module and command line of the current process.
 extern "C" int HaltixEntry(HINSTANCE instance);
-
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

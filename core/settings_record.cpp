@@ -1,4 +1,4 @@
-// The settings record, its defaults, and the program's one error report.
+// The settings record and its defaults.
 #include "settings_record.h"
 
 #include "exit_types.h"
@@ -7,9 +7,6 @@
 // Constant-initialised: the Windows build runs no constructors of globals.
 constinit Settings SettingsRecord{};
 
-// One style for every error box: no owner, the system's caption, exclamation, to the front.
-static constexpr UINT ErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND;
-
 void SetDefaultSettings() {
   SettingsRecord.ExitType = TypeShutdown;
   SettingsRecord.ClickFlag = 1;
@@ -17,14 +14,4 @@ void SetDefaultSettings() {
   CopyText(SettingsRecord.AtValue, ShortTextSize, "230000");
   CopyText(SettingsRecord.TimerValue, ShortTextSize, "30");
   CopyText(SettingsRecord.WarnValue, ShortTextSize, "10");
-}
-
-void ShowError(const char* text) {
-  MessageBeep(MB_ICONEXCLAMATION);
-  MessageBoxA(nullptr, text, nullptr, ErrorBoxStyle);
-}
-
-void DropForceForScreensaver() {
-  ShowError("Screensaver cannot be forced");
-  SettingsRecord.ForceFlag = 0;
 }

@@ -69,9 +69,3 @@ inline bool ExitArmed() { return SettingsRecord.ArmedExit != Armed::Nothing; }
 
 // Start-up's defaults over the zeroed record.
 void SetDefaultSettings();
-
-// The one error report: exclamation beep, then an owner-less, caption-less box.
-void ShowError(const char* text);
-
-// A screensaver exit is never forced.
-void DropForceForScreensaver();

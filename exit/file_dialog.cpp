@@ -2,6 +2,7 @@
 // several more libraries with it, which a resident program that may never browse need not carry.
 #include "file_dialog.h"
 
+#include "core/error_box.h"
 #include "core/settings_record.h"
 
 namespace {

@@ -1,15 +1,16 @@
 // The timed exit: after a timeout or at a clock time, optionally after a countdown warning.
 #include "timed_exit.h"
 
+#include "core/error_box.h"
 #include "core/exit_types.h"
-#include "core/main_window.h"
+#include "core/main_window_ids.h"
 #include "core/settings_record.h"
 #include "core/text.h"
 #include "core/timer_values.h"
 #include "exit/perform_exit.h"
+#include "icon_hotkey/hotkey.h"
+#include "icon_hotkey/tray_icon.h"
 #include "timer/countdown.h"
-#include "tray/hotkey.h"
-#include "tray/tray_icon.h"
 
 namespace {
 

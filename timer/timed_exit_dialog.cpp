@@ -3,6 +3,7 @@
 #include "timed_exit_dialog.h"
 
 #include "core/dialog_controls.h"
+#include "core/error_box.h"
 #include "core/settings_record.h"
 #include "core/text.h"
 #include "resource.h"

@@ -8,9 +8,9 @@
 #include "core/settings_record.h"
 #include "core/text.h"
 #include "exit/perform_exit.h"
+#include "icon_hotkey/hotkey.h"
 #include "timer/countdown.h"
 #include "timer/timed_exit.h"
-#include "tray/hotkey.h"
 
 namespace {
 

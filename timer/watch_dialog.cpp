@@ -4,6 +4,7 @@
 #include "watch_dialog.h"
 
 #include "core/dialog_controls.h"
+#include "core/error_box.h"
 #include "core/settings_record.h"
 #include "resource.h"
 #include "timer/watch.h"

@@ -5,7 +5,7 @@
 # Runs every target of the coverage build (tests/fuzz/build.sh coverage) once over each input of
 # the kept corpus (tests/fuzz/corpus/<name>) and the seeds (tests/fuzz/seeds/<name>), without
 # fuzzing, each process writing its own counts; merges them and counts the lines of the program's
-# folders only (app core exit settings timer tray: neither winsim nor the tests). Prints the lines
+# folders only (app core exit settings timer icon_hotkey: neither winsim nor the tests). Prints the lines
 # per file, per folder and in all, and every line no input reaches with its reason; fails below the
 # goal (98% of the lines), when a line no input reaches is not in the list, or is listed without a
 # reason. --update rewrites the list from this measurement instead, keeping the reasons of the
@@ -39,6 +39,6 @@ llvm-profdata-14 merge -sparse -o "$profiles/merged.profdata" "$profiles"/*.prof
 objects=("$build/tests/fuzz/fuzz_command_line" -object "$build/tests/fuzz/fuzz_load_settings"
          -object "$build/tests/fuzz/libhaltix_fuzz_module.so")
 llvm-cov-14 export -format=lcov -instr-profile "$profiles/merged.profdata" "${objects[@]}" \
-    "$PWD"/{app,core,exit,settings,timer,tray} >"$profiles/lines.lcov" 2>"$profiles/llvm-cov.log" ||
+    "$PWD"/{app,core,exit,settings,timer,icon_hotkey} >"$profiles/lines.lcov" 2>"$profiles/llvm-cov.log" ||
   { cat "$profiles/llvm-cov.log"; exit 1; }
 python3 tests/fuzz/coverage.py "$profiles/lines.lcov" tests/fuzz/uncovered.txt "$mode"

@@ -1,7 +1,7 @@
 // The one notification-area icon: each operation fills the record it needs and calls the shell.
 #include "tray_icon.h"
 
-#include "core/main_window.h"
+#include "core/main_window_ids.h"
 #include "core/settings_record.h"
 #include "core/text.h"
 

@@ -1,8 +1,8 @@
 // The tray icon's clicks and its two popup menus: the full menu (right click) and the short menu of
 // exit types (Shift+click), whose choice is selected and performed in one step.
-#include "tray_menu.h"
+#include "tray_clicks.h"
 
-#include "core/main_window.h"
+#include "core/main_window_ids.h"
 #include "core/settings_record.h"
 #include "exit/perform_exit.h"
 #include "resource.h"

@@ -3,10 +3,11 @@
 #include "hotkey_dialog.h"
 
 #include "core/dialog_controls.h"
+#include "core/error_box.h"
 #include "core/settings_record.h"
 #include "core/text.h"
+#include "icon_hotkey/hotkey.h"
 #include "resource.h"
-#include "tray/hotkey.h"
 
 namespace {
 

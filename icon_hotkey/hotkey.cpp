@@ -1,7 +1,7 @@
 // The global hotkey: the first character of HotKey, used as the virtual-key code, with Ctrl+Alt.
 #include "hotkey.h"
 
-#include "core/main_window.h"
+#include "core/main_window_ids.h"
 #include "core/settings_record.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The main window's identifiers that other folders need: the hotkey it registers and its private
-// messages. Kept in the base so that tray/ and timer/ include nothing of app/.
+// messages. Kept in the base so that icon_hotkey/ and timer/ include nothing of app/.
 #pragma once
 
 #include "platform.h"
