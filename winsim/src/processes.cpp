@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "baton.h"
 #include "clock.h"
 #include "faults.h"
 #include "kernel.h"
 #include "machine_state.h"
-#include "programs.h"
 #include "sim.h"
 #include "tray.h"
 #include "user_windows.h"

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <deque>
 
+#include "baton.h"
 #include "faults.h"
 #include "kernel.h"
-#include "programs.h"
 #include "sim.h"
 #include "user_boxes.h"
 #include "user_dialogs.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "paint.h"
+#include "baton.h"
 #include "kernel.h"
-#include "programs.h"
+#include "paint.h"
 #include "user_controls.h"
 #include "user_dialogs.h"
 #include "user_windows.h"

@@ -6,10 +6,10 @@
 
 #include <map>
 
+#include "baton.h"
 #include "faults.h"
 #include "kernel.h"
 #include "paint.h"
-#include "programs.h"
 #include "sim.h"
 #include "user_boxes.h"
 #include "user_controls.h"

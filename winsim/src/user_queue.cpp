@@ -3,12 +3,12 @@
 // thread timers and hotkeys.
 #include <algorithm>
 
+#include "baton.h"
 #include "clock.h"
 #include "faults.h"
 #include "kernel.h"
 #include "machine_state.h"
 #include "paint.h"
-#include "programs.h"
 #include "sim.h"
 #include "user_menus.h"
 #include "user_queue.h"

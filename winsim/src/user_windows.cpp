@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "baton.h"
 #include "faults.h"
 #include "kernel.h"
 #include "paint.h"
-#include "programs.h"
 #include "sim.h"
 #include "user_menus.h"
 #include "user_queue.h"

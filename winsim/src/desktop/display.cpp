@@ -1,4 +1,5 @@
 // What windows show and the GDI objects behind it; the shell's folders, links and starts.
+#include "baton.h"
 #include "desktop/screen.h"
 #include "kernel.h"
 #include "paint.h"

@@ -2,6 +2,7 @@
 // double click on an entry.
 #include <algorithm>
 
+#include "baton.h"
 #include "paint.h"
 #include "programs.h"
 #include "user_listbox.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "baton.h"
 #include "desktop/screen.h"
 #include "kernel.h"
 #include "programs.h"
