@@ -14,8 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "baton.h"
+#include "clock.h"
 #include "kernel.h"
 #include "machine_state.h"
 #include "report.h"
@@ -177,6 +179,29 @@ void SettleAll() {
     RunProcess(ready);
   }
   Report("a program never stops to wait");
+}
+
+void AdvanceClock(std::uint64_t byMs) {
+  std::uint64_t target = NowMs() + byMs;
+  SettleAll();
+  for (;;) {
+    std::optional<std::uint64_t> next;  // the earliest timer due by the target
+    for (auto& process : Processes()) {
+      if (process->ended) continue;
+      for (const Timer& timer : process->timers) {
+        if (timer.due <= target && (!next || timer.due < *next)) next = timer.due;
+      }
+    }
+    std::optional<std::uint64_t> event = NextEventAt();
+    if (event && *event <= target && (!next || *event < *next)) next = event;
+    if (!next) break;
+    MoveNowTo(*next);
+    RunScheduledEvents();
+    SettleAll();
+  }
+  // A program may have waited past the target inside the advance; time never goes back.
+  MoveNowTo(target);
+  SettleAll();
 }
 
 bool SendFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
