@@ -191,8 +191,10 @@ void PressHotkey(UINT modifiers, UINT key) {
 
 void HoldHotkey(UINT modifiers, UINT key) { Q().heldHotkeys.emplace_back(modifiers, key); }
 
-void DropHotkeysOf(const ProcessState* process) {
+void EndQueueOf(ProcessState* process) {
   std::erase_if(Q().hotkeys, [process](const HotkeyEntry& entry) { return entry.process == process; });
+  process->timers.clear();
+  process->input.clear();
 }
 
 ModalFrame* InnermostModal(ProcessState* process) {

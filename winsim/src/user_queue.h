@@ -51,6 +51,7 @@ POINT& Cursor();
 // Hotkeys registered by the programs, and combinations another program holds.
 const std::vector<HotkeyEntry>& Hotkeys();
 void HoldHotkey(UINT modifiers, UINT key);
-void DropHotkeysOf(const ProcessState* process);
+// The process has ended: its hotkeys, timers and input are gone.
+void EndQueueOf(ProcessState* process);
 
 }  // namespace winsim

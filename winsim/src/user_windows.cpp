@@ -8,8 +8,6 @@
 #include "kernel.h"
 #include "paint.h"
 #include "sim.h"
-#include "user_menus.h"
-#include "user_queue.h"
 #include "user_windows.h"
 
 namespace winsim {
@@ -218,7 +216,7 @@ ClassInfo* FindClass(ProcessState* process, const std::string& name) {
   return found != process->classes.end() ? found->second.get() : nullptr;
 }
 
-void EndProcessResources(ProcessState* process) {
+void EndWindowsOf(const ProcessState* process) {
   WindowsState& state = W();
   for (auto& [handle, window] : state.windows) {
     if (window->owner == process && !window->destroyed) {
@@ -227,10 +225,6 @@ void EndProcessResources(ProcessState* process) {
       if (state.foreground == handle) state.foreground = nullptr;
     }
   }
-  DropHotkeysOf(process);
-  ForgetMenusOf(process);
-  process->timers.clear();
-  process->input.clear();
 }
 
 }  // namespace winsim

@@ -58,7 +58,8 @@ HWND Foreground();
 LRESULT CallWindow(Window* window, UINT message, WPARAM wParam, LPARAM lParam);
 // Sends in the caller's thread or, for another thread's window, through its queue.
 LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-void EndProcessResources(ProcessState* process);
+// The process has ended: its windows are gone at once, without a message.
+void EndWindowsOf(const ProcessState* process);
 // The top-level window a window is in (itself when it is top-level).
 HWND TopLevelOf(HWND window);
 bool IsChildOrSelf(HWND ancestor, HWND window);
