@@ -12,7 +12,6 @@
 #include "paint.h"
 #include "sim.h"
 #include "user_boxes.h"
-#include "user_controls.h"
 #include "user_dialogs.h"
 #include "user_resources.h"
 #include "user_windows.h"

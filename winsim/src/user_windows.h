@@ -63,6 +63,9 @@ void EndWindowsOf(const ProcessState* process);
 // The top-level window a window is in (itself when it is top-level).
 HWND TopLevelOf(HWND window);
 bool IsChildOrSelf(HWND ancestor, HWND window);
+// The members of a control's group: from the last sibling with WS_GROUP at or before it to the
+// sibling before the next one with WS_GROUP.
+std::vector<HWND> GroupOf(HWND control);
 // Whether the user can reach the window: it and every window it is in are visible and enabled.
 bool IsReachable(HWND window);
 // Makes a top-level window the active (and foreground) window of its thread.
