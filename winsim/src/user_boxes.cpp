@@ -80,6 +80,7 @@ HWND MakeBoxWindow(HWND owner, const Box& box, UINT style) {
   DialogInfo& info = AddDialog(window);
   info.handle = window;
   info.proc = BoxProc;
+  info.box = true;
   CreateWindowExA(0, "Static", box.text.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 60, 20, 220,
                   40, window, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(BoxTextId)),
                   nullptr, nullptr);

@@ -11,7 +11,6 @@
 #include "kernel.h"
 #include "paint.h"
 #include "sim.h"
-#include "user_boxes.h"
 #include "user_dialogs.h"
 #include "user_resources.h"
 #include "user_windows.h"
@@ -238,7 +237,7 @@ std::vector<HWND> OpenDialogs() {
   std::vector<HWND> list;
   for (const auto& [handle, info] : D().dialogs) {
     if (IsDialog(handle) && info.proc != nullptr && !WindowRecord(handle)->owner->ended &&
-        BoxOf(handle) == nullptr) {
+        !info.box) {
       list.push_back(handle);
     }
   }
