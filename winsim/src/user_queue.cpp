@@ -10,7 +10,6 @@
 #include "machine_state.h"
 #include "paint.h"
 #include "sim.h"
-#include "user_menus.h"
 #include "user_queue.h"
 #include "user_windows.h"
 
@@ -22,11 +21,16 @@ struct QueueState {
   UINT_PTR nextTimerId = 0x7F00;
   std::vector<HotkeyEntry> hotkeys;
   std::vector<std::pair<UINT, UINT>> heldHotkeys;  // combinations another program holds
+  // The modal loops of the popup menus open now, the oldest first: the newest has the keyboard of
+  // its thread, and while any is open a press activates no window.
+  std::vector<ModalFrame*> menuLoops;
 };
 
 namespace {
 
 QueueState& Q() { return AreaOf(S().queue); }
+
+ModalFrame* NewestMenuLoop() { return Q().menuLoops.empty() ? nullptr : Q().menuLoops.back(); }
 
 bool TimerDue(const ProcessState* process) {
   return std::any_of(process->timers.begin(), process->timers.end(),
@@ -64,12 +68,12 @@ bool AddressInput(ProcessState* process, InputEvent& event) {
     bool press = message.message == WM_LBUTTONDOWN || message.message == WM_RBUTTONDOWN ||
                  message.message == WM_NCLBUTTONDOWN;
     HWND top = TopLevelOf(message.hwnd);
-    if (press && process->active != top && TopOpenMenu() == nullptr) Activate(top);
+    if (press && process->active != top && NewestMenuLoop() == nullptr) Activate(top);
     return true;
   }
   if (event.addressed) return FindWindowObject(message.hwnd) != nullptr;
   // While a popup menu is open, it has the keyboard.
-  if (OpenMenuState* menu = TopOpenMenu(); menu != nullptr && menu->process == process) {
+  if (ModalFrame* menu = NewestMenuLoop(); menu != nullptr && menu->process == process) {
     message.hwnd = menu->window;
     return true;
   }
@@ -195,6 +199,7 @@ void EndQueueOf(ProcessState* process) {
   std::erase_if(Q().hotkeys, [process](const HotkeyEntry& entry) { return entry.process == process; });
   process->timers.clear();
   process->input.clear();
+  std::erase_if(Q().menuLoops, [process](const ModalFrame* frame) { return frame->process == process; });
 }
 
 ModalFrame* InnermostModal(ProcessState* process) {
@@ -212,7 +217,9 @@ ModalFrame* InnermostModal(ProcessState* process) {
 // its first tab stop when it is shown, as one returning TRUE does (see the dialog manager).
 bool RunModalLoop(ModalFrame& frame, const std::function<bool(MSG&)>& preTranslate) {
   ProcessState* process = CurrentProcess();
+  frame.process = process;
   process->modal.push_back(&frame);
+  if (frame.kind == ModalFrame::Menu) Q().menuLoops.push_back(&frame);
   bool quit = false;
   while (!frame.ended && !process->ended) {
     MSG message;
@@ -234,6 +241,7 @@ bool RunModalLoop(ModalFrame& frame, const std::function<bool(MSG&)>& preTransla
     DispatchMessageA(&message);
   }
   std::erase(process->modal, &frame);
+  std::erase(Q().menuLoops, &frame);
   return !quit;
 }
 

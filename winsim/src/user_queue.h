@@ -14,7 +14,8 @@ namespace winsim {
 // frame is the one place that holds how it ended and with what result.
 struct ModalFrame {
   enum Kind { Box, Dialog, Menu, CommonDialog } kind = Dialog;
-  HWND window = nullptr;
+  HWND window = nullptr;  // the box, dialog or menu window; a menu window has the keyboard
+  ProcessState* process = nullptr;  // the thread that runs the loop
   bool ended = false;
   INT_PTR result = 0;
 };
@@ -51,7 +52,7 @@ POINT& Cursor();
 // Hotkeys registered by the programs, and combinations another program holds.
 const std::vector<HotkeyEntry>& Hotkeys();
 void HoldHotkey(UINT modifiers, UINT key);
-// The process has ended: its hotkeys, timers and input are gone.
+// The process has ended: its hotkeys, timers, input and menu loops are gone.
 void EndQueueOf(ProcessState* process);
 
 }  // namespace winsim
