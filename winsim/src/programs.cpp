@@ -24,7 +24,6 @@
 #include "sim.h"
 #include "user_controls.h"
 #include "user_queue.h"
-#include "user_windows.h"
 
 namespace winsim {
 
@@ -166,21 +165,6 @@ ProcessState* Launch(std::unique_ptr<ProcessState> process) {
 
 }  // namespace
 
-void SettleAll() {
-  for (int step = 0; step < 1000000; ++step) {
-    ProcessState* ready = nullptr;
-    for (auto& process : Processes()) {
-      if (!process->simulated && !process->ended && HasWork(process.get())) {
-        ready = process.get();
-        break;
-      }
-    }
-    if (ready == nullptr) return;
-    RunProcess(ready);
-  }
-  Report("a program never stops to wait");
-}
-
 void AdvanceClock(std::uint64_t byMs) {
   std::uint64_t target = NowMs() + byMs;
   SettleAll();
@@ -202,30 +186,6 @@ void AdvanceClock(std::uint64_t byMs) {
   // A program may have waited past the target inside the advance; time never goes back.
   MoveNowTo(target);
   SettleAll();
-}
-
-bool SendFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  Window* target = FindWindowObject(window);
-  if (target == nullptr || target->owner->ended) return false;
-  if (target->owner->simulated) {
-    *result = target->owner->answer(window, message, wParam, lParam);
-    return true;
-  }
-  Incoming request;
-  request.window = window;
-  request.message = message;
-  request.wParam = wParam;
-  request.lParam = lParam;
-  target->owner->incoming.push_back(&request);
-  SettleAll();
-  if (!request.done) {
-    // The copy ended (or stopped for good) before it took the message: it stays undelivered.
-    std::erase(target->owner->incoming, &request);
-    Fail("a message sent to another program's window was never taken");
-    return false;
-  }
-  *result = request.result;
-  return true;
 }
 
 void SetProgramFiles(const std::string& modulePath, const std::string& resourcePath) {

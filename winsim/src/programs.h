@@ -1,6 +1,5 @@
 // The program copies (programs.cpp): each a fresh copy of the program module, or a probe, on a
-// fiber of its own (the baton, baton.h); running them until all of them wait, also while the
-// test moves the clock on.
+// fiber of its own (the baton, baton.h); the clock moved on with them.
 #pragma once
 
 #include <cstdint>
@@ -11,13 +10,8 @@
 
 namespace winsim {
 
-// On the test thread: runs every copy that has something to do until all of them wait.
-void SettleAll();
 // The test moves time forward by `byMs`, firing every timer and event that falls due, in order.
 void AdvanceClock(std::uint64_t byMs);
-// On the test thread: delivers a message from outside the programs (another program) in the
-// window owner's thread and waits for its result; false when the window does not exist.
-bool SendFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 // The program module and its compiled resources, set once before the first start.
 void SetProgramFiles(const std::string& modulePath, const std::string& resourcePath);

@@ -9,6 +9,7 @@
 #include "kernel.h"
 #include "machine_state.h"
 #include "paint.h"
+#include "report.h"
 #include "sim.h"
 #include "user_queue.h"
 #include "user_windows.h"
@@ -200,6 +201,45 @@ void EndQueueOf(ProcessState* process) {
   process->timers.clear();
   process->input.clear();
   std::erase_if(Q().menuLoops, [process](const ModalFrame* frame) { return frame->process == process; });
+}
+
+void SettleAll() {
+  for (int step = 0; step < 1000000; ++step) {
+    ProcessState* ready = nullptr;
+    for (auto& process : Processes()) {
+      if (!process->simulated && !process->ended && HasWork(process.get())) {
+        ready = process.get();
+        break;
+      }
+    }
+    if (ready == nullptr) return;
+    RunProcess(ready);
+  }
+  Report("a program never stops to wait");
+}
+
+bool SendFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  Window* target = FindWindowObject(window);
+  if (target == nullptr || target->owner->ended) return false;
+  if (target->owner->simulated) {
+    *result = target->owner->answer(window, message, wParam, lParam);
+    return true;
+  }
+  Incoming request;
+  request.window = window;
+  request.message = message;
+  request.wParam = wParam;
+  request.lParam = lParam;
+  target->owner->incoming.push_back(&request);
+  SettleAll();
+  if (!request.done) {
+    // The copy ended (or stopped for good) before it took the message: it stays undelivered.
+    std::erase(target->owner->incoming, &request);
+    Fail("a message sent to another program's window was never taken");
+    return false;
+  }
+  *result = request.result;
+  return true;
 }
 
 ModalFrame* InnermostModal(ProcessState* process) {

@@ -1,6 +1,6 @@
 // The message queue (user_queue.cpp): each thread's sent, posted and input messages, its quit and
-// timers; the one modal loop that boxes, dialogs and menus run; the keys the user holds, the
-// pointer, and the hotkeys.
+// timers, and running the threads that have work until all of them wait; the one modal loop that
+// boxes, dialogs and menus run; the keys the user holds, the pointer, and the hotkeys.
 #pragma once
 
 #include <functional>
@@ -32,6 +32,11 @@ struct HotkeyEntry {
 // tasks are delivered inside. `remove`: take it off the queue (else it stays for the next call).
 bool FetchMessage(ProcessState* process, MSG* message, bool remove = true);
 bool HasWork(const ProcessState* process);
+// On the test thread: runs every copy that has something to do until all of them wait.
+void SettleAll();
+// On the test thread: delivers a message from outside the programs (another program) in the
+// window owner's thread and waits for its result; false when the window does not exist.
+bool SendFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // Posts a message to the thread's queue, as from outside it (the shell, another program).
 void PostToQueue(ProcessState* process, const MSG& message);
 // The user presses a key combination: the program that registered it as a hotkey gets WM_HOTKEY.

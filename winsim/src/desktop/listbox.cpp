@@ -4,7 +4,6 @@
 
 #include "baton.h"
 #include "paint.h"
-#include "programs.h"
 #include "user_listbox.h"
 #include "user_queue.h"
 #include "user_windows.h"

@@ -7,7 +7,6 @@
 #include "baton.h"
 #include "desktop/screen.h"
 #include "kernel.h"
-#include "programs.h"
 #include "tray.h"
 #include "user_boxes.h"
 #include "user_controls.h"
