@@ -218,6 +218,30 @@ void SettleAll() {
   Report("a program never stops to wait");
 }
 
+bool SendToThreadOf(Window* window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  ProcessState* owner = window->owner;
+  Incoming request;
+  request.window = window->handle;
+  request.message = message;
+  request.wParam = wParam;
+  request.lParam = lParam;
+  owner->incoming.push_back(&request);
+  if (ProcessState* self = CurrentProcess()) {
+    self->awaitedSend = &request;
+    while (!request.done && !owner->ended) Park();
+    self->awaitedSend = nullptr;
+  } else {
+    SettleAll();
+  }
+  if (!request.done) {
+    // The copy ended (or stopped for good) before it took the message: it stays undelivered.
+    std::erase(owner->incoming, &request);
+    return false;
+  }
+  *result = request.result;
+  return true;
+}
+
 bool SendFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   Window* target = FindWindowObject(window);
   if (target == nullptr || target->owner->ended) return false;
@@ -225,20 +249,10 @@ bool SendFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LR
     *result = target->owner->answer(window, message, wParam, lParam);
     return true;
   }
-  Incoming request;
-  request.window = window;
-  request.message = message;
-  request.wParam = wParam;
-  request.lParam = lParam;
-  target->owner->incoming.push_back(&request);
-  SettleAll();
-  if (!request.done) {
-    // The copy ended (or stopped for good) before it took the message: it stays undelivered.
-    std::erase(target->owner->incoming, &request);
+  if (!SendToThreadOf(target, message, wParam, lParam, result)) {
     Fail("a message sent to another program's window was never taken");
     return false;
   }
-  *result = request.result;
   return true;
 }
 
@@ -368,16 +382,9 @@ LRESULT WINAPI SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lPa
   // A simulated application has no thread: its behaviour answers in this one.
   if (window->owner->simulated) return window->owner->answer(handle, message, wParam, lParam);
   // Another copy's window: deliver in its thread, which runs while this one waits.
-  Incoming request;
-  request.window = handle;
-  request.message = message;
-  request.wParam = wParam;
-  request.lParam = lParam;
-  window->owner->incoming.push_back(&request);
-  self->awaitedSend = &request;
-  while (!request.done && !window->owner->ended) Park();
-  self->awaitedSend = nullptr;
-  return request.result;
+  LRESULT result = 0;
+  SendToThreadOf(window, message, wParam, lParam, &result);
+  return result;
 }
 
 void WINAPI PostQuitMessage(int exitCode) {

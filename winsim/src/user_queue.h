@@ -10,6 +10,8 @@
 
 namespace winsim {
 
+struct Window;  // user_windows.h
+
 // What is modal on a thread, innermost last: a box, a dialog, a popup menu, a common dialog. The
 // frame is the one place that holds how it ended and with what result.
 struct ModalFrame {
@@ -34,6 +36,10 @@ bool FetchMessage(ProcessState* process, MSG* message, bool remove = true);
 bool HasWork(const ProcessState* process);
 // On the test thread: runs every copy that has something to do until all of them wait.
 void SettleAll();
+// Delivers a message in the thread of the program copy that made `window` and waits for its
+// result: a copy that sends waits parked; the test's thread runs the copies until all of them
+// wait. False when the copy ended, or stopped for good, before it took the message.
+bool SendToThreadOf(Window* window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // On the test thread: delivers a message from outside the programs (another program) in the
 // window owner's thread and waits for its result; false when the window does not exist.
 bool SendFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
