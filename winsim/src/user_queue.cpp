@@ -38,18 +38,41 @@ bool TimerDue(const ProcessState* process) {
                      [](const Timer& timer) { return timer.due <= NowMs(); });
 }
 
+void Deliver(Incoming* request) {
+  if (request->task) {
+    ProgramCall program;
+    request->result = request->task();
+  } else {
+    request->result = CallWindow(FindWindowObject(request->window), request->message,
+                                 request->wParam, request->lParam);
+  }
+  request->done = true;
+}
+
 void DeliverIncoming(ProcessState* process) {
   while (!process->incoming.empty()) {
     Incoming* request = process->incoming.front();
     process->incoming.pop_front();
-    if (request->task) {
-      ProgramCall program;
-      request->result = request->task();
-    } else {
-      request->result = CallWindow(FindWindowObject(request->window), request->message,
-                                   request->wParam, request->lParam);
-    }
-    request->done = true;
+    Deliver(request);
+  }
+}
+
+bool HasSentMessage(const ProcessState* process) {
+  return std::any_of(process->incoming.begin(), process->incoming.end(),
+                     [](const Incoming* request) { return !request->task; });
+}
+
+// A thread that waits for another thread's answer to its own send takes the messages sent to it
+// meanwhile, as Windows documents and Wine shows (tests/wine/probes/send-probe.cpp); the test's
+// tasks wait for its message loop.
+void DeliverSentMessages(ProcessState* process) {
+  for (;;) {
+    auto next = std::find_if(process->incoming.begin(), process->incoming.end(),
+                             [](const Incoming* request) { return !request->task; });
+    if (next == process->incoming.end()) return;
+    Incoming* request = *next;
+    process->incoming.erase(next);
+    Deliver(request);
   }
 }
 
@@ -135,7 +158,7 @@ char CharacterOf(UINT key, const KeyModifiers& keys) {
 }  // namespace
 
 bool HasWork(const ProcessState* process) {
-  if (process->awaitedSend != nullptr) return process->awaitedSend->done;
+  if (process->awaitedSend != nullptr) return process->awaitedSend->done || HasSentMessage(process);
   if (!process->incoming.empty() || !process->posted.empty() || !process->input.empty() ||
       process->quitPosted) {
     return true;
@@ -227,9 +250,15 @@ bool SendToThreadOf(Window* window, UINT message, WPARAM wParam, LPARAM lParam, 
   request.lParam = lParam;
   owner->incoming.push_back(&request);
   if (ProcessState* self = CurrentProcess()) {
+    // A send made while taking a message inside another send's wait waits inside that one.
+    Incoming* outer = self->awaitedSend;
     self->awaitedSend = &request;
-    while (!request.done && !owner->ended) Park();
-    self->awaitedSend = nullptr;
+    for (;;) {
+      DeliverSentMessages(self);
+      if (request.done || owner->ended) break;
+      Park();
+    }
+    self->awaitedSend = outer;
   } else {
     SettleAll();
   }
