@@ -1498,9 +1498,7 @@ void Session::Run() {
   SetUpMachine();
   StoreValues();
   StartFirstCopy();
-  // A second copy that stays resident ends the sequence: two resident copies that end the session
-  // at once wait on each other's answer in winsim, which a single copy never does.
-  for (int step = 0; step < 64 && !pc.session().end() && !secondCopyResident; ++step) {
+  for (int step = 0; step < 64 && !pc.session().end(); ++step) {
     if (!Step()) break;
   }
   if (pc.session().end() || sessionEnded) return;
