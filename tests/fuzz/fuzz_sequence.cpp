@@ -814,7 +814,7 @@ void Session::EndSession() {
   sessionEnded = true;
   if (!othersFirst) endOthers();
   pc.clock().advance(std::chrono::seconds(secondsAfter));
-  if (underWay) return;
+  if (underWay || secondCopyResident) return;  // a second copy was not told: its exits are its own
   if (ExitsPerformed() != exitsBefore) Broken("an exit was performed after WM_ENDSESSION with TRUE", pc);
   std::vector<winsim::Box> boxes = pc.boxes();
   for (std::size_t at = boxesBefore; at < boxes.size(); ++at) {
