@@ -158,12 +158,25 @@ TEST_F(Session, AProgramCopysWindowIsAskedInItsOwnThreadAndCanRefuse) {
 }
 
 // A thread waiting for its send to another thread takes what that thread sends it meanwhile (as
-// under Wine, tests/wine/probes/send-probe.cpp): the answer goes round and the send returns.
+// under Wine, tests/wine/probes/send-probe.cpp), also when it sends on from there to a third: the
+// answers go round and each send returns to the wait it was made in.
 TEST_F(Session, ACopyWaitingForItsSendTakesTheMessagesSentToIt) {
   Desktop pc;
-  static HWND asker, answerer;
+  static HWND asker, answerer, third;
   static std::vector<std::string> order;
   order.clear();
+  auto thirdCopy = pc.startProbe([] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      if (message != WM_USER + 2) return DefWindowProcA(window, message, wParam, lParam);
+      order.push_back("third answers");
+      return 41;
+    };
+    wc.lpszClassName = "Third";
+    RegisterClassA(&wc);
+    third = CreateWindowExA(0, "Third", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    return RunLoop();
+  });
   auto answering = pc.startProbe([] {
     WNDCLASSA wc{};
     wc.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
@@ -181,8 +194,8 @@ TEST_F(Session, ACopyWaitingForItsSendTakesTheMessagesSentToIt) {
     WNDCLASSA wc{};
     wc.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
       if (message != WM_USER + 1) return DefWindowProcA(window, message, wParam, lParam);
-      order.push_back("asker answers inside its send");
-      return 41;
+      order.push_back("asker asks the third inside its send");
+      return SendMessageA(third, WM_USER + 2, 0, 0);
     };
     wc.lpszClassName = "Asker";
     RegisterClassA(&wc);
@@ -192,10 +205,12 @@ TEST_F(Session, ACopyWaitingForItsSendTakesTheMessagesSentToIt) {
     return RunLoop();
   });
   EXPECT_EQ(result, 42);
-  EXPECT_EQ(order, (std::vector<std::string>{"answerer asks back", "asker answers inside its send",
-                                             "asker's send returns"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"answerer asks back",
+                                             "asker asks the third inside its send",
+                                             "third answers", "asker's send returns"}));
   EXPECT_FALSE(asking.ended());
   EXPECT_FALSE(answering.ended());
+  EXPECT_FALSE(thirdCopy.ended());
 }
 
 // Two programs whose timers end the session at the same moment: each asks the other while the
