@@ -811,7 +811,7 @@ void Session::EndSession() {
   sessionEnded = true;
   if (!othersFirst) endOthers();
   pc.clock().advance(std::chrono::seconds(secondsAfter));
-  if (underWay) return;
+  if (underWay || secondCopyResident) return;  // a second copy was not told: its exits are its own
   if (ExitsPerformed() != exitsBefore) Broken("an exit was performed after WM_ENDSESSION with TRUE", pc);
   std::vector<winsim::Box> boxes = pc.boxes();
   for (std::size_t at = boxesBefore; at < boxes.size(); ++at) {
@@ -1496,9 +1496,7 @@ void Session::Run() {
   SetUpMachine();
   StoreValues();
   StartFirstCopy();
-  // A second copy that stays resident ends the sequence: two resident copies that end the session
-  // at once wait on each other's answer in winsim, which a single copy never does.
-  for (int step = 0; step < 64 && !pc.session().end() && !secondCopyResident; ++step) {
+  for (int step = 0; step < 64 && !pc.session().end(); ++step) {
     if (!Step()) break;
   }
   if (pc.session().end() || sessionEnded) return;

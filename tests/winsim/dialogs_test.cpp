@@ -234,6 +234,24 @@ TEST_F(Dialogs, APressedButtonReachesTheDialogProcedure) {
   EXPECT_EQ(tail, (std::vector<UINT>{WM_COMMAND, WM_DESTROY, WM_NCDESTROY}));
 }
 
+// A message box is a dialog of the manager's too, but the dialogs on screen are the programs' own.
+TEST_F(Dialogs, TheDialogsOnScreenLeaveOutAMessageBox) {
+  Desktop pc;
+  pc.dialogs().addProbeTemplate(OkCancelTemplate, OkCancelBytes());
+  HWND dialog = nullptr;
+  pc.startProbe([&dialog] {
+    dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(OkCancelTemplate),
+                                nullptr, RecordingDialogProc, 0);
+    ShowWindow(dialog, SW_SHOW);
+    MessageBoxA(nullptr, "Still there?", "Box", MB_OK);
+    return RunLoop();
+  });
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(pc.boxes().size(), 1u);
+  ASSERT_TRUE(pc.window(pc.boxes()[0].window));  // the box is up
+  EXPECT_EQ(pc.dialogs().open(), std::vector<HWND>{dialog});
+}
+
 TEST_F(Dialogs, TheCloseBoxDoesNotDestroyAModelessDialog) {
   const struct {
     const char* name;

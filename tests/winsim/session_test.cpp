@@ -1,7 +1,10 @@
 // The end of the session, broadcasts, power, the screen saver, the shell window, WinExec and
 // profile strings, as Windows 98 has them.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "machine_test.h"
 #include "winsim/machine.h"
@@ -152,6 +155,96 @@ TEST_F(Session, AProgramCopysWindowIsAskedInItsOwnThreadAndCanRefuse) {
   ASSERT_TRUE(shell);
   EXPECT_EQ(shell->messages(), (std::vector<UINT>{WM_QUERYENDSESSION, WM_QUERYENDSESSION,
                                                   WM_ENDSESSION, WM_ENDSESSION}));
+}
+
+// A thread waiting for its send to another thread takes what that thread sends it meanwhile (as
+// under Wine, tests/wine/probes/send-probe.cpp), also when it sends on from there to a third: the
+// answers go round and each send returns to the wait it was made in.
+TEST_F(Session, ACopyWaitingForItsSendTakesTheMessagesSentToIt) {
+  Desktop pc;
+  static HWND asker, answerer, third;
+  static std::vector<std::string> order;
+  order.clear();
+  auto thirdCopy = pc.startProbe([] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      if (message != WM_USER + 2) return DefWindowProcA(window, message, wParam, lParam);
+      order.push_back("third answers");
+      return 41;
+    };
+    wc.lpszClassName = "Third";
+    RegisterClassA(&wc);
+    third = CreateWindowExA(0, "Third", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    return RunLoop();
+  });
+  auto answering = pc.startProbe([] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      if (message != WM_USER) return DefWindowProcA(window, message, wParam, lParam);
+      order.push_back("answerer asks back");
+      return SendMessageA(asker, WM_USER + 1, 0, 0) + 1;
+    };
+    wc.lpszClassName = "Answerer";
+    RegisterClassA(&wc);
+    answerer = CreateWindowExA(0, "Answerer", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    return RunLoop();
+  });
+  LRESULT result = 0;
+  auto asking = pc.startProbe([&result] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      if (message != WM_USER + 1) return DefWindowProcA(window, message, wParam, lParam);
+      order.push_back("asker asks the third inside its send");
+      return SendMessageA(third, WM_USER + 2, 0, 0);
+    };
+    wc.lpszClassName = "Asker";
+    RegisterClassA(&wc);
+    asker = CreateWindowExA(0, "Asker", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    result = SendMessageA(answerer, WM_USER, 0, 0);
+    order.push_back("asker's send returns");
+    return RunLoop();
+  });
+  EXPECT_EQ(result, 42);
+  EXPECT_EQ(order, (std::vector<std::string>{"answerer asks back",
+                                             "asker asks the third inside its send",
+                                             "third answers", "asker's send returns"}));
+  EXPECT_FALSE(asking.ended());
+  EXPECT_FALSE(answering.ended());
+  EXPECT_FALSE(thirdCopy.ended());
+}
+
+// Two programs whose timers end the session at the same moment: each asks the other while the
+// other waits inside its own ExitWindowsEx for an answer, and takes the other's question there.
+// The one whose end gets through first ends the session for both.
+TEST_F(Session, TwoProgramsEndingTheSessionAtOnceAnswerEachOther) {
+  Desktop pc;
+  static std::vector<HWND> windows;
+  windows.clear();
+  auto program = [] {
+    windows.push_back(MakeRecordingWindow("ends the session"));
+    SetTimer(nullptr, 0, 1000, [](HWND, UINT, UINT_PTR, DWORD) { ExitWindowsEx(EWX_SHUTDOWN, 0); });
+    return RunLoop();
+  };
+  auto first = pc.startProbe(program);
+  auto second = pc.startProbe(program);
+  pc.clock().advance(1s);
+  EXPECT_EQ(pc.session().end(), EndKind::ShutDown);
+  ASSERT_EQ(pc.session().exitRequests().size(), 2u);
+  EXPECT_NE(pc.session().exitRequests()[0].ended, pc.session().exitRequests()[1].ended);
+  EXPECT_TRUE(first.ended());
+  EXPECT_TRUE(second.ended());
+  // Each window is asked and told by both ends: the first's question and the second's whole end.
+  ASSERT_EQ(windows.size(), 2u);
+  for (HWND window : windows) {
+    std::vector<UINT> messages = MessagesOf(window);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), WM_QUERYENDSESSION), 2) << window;
+    EXPECT_GE(std::count(messages.begin(), messages.end(), WM_ENDSESSION), 1) << window;
+  }
+  for (const machine_test::Seen& seen : SeenMessages()) {
+    if (seen.message == WM_ENDSESSION) {
+      EXPECT_EQ(seen.wParam, WPARAM{TRUE});
+    }
+  }
 }
 
 TEST_F(Session, ForceEndsTheSessionWithoutAskingOrTelling) {

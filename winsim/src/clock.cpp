@@ -6,7 +6,6 @@
 #include <map>
 
 #include "kernel.h"
-#include "programs.h"
 #include "sim.h"
 
 namespace winsim {
@@ -61,31 +60,7 @@ void AdvanceTo(std::uint64_t target) {
   clock.nowMs = std::max(clock.nowMs, target);
 }
 
-void AdvanceClock(std::uint64_t byMs) {
-  ClockState& clock = C();
-  std::uint64_t target = clock.nowMs + byMs;
-  SettleAll();
-  for (;;) {
-    std::optional<std::uint64_t> next;  // the earliest timer due by the target
-    for (auto& process : Processes()) {
-      if (process->ended) continue;
-      for (const Timer& timer : process->timers) {
-        if (timer.due <= target && (!next || timer.due < *next)) next = timer.due;
-      }
-    }
-    if (!clock.scheduled.empty() && clock.scheduled.begin()->first <= target &&
-        (!next || clock.scheduled.begin()->first < *next)) {
-      next = clock.scheduled.begin()->first;
-    }
-    if (!next) break;
-    if (*next > clock.nowMs) clock.nowMs = *next;
-    RunScheduledEvents();
-    SettleAll();
-  }
-  // A program may have waited past the target inside the advance; time never goes back.
-  clock.nowMs = std::max(clock.nowMs, target);
-  SettleAll();
-}
+void MoveNowTo(std::uint64_t atMs) { C().nowMs = std::max(C().nowMs, atMs); }
 
 }  // namespace winsim
 

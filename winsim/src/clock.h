@@ -22,7 +22,7 @@ std::optional<std::uint64_t> NextEventAt();
 void RunScheduledEvents();
 // Moves the virtual clock to `target`, running the platform events that fall due on the way.
 void AdvanceTo(std::uint64_t target);
-// The test moves time forward by `byMs`, firing every timer and event that falls due, in order.
-void AdvanceClock(std::uint64_t byMs);
+// Moves the virtual clock to `atMs` without running any event; time never goes back.
+void MoveNowTo(std::uint64_t atMs);
 
 }  // namespace winsim

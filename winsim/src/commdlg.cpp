@@ -5,10 +5,10 @@
 #include <cstring>
 #include <map>
 
+#include "baton.h"
 #include "faults.h"
 #include "kernel.h"
 #include "machine_state.h"
-#include "programs.h"
 #include "sim.h"
 #include "user_dialogs.h"
 #include "user_windows.h"

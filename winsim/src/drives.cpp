@@ -2,10 +2,10 @@
 // function 440Dh) for media identification and ejection.
 #include <cstring>
 
+#include "baton.h"
 #include "faults.h"
 #include "kernel.h"
 #include "machine_state.h"
-#include "programs.h"
 #include "sim.h"
 
 namespace winsim {

@@ -4,8 +4,8 @@
 
 #include <deque>
 
+#include "baton.h"
 #include "kernel.h"
-#include "programs.h"
 #include "sim.h"
 
 namespace winsim {

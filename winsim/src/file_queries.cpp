@@ -2,10 +2,10 @@
 // test (OF_EXIST) and GetFileAttributesA.
 #include <cstring>
 
+#include "baton.h"
 #include "faults.h"
 #include "kernel.h"
 #include "machine_state.h"
-#include "programs.h"
 
 namespace winsim {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "baton.h"
 #include "faults.h"
 #include "kernel.h"
 #include "machine_state.h"
-#include "programs.h"
 #include "sim.h"
 #include "user_windows.h"
 

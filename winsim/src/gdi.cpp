@@ -7,12 +7,12 @@
 
 #include <map>
 
+#include "baton.h"
 #include "clock.h"
 #include "faults.h"
 #include "kernel.h"
 #include "machine_state.h"
 #include "paint.h"
-#include "programs.h"
 #include "sim.h"
 #include "user_queue.h"
 #include "user_resources.h"

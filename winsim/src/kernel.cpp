@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "baton.h"
 #include "kernel.h"
-#include "programs.h"
 #include "sim.h"
 
 namespace winsim {

@@ -3,10 +3,10 @@
 // library that is not there. Each process counts its own loads: the library stays loaded until
 // as many FreeLibrary calls as loads, or the process's end. A fault on LoadLibraryA stands for a
 // library missing from the system, one on GetProcAddress for an export missing from it.
+#include "baton.h"
 #include "faults.h"
 #include "kernel.h"
 #include "process.h"
-#include "programs.h"
 
 namespace winsim {
 namespace {

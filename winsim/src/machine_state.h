@@ -76,6 +76,9 @@ SimProcess* FindSimulated(const ProcessState* process);
 // Simulated applications (processes.cpp).
 std::size_t StartSimulated(AppSpec behaviour, Role role);
 void EndSimulated(SimProcess& app, UINT exitCode, bool terminated);
+// The process has ended: what it held in every area goes (its windows, its hotkeys, timers and
+// input, its popup menus).
+void EndProcessResources(ProcessState* process);
 // Ends a process of either kind; a program copy's thread never runs again.
 void EndAnyProcess(ProcessState* process, UINT exitCode, bool terminated);
 // The window of a simulated application stops taking messages from now on; false when it is not

@@ -80,7 +80,9 @@ struct ProcessState {
   bool quitPosted = false;
   int quitCode = 0;
   std::deque<Incoming*> incoming;
-  Incoming* awaitedSend = nullptr;  // a message this copy sent to another and waits for
+  // The message this copy sent to another and waits for (the innermost, when it sent one while
+  // taking a message inside such a wait); meanwhile it takes the messages sent to it.
+  Incoming* awaitedSend = nullptr;
   std::vector<Timer> timers;
 
   // The thread's input state.

@@ -4,13 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "baton.h"
 #include "clock.h"
 #include "faults.h"
 #include "kernel.h"
 #include "machine_state.h"
-#include "programs.h"
 #include "sim.h"
 #include "tray.h"
+#include "user_menus.h"
+#include "user_queue.h"
 #include "user_windows.h"
 
 namespace winsim {
@@ -209,6 +211,12 @@ std::size_t StartSimulated(AppSpec behaviour, Role role) {
              [target] { EndSimulated(*target, target->behaviour.exitCode, false); });
   }
   return m.apps.size() - 1;
+}
+
+void EndProcessResources(ProcessState* process) {
+  EndWindowsOf(process);
+  EndQueueOf(process);
+  ForgetMenusOf(process);
 }
 
 void EndSimulated(SimProcess& app, UINT exitCode, bool terminated) {

@@ -1,12 +1,11 @@
-// The program copies and the baton between the test and them: a fresh copy of the program module
-// per start (its own zeroed globals, as a new process has), or a kept one reset to them, each on a
-// fiber of its own on the test's thread, of which exactly one, or the test, runs at a time.
+// The program copies: a fresh copy of the program module per start (its own zeroed globals, as a
+// new process has), or a kept one reset to them, each on a fiber of its own (the baton), run until
+// all of them wait.
 #include "programs.h"
 
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,39 +14,24 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
+#include "baton.h"
+#include "clock.h"
 #include "kernel.h"
 #include "machine_state.h"
+#include "report.h"
 #include "sim.h"
 #include "user_controls.h"
 #include "user_queue.h"
-#include "user_windows.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define WINSIM_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WINSIM_ASAN 1
-#endif
-#endif
-#ifndef WINSIM_ASAN
-#define WINSIM_ASAN 0
-#endif
-#if WINSIM_ASAN
-#include <sanitizer/asan_interface.h>
-#include <sanitizer/common_interface_defs.h>
-#endif
 
 namespace winsim {
 
 namespace {
 
-ProcessState* t_process = nullptr;  // the copy whose code runs now; null: the test's
 std::string g_programModule;
 std::string g_resourceFile;
 int g_copies = 0;
-std::function<void(const std::string&)> g_reporter;
-std::function<std::string()> g_describeScreen;
 
 // A program module kept loaded between copies (KeepProgramModulesLoaded): the bytes of its globals
 // as they were right after loading, and whether a copy runs on it now.
@@ -61,90 +45,6 @@ std::vector<std::unique_ptr<KeptModule>> g_kept;
 
 // The module handle of every program on Windows 95/98: an .exe always loads at this address.
 constexpr std::uintptr_t ModuleBase = 0x00400000;
-
-ProgramsState& B() { return *S().programs; }
-
-// Each copy runs as a fiber on the test's own thread: a stack of its own and its registers saved
-// while it waits. Handing the baton over is a switch of stacks, so no thread is made for a copy
-// and none is woken for a step. The address sanitizer is told of every switch, so that it knows
-// which stack is in use.
-constexpr std::size_t FiberStackSize = 1 << 20;
-std::vector<std::unique_ptr<char[]>> g_freeStacks;  // stacks of ended sessions, for the next copies
-ProcessState* g_starting = nullptr;   // the copy whose fiber starts now
-#if WINSIM_ASAN
-const void* g_testStackBottom = nullptr;  // the test's stack, as the sanitizer last saw it
-std::size_t g_testStackSize = 0;
-#endif
-
-// The session is over while the copy waits: thrown out of Park, caught where the copy started.
-struct CopyEnds {};
-
-std::unique_ptr<char[]> TakeStack() {
-  if (g_freeStacks.empty()) return std::make_unique<char[]>(FiberStackSize);
-  std::unique_ptr<char[]> stack = std::move(g_freeStacks.back());
-  g_freeStacks.pop_back();
-#if WINSIM_ASAN
-  __asan_unpoison_memory_region(stack.get(), FiberStackSize);
-#endif
-  return stack;
-}
-
-// From the test to a copy's fiber, and back when the copy waits or ends.
-void SwitchToFiber(Fiber& fiber) {
-#if WINSIM_ASAN
-  void* fakeStack = nullptr;
-  __sanitizer_start_switch_fiber(&fakeStack, fiber.stack.get(), FiberStackSize);
-  swapcontext(&B().testContext, &fiber.context);
-  __sanitizer_finish_switch_fiber(fakeStack, nullptr, nullptr);
-#else
-  swapcontext(&B().testContext, &fiber.context);
-#endif
-}
-
-// From a copy's fiber to the test; `ending`: the fiber is never resumed.
-void SwitchToTest(Fiber& fiber, bool ending) {
-#if WINSIM_ASAN
-  void* fakeStack = nullptr;
-  __sanitizer_start_switch_fiber(ending ? nullptr : &fakeStack, g_testStackBottom, g_testStackSize);
-  swapcontext(&fiber.context, &B().testContext);
-  __sanitizer_finish_switch_fiber(fakeStack, &g_testStackBottom, &g_testStackSize);
-#else
-  (void)ending;
-  swapcontext(&fiber.context, &B().testContext);
-#endif
-}
-
-Fiber& FiberOf(ProcessState* process) { return *B().fibers.at(process); }
-
-// Hands the baton to `process` and returns, on the test's stack, when the copy waits or ends.
-void RunProcess(ProcessState* process) {
-  if (t_process != nullptr) {
-    Report("a program copy tried to run another one directly");
-    return;
-  }
-  B().running = process;
-  t_process = process;
-  SwitchToFiber(FiberOf(process));
-  t_process = nullptr;
-  B().running = nullptr;
-}
-
-void ProgramFiber() {
-  ProcessState* process = g_starting;
-#if WINSIM_ASAN
-  __sanitizer_finish_switch_fiber(nullptr, &g_testStackBottom, &g_testStackSize);
-#endif
-  Fiber& fiber = FiberOf(process);
-  try {
-    process->exitCode = process->probe ? process->probe() : process->entry(process->instance);
-    process->ended = true;
-    EndProcessResources(process);
-  } catch (const CopyEnds&) {
-    // the session ended while the copy waited: it ends where it waited
-  }
-  process->threadDone = true;
-  SwitchToTest(fiber, true);
-}
 
 void* LoadFreshCopy(const std::string& path) {
   // A distinct file per copy gives each copy its own globals, as a new process has.
@@ -247,18 +147,17 @@ std::unique_ptr<ProcessState> NewProcess(const std::string& fullCommandLine) {
   return process;
 }
 
+// The copy's own code: its entry (or the probe) until it returns, then its process ends.
+void RunCopy(ProcessState* process) {
+  process->exitCode = process->probe ? process->probe() : process->entry(process->instance);
+  process->ended = true;
+  EndProcessResources(process);
+}
+
 // Starts the process's fiber and runs it until it first waits.
 ProcessState* Launch(std::unique_ptr<ProcessState> process) {
   ProcessState* raw = AddProcess(std::move(process));
-  auto fiber = std::make_unique<Fiber>();
-  fiber->stack = TakeStack();
-  getcontext(&fiber->context);
-  fiber->context.uc_stack.ss_sp = fiber->stack.get();
-  fiber->context.uc_stack.ss_size = FiberStackSize;
-  fiber->context.uc_link = nullptr;
-  makecontext(&fiber->context, ProgramFiber, 0);
-  B().fibers[raw] = std::move(fiber);
-  g_starting = raw;
+  MakeFiber(raw, [raw] { RunCopy(raw); });
   RunProcess(raw);
   SettleAll();
   return raw;
@@ -266,80 +165,27 @@ ProcessState* Launch(std::unique_ptr<ProcessState> process) {
 
 }  // namespace
 
-void SetReporter(std::function<void(const std::string&)> reporter) {
-  g_reporter = std::move(reporter);
-}
-
-void Report(const std::string& text) {
-  if (g_reporter) {
-    g_reporter(text);
-  } else {
-    std::fprintf(stderr, "winsim: %s\n", text.c_str());
-  }
-}
-
-void SetScreenDescription(std::function<std::string()> describe) {
-  g_describeScreen = std::move(describe);
-}
-
-void Fail(const std::string& why) {
-  ++B().failures;
-  Report(why + "\nOn screen:\n" + (g_describeScreen ? g_describeScreen() : std::string()));
-  ProcessState* self = t_process;
-  if (self == nullptr) return;
-  // The program cannot go on: it ends where it is and never runs again.
-  EndAnyProcess(self, 0, true);
-  for (;;) Park();
-}
-
-int FailureCount() { return B().failures; }
-
-ProcessState* CurrentProcess() { return t_process; }
-
-void Park() {
-  ProcessState* self = t_process;
-  if (self == nullptr) return;  // the test never waits for a program
-  SwitchToTest(FiberOf(self), false);
-  if (B().terminating) throw CopyEnds{};  // the session is over: the copy ends where it waits
-}
-
-void SettleAll() {
-  for (int step = 0; step < 1000000; ++step) {
-    ProcessState* ready = nullptr;
+void AdvanceClock(std::uint64_t byMs) {
+  std::uint64_t target = NowMs() + byMs;
+  SettleAll();
+  for (;;) {
+    std::optional<std::uint64_t> next;  // the earliest timer due by the target
     for (auto& process : Processes()) {
-      if (!process->simulated && !process->ended && HasWork(process.get())) {
-        ready = process.get();
-        break;
+      if (process->ended) continue;
+      for (const Timer& timer : process->timers) {
+        if (timer.due <= target && (!next || timer.due < *next)) next = timer.due;
       }
     }
-    if (ready == nullptr) return;
-    RunProcess(ready);
+    std::optional<std::uint64_t> event = NextEventAt();
+    if (event && *event <= target && (!next || *event < *next)) next = event;
+    if (!next) break;
+    MoveNowTo(*next);
+    RunScheduledEvents();
+    SettleAll();
   }
-  Report("a program never stops to wait");
-}
-
-bool SendFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  Window* target = FindWindowObject(window);
-  if (target == nullptr || target->owner->ended) return false;
-  if (target->owner->simulated) {
-    *result = target->owner->answer(window, message, wParam, lParam);
-    return true;
-  }
-  Incoming request;
-  request.window = window;
-  request.message = message;
-  request.wParam = wParam;
-  request.lParam = lParam;
-  target->owner->incoming.push_back(&request);
+  // A program may have waited past the target inside the advance; time never goes back.
+  MoveNowTo(target);
   SettleAll();
-  if (!request.done) {
-    // The copy ended (or stopped for good) before it took the message: it stays undelivered.
-    std::erase(target->owner->incoming, &request);
-    Fail("a message sent to another program's window was never taken");
-    return false;
-  }
-  *result = request.result;
-  return true;
 }
 
 void SetProgramFiles(const std::string& modulePath, const std::string& resourcePath) {
@@ -406,15 +252,7 @@ long CallInCopy(ProcessState* process, const char* linkerName) {
 }
 
 void EndPrograms() {
-  ProgramsState& baton = B();
-  baton.terminating = true;
-  for (auto& process : Processes()) {
-    if (!process->simulated && !process->threadDone && baton.fibers.count(process.get())) {
-      RunProcess(process.get());
-    }
-  }
-  for (auto& [process, fiber] : baton.fibers) g_freeStacks.push_back(std::move(fiber->stack));
-  baton.fibers.clear();
+  EndFibers(Processes());
   for (auto& process : Processes()) {
     if (process->module != nullptr && !ReturnKeptModule(process->module)) dlclose(process->module);
   }

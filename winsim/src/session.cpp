@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "baton.h"
 #include "kernel.h"
 #include "machine_state.h"
-#include "programs.h"
 #include "sim.h"
 #include "user_windows.h"
 

@@ -1,8 +1,8 @@
 // The shell's notification area (icons kept per owner window and id) and COM start and stop.
 #include <algorithm>
 
+#include "baton.h"
 #include "kernel.h"
-#include "programs.h"
 #include "sim.h"
 #include "tray.h"
 #include "user_resources.h"

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <set>
 
+#include "baton.h"
 #include "faults.h"
 #include "kernel.h"
 #include "machine_state.h"
-#include "programs.h"
 #include "shell_link.h"
 #include "sim.h"
 

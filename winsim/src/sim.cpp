@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "programs.h"
+#include "report.h"
 
 namespace winsim {
 
@@ -15,7 +15,7 @@ std::vector<Sim*> g_outer;  // sessions left alone while a newer one runs
 }  // namespace
 
 Sim::Sim(WindowsVersion windowsVersion)
-    : version(windowsVersion), programs(std::make_shared<ProgramsState>()) {}
+    : version(windowsVersion) {}
 
 Sim& S() {
   if (g_session == nullptr) {

@@ -1,6 +1,6 @@
 // The session: one small object that holds the state of every platform area. Each area's state is
 // a struct of its own, defined beside the area's code, made when the area is first used in the
-// session (the baton, which every thread waits on, with the session) and gone with the session.
+// session and gone with the session.
 // A Desktop opens one session and closes it.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 namespace winsim {
 
-struct ProgramsState;   // programs.cpp: the baton between the test and the program copies
+struct BatonState;      // baton.cpp: the baton between the test and the program copies
 struct KernelState;     // kernel.cpp: the processes, handle numbers, the version, the call log
 struct ClockState;      // clock.cpp: virtual time and the platform events due at a time
 struct FaultsState;     // faults.cpp
@@ -46,7 +46,7 @@ struct Sim {
   std::shared_ptr<FilesState> files;
   std::shared_ptr<GdiState> gdi;
   std::shared_ptr<ShellState> shell;
-  std::shared_ptr<ProgramsState> programs;
+  std::shared_ptr<BatonState> baton;
   std::shared_ptr<KernelState> kernel;
   std::shared_ptr<ClockState> clock;
   std::shared_ptr<FaultsState> faults;

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <deque>
 
+#include "baton.h"
 #include "faults.h"
 #include "kernel.h"
-#include "programs.h"
 #include "sim.h"
 #include "user_boxes.h"
 #include "user_dialogs.h"
@@ -80,6 +80,7 @@ HWND MakeBoxWindow(HWND owner, const Box& box, UINT style) {
   DialogInfo& info = AddDialog(window);
   info.handle = window;
   info.proc = BoxProc;
+  info.box = true;
   CreateWindowExA(0, "Static", box.text.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 60, 20, 220,
                   40, window, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(BoxTextId)),
                   nullptr, nullptr);

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "paint.h"
+#include "baton.h"
 #include "kernel.h"
-#include "programs.h"
+#include "paint.h"
 #include "user_controls.h"
 #include "user_dialogs.h"
 #include "user_windows.h"
@@ -392,28 +392,6 @@ void AddSystemClass(ProcessState* process, const char* name, WNDPROC proc, HCURS
 }
 
 }  // namespace
-
-std::vector<HWND> GroupOf(HWND handle) {
-  Window* control = FindWindowObject(handle);
-  Window* parent = control != nullptr ? FindWindowObject(control->parent) : nullptr;
-  if (parent == nullptr) return {handle};
-  const std::vector<HWND>& siblings = parent->children;
-  auto at = std::find(siblings.begin(), siblings.end(), handle);
-  if (at == siblings.end()) return {handle};
-  auto first = at;
-  while (first != siblings.begin()) {
-    Window* window = FindWindowObject(*first);
-    if (window != nullptr && (window->style & WS_GROUP)) break;
-    --first;
-  }
-  std::vector<HWND> group{*first};
-  for (auto it = first + 1; it != siblings.end(); ++it) {
-    Window* window = FindWindowObject(*it);
-    if (window != nullptr && (window->style & WS_GROUP)) break;
-    group.push_back(*it);
-  }
-  return group;
-}
 
 void RegisterSystemClasses(ProcessState* process) {
   QuietCalls quiet;

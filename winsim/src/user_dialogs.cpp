@@ -6,13 +6,11 @@
 
 #include <map>
 
+#include "baton.h"
 #include "faults.h"
 #include "kernel.h"
 #include "paint.h"
-#include "programs.h"
 #include "sim.h"
-#include "user_boxes.h"
-#include "user_controls.h"
 #include "user_dialogs.h"
 #include "user_resources.h"
 #include "user_windows.h"
@@ -239,7 +237,7 @@ std::vector<HWND> OpenDialogs() {
   std::vector<HWND> list;
   for (const auto& [handle, info] : D().dialogs) {
     if (IsDialog(handle) && info.proc != nullptr && !WindowRecord(handle)->owner->ended &&
-        BoxOf(handle) == nullptr) {
+        !info.box) {
       list.push_back(handle);
     }
   }

@@ -19,6 +19,7 @@ struct DialogInfo {
   HWND disabledOwner = nullptr;  // the owner that the modal dialog disabled
   std::string fontName;  // DS_SETFONT: the template's font, for the GDI area
   int fontPoints = 0;
+  bool box = false;  // a message box's window, which the boxes made a dialog of the manager's
 };
 
 // The dialog class's window procedure: the dialog procedure first, the manager's defaults after.

@@ -6,9 +6,9 @@
 
 #include <map>
 
+#include "baton.h"
 #include "faults.h"
 #include "kernel.h"
-#include "programs.h"
 #include "sim.h"
 #include "user_menus.h"
 #include "user_queue.h"

@@ -3,14 +3,14 @@
 // thread timers and hotkeys.
 #include <algorithm>
 
+#include "baton.h"
 #include "clock.h"
 #include "faults.h"
 #include "kernel.h"
 #include "machine_state.h"
 #include "paint.h"
-#include "programs.h"
+#include "report.h"
 #include "sim.h"
-#include "user_menus.h"
 #include "user_queue.h"
 #include "user_windows.h"
 
@@ -22,29 +22,57 @@ struct QueueState {
   UINT_PTR nextTimerId = 0x7F00;
   std::vector<HotkeyEntry> hotkeys;
   std::vector<std::pair<UINT, UINT>> heldHotkeys;  // combinations another program holds
+  // The modal loops of the popup menus open now, the oldest first: the newest has the keyboard of
+  // its thread, and while any is open a press activates no window.
+  std::vector<ModalFrame*> menuLoops;
 };
 
 namespace {
 
 QueueState& Q() { return AreaOf(S().queue); }
 
+ModalFrame* NewestMenuLoop() { return Q().menuLoops.empty() ? nullptr : Q().menuLoops.back(); }
+
 bool TimerDue(const ProcessState* process) {
   return std::any_of(process->timers.begin(), process->timers.end(),
                      [](const Timer& timer) { return timer.due <= NowMs(); });
+}
+
+void Deliver(Incoming* request) {
+  if (request->task) {
+    ProgramCall program;
+    request->result = request->task();
+  } else {
+    request->result = CallWindow(FindWindowObject(request->window), request->message,
+                                 request->wParam, request->lParam);
+  }
+  request->done = true;
 }
 
 void DeliverIncoming(ProcessState* process) {
   while (!process->incoming.empty()) {
     Incoming* request = process->incoming.front();
     process->incoming.pop_front();
-    if (request->task) {
-      ProgramCall program;
-      request->result = request->task();
-    } else {
-      request->result = CallWindow(FindWindowObject(request->window), request->message,
-                                   request->wParam, request->lParam);
-    }
-    request->done = true;
+    Deliver(request);
+  }
+}
+
+bool HasSentMessage(const ProcessState* process) {
+  return std::any_of(process->incoming.begin(), process->incoming.end(),
+                     [](const Incoming* request) { return !request->task; });
+}
+
+// A thread that waits for another thread's answer to its own send takes the messages sent to it
+// meanwhile, as Windows documents and Wine shows (tests/wine/probes/send-probe.cpp); the test's
+// tasks wait for its message loop.
+void DeliverSentMessages(ProcessState* process) {
+  for (;;) {
+    auto next = std::find_if(process->incoming.begin(), process->incoming.end(),
+                             [](const Incoming* request) { return !request->task; });
+    if (next == process->incoming.end()) return;
+    Incoming* request = *next;
+    process->incoming.erase(next);
+    Deliver(request);
   }
 }
 
@@ -64,12 +92,12 @@ bool AddressInput(ProcessState* process, InputEvent& event) {
     bool press = message.message == WM_LBUTTONDOWN || message.message == WM_RBUTTONDOWN ||
                  message.message == WM_NCLBUTTONDOWN;
     HWND top = TopLevelOf(message.hwnd);
-    if (press && process->active != top && TopOpenMenu() == nullptr) Activate(top);
+    if (press && process->active != top && NewestMenuLoop() == nullptr) Activate(top);
     return true;
   }
   if (event.addressed) return FindWindowObject(message.hwnd) != nullptr;
   // While a popup menu is open, it has the keyboard.
-  if (OpenMenuState* menu = TopOpenMenu(); menu != nullptr && menu->process == process) {
+  if (ModalFrame* menu = NewestMenuLoop(); menu != nullptr && menu->process == process) {
     message.hwnd = menu->window;
     return true;
   }
@@ -130,7 +158,7 @@ char CharacterOf(UINT key, const KeyModifiers& keys) {
 }  // namespace
 
 bool HasWork(const ProcessState* process) {
-  if (process->awaitedSend != nullptr) return process->awaitedSend->done;
+  if (process->awaitedSend != nullptr) return process->awaitedSend->done || HasSentMessage(process);
   if (!process->incoming.empty() || !process->posted.empty() || !process->input.empty() ||
       process->quitPosted) {
     return true;
@@ -191,8 +219,70 @@ void PressHotkey(UINT modifiers, UINT key) {
 
 void HoldHotkey(UINT modifiers, UINT key) { Q().heldHotkeys.emplace_back(modifiers, key); }
 
-void DropHotkeysOf(const ProcessState* process) {
+void EndQueueOf(ProcessState* process) {
   std::erase_if(Q().hotkeys, [process](const HotkeyEntry& entry) { return entry.process == process; });
+  process->timers.clear();
+  process->input.clear();
+  std::erase_if(Q().menuLoops, [process](const ModalFrame* frame) { return frame->process == process; });
+}
+
+void SettleAll() {
+  for (int step = 0; step < 1000000; ++step) {
+    ProcessState* ready = nullptr;
+    for (auto& process : Processes()) {
+      if (!process->simulated && !process->ended && HasWork(process.get())) {
+        ready = process.get();
+        break;
+      }
+    }
+    if (ready == nullptr) return;
+    RunProcess(ready);
+  }
+  Report("a program never stops to wait");
+}
+
+bool SendToThreadOf(Window* window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  ProcessState* owner = window->owner;
+  Incoming request;
+  request.window = window->handle;
+  request.message = message;
+  request.wParam = wParam;
+  request.lParam = lParam;
+  owner->incoming.push_back(&request);
+  if (ProcessState* self = CurrentProcess()) {
+    // A send made while taking a message inside another send's wait waits inside that one.
+    Incoming* outer = self->awaitedSend;
+    self->awaitedSend = &request;
+    for (;;) {
+      DeliverSentMessages(self);
+      if (request.done || owner->ended) break;
+      Park();
+    }
+    self->awaitedSend = outer;
+  } else {
+    SettleAll();
+  }
+  if (!request.done) {
+    // The copy ended (or stopped for good) before it took the message: it stays undelivered.
+    std::erase(owner->incoming, &request);
+    return false;
+  }
+  *result = request.result;
+  return true;
+}
+
+bool SendFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  Window* target = FindWindowObject(window);
+  if (target == nullptr || target->owner->ended) return false;
+  if (target->owner->simulated) {
+    *result = target->owner->answer(window, message, wParam, lParam);
+    return true;
+  }
+  if (!SendToThreadOf(target, message, wParam, lParam, result)) {
+    Fail("a message sent to another program's window was never taken");
+    return false;
+  }
+  return true;
 }
 
 ModalFrame* InnermostModal(ProcessState* process) {
@@ -210,7 +300,9 @@ ModalFrame* InnermostModal(ProcessState* process) {
 // its first tab stop when it is shown, as one returning TRUE does (see the dialog manager).
 bool RunModalLoop(ModalFrame& frame, const std::function<bool(MSG&)>& preTranslate) {
   ProcessState* process = CurrentProcess();
+  frame.process = process;
   process->modal.push_back(&frame);
+  if (frame.kind == ModalFrame::Menu) Q().menuLoops.push_back(&frame);
   bool quit = false;
   while (!frame.ended && !process->ended) {
     MSG message;
@@ -232,6 +324,7 @@ bool RunModalLoop(ModalFrame& frame, const std::function<bool(MSG&)>& preTransla
     DispatchMessageA(&message);
   }
   std::erase(process->modal, &frame);
+  std::erase(Q().menuLoops, &frame);
   return !quit;
 }
 
@@ -318,16 +411,9 @@ LRESULT WINAPI SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lPa
   // A simulated application has no thread: its behaviour answers in this one.
   if (window->owner->simulated) return window->owner->answer(handle, message, wParam, lParam);
   // Another copy's window: deliver in its thread, which runs while this one waits.
-  Incoming request;
-  request.window = handle;
-  request.message = message;
-  request.wParam = wParam;
-  request.lParam = lParam;
-  window->owner->incoming.push_back(&request);
-  self->awaitedSend = &request;
-  while (!request.done && !window->owner->ended) Park();
-  self->awaitedSend = nullptr;
-  return request.result;
+  LRESULT result = 0;
+  SendToThreadOf(window, message, wParam, lParam, &result);
+  return result;
 }
 
 void WINAPI PostQuitMessage(int exitCode) {

@@ -5,9 +5,10 @@
 #include <map>
 #include <memory>
 
+#include "baton.h"
 #include "faults.h"
 #include "kernel.h"
-#include "programs.h"
+#include "report.h"
 #include "sim.h"
 #include "user_windows.h"
 

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "baton.h"
 #include "faults.h"
 #include "kernel.h"
 #include "paint.h"
-#include "programs.h"
 #include "sim.h"
-#include "user_menus.h"
-#include "user_queue.h"
 #include "user_windows.h"
 
 namespace winsim {
@@ -218,7 +216,29 @@ ClassInfo* FindClass(ProcessState* process, const std::string& name) {
   return found != process->classes.end() ? found->second.get() : nullptr;
 }
 
-void EndProcessResources(ProcessState* process) {
+std::vector<HWND> GroupOf(HWND handle) {
+  Window* control = FindWindowObject(handle);
+  Window* parent = control != nullptr ? FindWindowObject(control->parent) : nullptr;
+  if (parent == nullptr) return {handle};
+  const std::vector<HWND>& siblings = parent->children;
+  auto at = std::find(siblings.begin(), siblings.end(), handle);
+  if (at == siblings.end()) return {handle};
+  auto first = at;
+  while (first != siblings.begin()) {
+    Window* window = FindWindowObject(*first);
+    if (window != nullptr && (window->style & WS_GROUP)) break;
+    --first;
+  }
+  std::vector<HWND> group{*first};
+  for (auto it = first + 1; it != siblings.end(); ++it) {
+    Window* window = FindWindowObject(*it);
+    if (window != nullptr && (window->style & WS_GROUP)) break;
+    group.push_back(*it);
+  }
+  return group;
+}
+
+void EndWindowsOf(const ProcessState* process) {
   WindowsState& state = W();
   for (auto& [handle, window] : state.windows) {
     if (window->owner == process && !window->destroyed) {
@@ -227,10 +247,6 @@ void EndProcessResources(ProcessState* process) {
       if (state.foreground == handle) state.foreground = nullptr;
     }
   }
-  DropHotkeysOf(process);
-  ForgetMenusOf(process);
-  process->timers.clear();
-  process->input.clear();
 }
 
 }  // namespace winsim

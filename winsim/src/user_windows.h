@@ -58,10 +58,14 @@ HWND Foreground();
 LRESULT CallWindow(Window* window, UINT message, WPARAM wParam, LPARAM lParam);
 // Sends in the caller's thread or, for another thread's window, through its queue.
 LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-void EndProcessResources(ProcessState* process);
+// The process has ended: its windows are gone at once, without a message.
+void EndWindowsOf(const ProcessState* process);
 // The top-level window a window is in (itself when it is top-level).
 HWND TopLevelOf(HWND window);
 bool IsChildOrSelf(HWND ancestor, HWND window);
+// The members of a control's group: from the last sibling with WS_GROUP at or before it to the
+// sibling before the next one with WS_GROUP.
+std::vector<HWND> GroupOf(HWND control);
 // Whether the user can reach the window: it and every window it is in are visible and enabled.
 bool IsReachable(HWND window);
 // Makes a top-level window the active (and foreground) window of its thread.

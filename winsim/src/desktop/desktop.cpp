@@ -2,6 +2,7 @@
 // and the program copies as App.
 #include <algorithm>
 
+#include "baton.h"
 #include "clock.h"
 #include "desktop/screen.h"
 #include "faults.h"
@@ -9,6 +10,7 @@
 #include "machine_state.h"
 #include "programs.h"
 #include "registry.h"
+#include "report.h"
 #include "sim.h"
 #include "user_boxes.h"
 #include "user_queue.h"

@@ -1,9 +1,10 @@
 // What windows show and the GDI objects behind it; the shell's folders, links and starts.
+#include "baton.h"
 #include "desktop/screen.h"
 #include "kernel.h"
 #include "paint.h"
-#include "programs.h"
 #include "shell_link.h"
+#include "user_queue.h"
 #include "user_resources.h"
 #include "user_windows.h"
 #include "winsim/desktop.h"

@@ -2,8 +2,8 @@
 // double click on an entry.
 #include <algorithm>
 
+#include "baton.h"
 #include "paint.h"
-#include "programs.h"
 #include "user_listbox.h"
 #include "user_queue.h"
 #include "user_windows.h"

@@ -2,9 +2,9 @@
 // the session, drives, and files with the programs started from them.
 #include <algorithm>
 
+#include "baton.h"
 #include "kernel.h"
 #include "machine_state.h"
-#include "programs.h"
 #include "user_windows.h"
 #include "winsim/desktop.h"
 #include "winsim/machine.h"

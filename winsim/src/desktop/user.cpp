@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "baton.h"
 #include "desktop/screen.h"
 #include "kernel.h"
-#include "programs.h"
 #include "tray.h"
 #include "user_boxes.h"
 #include "user_controls.h"
