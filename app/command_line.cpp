@@ -188,6 +188,12 @@ bool MatchTitle(HWND window, const char* title, LPARAM matchValue) {
   return false;
 }
 
+// A clock time that arms nothing refuses the start.
+bool RefuseTimer() {
+  ShowError("Timer not started (Invalid time ?)");
+  return false;
+}
+
 bool StartWatch() {
   if (Watch.text[0] == '\0') {
     ShowError("The '/p' option needs a title, as in /p:notepad");
@@ -239,8 +245,9 @@ void ShowOptionList() {
               "Haltix95", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
 }
 
-bool ParseCommandLine(const char* commandLine) {
+bool ParseCommandLine(const char* commandLine, LineStarts& starts) {
   Settings& s = SettingsRecord;
+  starts = LineStarts::Nothing;
   FindWatchWord(commandLine);
   if (CountExitTypeOptions(commandLine) >= 2) {
     ShowError("Too many options specified");
@@ -279,11 +286,24 @@ bool ParseCommandLine(const char* commandLine) {
     }
   }
   if (s.ExitType == TypeScreensaver && s.ForceFlag) DropForceForScreensaver();
-  if (watching) return StartWatch();
-  if (!s.AtFlag) return true;
+  if (watching) {
+    starts = LineStarts::Watch;
+  } else if (s.AtFlag) {
+    if (!ApplyClockTime(commandLine, holders.a)) return RefuseTimer();
+    starts = LineStarts::ClockTime;
+  }
+  return true;
+}
 
-  if (ApplyClockTime(commandLine, holders.a)) ArmTimedExit();
-  if (ExitArmed()) return true;
-  ShowError("Timer not started (Invalid time ?)");
-  return false;
+bool StartWhatTheLineAsks(LineStarts starts) {
+  switch (starts) {
+    case LineStarts::Watch:
+      return StartWatch();
+    case LineStarts::ClockTime:
+      ArmTimedExit();
+      return ExitArmed() || RefuseTimer();
+    case LineStarts::Nothing:
+      break;
+  }
+  return true;
 }

@@ -78,7 +78,8 @@ int HaltixMain(HINSTANCE instance, char* commandLine) {
   SetDefaultSettings();
   SettingsRecord.AppInstance = instance;
   CharLowerA(commandLine);
-  if (!ParseCommandLine(commandLine)) return 0;
+  LineStarts starts = LineStarts::Nothing;
+  if (!ParseCommandLine(commandLine, starts) || !StartWhatTheLineAsks(starts)) return 0;
 
   if (SettingsRecord.ImmediateFlag) {
     if (SettingsRecord.TimerFlag) {

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SettingsRecord = Settings{};
     SetDefaultSettings();
     CharLowerA(line.data());
-    ParseCommandLine(line.data());
+    LineStarts starts = LineStarts::Nothing;
+    if (ParseCommandLine(line.data(), starts)) StartWhatTheLineAsks(starts);
     CheckFields();
     return 0;
   });
