@@ -67,7 +67,6 @@ constexpr const char* AcceleratorLetters = "UBRDLCSPFMNHIEAXTOubrdlcspfmnhieaxto
 // SEQUENCE_TRACE=1: the trace of each step on standard output. SEQUENCE_SCRIPT=FILE: the script
 // of the session written to FILE (tests/replay/FORMAT.md), each step as it was carried out.
 bool g_trace = false;
-const char* g_scriptPath = nullptr;
 
 [[noreturn]] void Broken(const std::string& what, Desktop& pc) {
   std::fprintf(stderr, "INVARIANT BROKEN: %s\nOn screen:\n%s\n", what.c_str(), pc.screen().c_str());
@@ -1472,8 +1471,9 @@ bool Session::Step() {
 }
 
 void Session::Run() {
-  if (g_scriptPath != nullptr && (script = std::fopen(g_scriptPath, "w")) == nullptr) {
-    std::fprintf(stderr, "cannot write the script to %s\n", g_scriptPath);
+  const char* scriptPath = std::getenv("SEQUENCE_SCRIPT");
+  if (scriptPath != nullptr && (script = std::fopen(scriptPath, "w")) == nullptr) {
+    std::fprintf(stderr, "cannot write the script to %s\n", scriptPath);
     std::exit(1);
   }
   SetUpMachine();
@@ -1515,7 +1515,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::exit(1);
   }
   g_trace = std::getenv("SEQUENCE_TRACE") != nullptr;
-  g_scriptPath = std::getenv("SEQUENCE_SCRIPT");
   if (g_trace) {
     for (const std::string& option : g_options) std::printf("  # option %s\n", option.c_str());
   }
