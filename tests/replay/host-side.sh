@@ -27,8 +27,8 @@ fuzz_inputs() {
     local name
     name=$(basename "$input")
     SEQUENCE_TRACE=1 SEQUENCE_SCRIPT="$folder/$name.script" "$fuzzer" "$input" 2>/dev/null |
-        grep -v '^  # ' >"$folder/$name.winsim.trace"
-    if ! "$replay" "$folder/$name.script" 2>/dev/null | grep -v '^  # ' | cmp -s - "$folder/$name.winsim.trace"; then
+        grep -av '^  # ' >"$folder/$name.winsim.trace"
+    if ! "$replay" "$folder/$name.script" 2>/dev/null | grep -av '^  # ' | cmp -s - "$folder/$name.winsim.trace"; then
       echo "$input: replay_winsim does not trace its script as the fuzzer did" >&2
       exit 1
     fi
@@ -46,7 +46,7 @@ for set in "${sets[@]}"; do
       for script in tests/replay/sessions/*.script; do
         name=$(basename "$script" .script)
         cp "$script" "$out/sessions/$name.script"
-        "$replay" "$script" 2>/dev/null | grep -v '^  # ' >"$out/sessions/$name.winsim.trace"
+        "$replay" "$script" 2>/dev/null | grep -av '^  # ' >"$out/sessions/$name.winsim.trace"
       done
       echo "$out/sessions: $(ls tests/replay/sessions/*.script | wc -l) sessions" ;;
     *) mapfile -t names <"$set"
