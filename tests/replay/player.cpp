@@ -400,6 +400,8 @@ std::string Player::OtherProgram(const std::string& rest) {
   Split(action, 0, verb, text);
   std::optional<std::string> title = Unescape(text);
   if (!title) return "bad text";
+  const char* const verbs[] = {"title", "hide", "show", "close", "end", "crash"};
+  if (std::find(std::begin(verbs), std::end(verbs), verb) == std::end(verbs)) return "unknown program step";
   if (static_cast<std::size_t>(*index) >= others.size() || others[*index].ended()) return "";
   winsim::SimApp& app = others[*index];
   HWND window = app.window(0);
