@@ -23,6 +23,7 @@
 #include "winsim/desktop.h"
 #include "winsim/file_dialog.h"
 #include "winsim/program.h"
+#include "player.h"
 #include "sequence_reach.h"
 
 namespace {
@@ -56,21 +57,21 @@ const char* const BrowsePaths[] = {
     "C:\\DOCS\\README.TXT",
     "C:\\DOCS\\Tool.lnk",
     "C:\\TOOLS",
-    "C:\\DOCS\\A Very Long Folder Name For Documents\\Another Long Folder Name Inside It\\"
-    "Yet Another Folder With A Long Name\\And One More Folder Name To Pass The Limit\\"
-    "The Last Folder Before The File\\a program with a long name.exe",
-    // A program path of 199 characters with blanks: in quotes it passes what a slot holds.
-    "C:\\DOCS\\A Very Long Folder Name For Documents\\Another Long Folder Name Inside It\\"
-    "Yet Another Folder With A Long Name\\And One More Folder Name\\The Last Folder\\"
-    "a tool whose name is so long for this.exe",
+    replay::LongBrowsePath,
+    replay::LongBlankBrowsePath,
 };
 
 // Letters of the accelerators and a few others, in both cases.
 constexpr const char* AcceleratorLetters = "UBRDLCSPFMNHIEAXTOubrdlcspfmnhieaxtoQqZz";
 
+// SEQUENCE_TRACE=1: the trace of each step on standard output. SEQUENCE_SCRIPT=FILE: the script
+// of the session written to FILE (tests/replay/FORMAT.md), each step as it was carried out.
+bool g_trace = false;
+const char* g_scriptPath = nullptr;
+
 [[noreturn]] void Broken(const std::string& what, Desktop& pc) {
   std::fprintf(stderr, "INVARIANT BROKEN: %s\nOn screen:\n%s\n", what.c_str(), pc.screen().c_str());
-  if (std::getenv("SEQUENCE_TRACE") != nullptr) {
+  if (g_trace) {
     std::vector<winsim::CallRecord> log = pc.log();
     for (std::size_t at = log.size() > 60 ? log.size() - 60 : 0; at < log.size(); ++at) {
       std::string args;
@@ -94,6 +95,7 @@ std::string SettingNotAsStored(const Settings& record, winsim::Registry& registr
 
 // The options the program's "/?" list names, read from it once at the start.
 std::vector<std::string> g_options;
+
 
 // A command line of the input, up to its first NUL: each DEL (0x7F) and the byte after it stand for
 // one of the program's options, so that every option it knows is a step away, also one added later.
@@ -144,12 +146,17 @@ class Session {
   // At most five copies run: the first, two second copies and two restarts, so that pointers to
   // them stay valid.
   explicit Session(FuzzedDataProvider& input) : in(input) { copies.reserve(MaxCopies); }
+  ~Session() {
+    if (script != nullptr) std::fclose(script);
+  }
 
   void Run();
 
  private:
   FuzzedDataProvider& in;
   Desktop pc;
+  replay::Tracer tracer{pc};
+  std::FILE* script = nullptr;
   static constexpr std::size_t MaxCopies = 5;
   std::vector<Copy> copies;
   std::size_t primary = 0;  // the copy the user works with: the first, or the one a restart started
@@ -181,9 +188,15 @@ class Session {
   std::set<HWND> exitBoxes;      // boxes that an exit's steps opened
   int registryCallsChecked = -1;
 
+  // ---- The script and the trace ----
+  void Write(const std::string& line);
+  void SetUpLine(const std::string& line);
+  void Comment(const std::string& text);
+  std::vector<const App*> CopyApps() const;
+
   // ---- Set-up ----
   void SetUpMachine();
-  void SetUpExtras(const winsim::AppSpec& quick);
+  void SetUpExtras();
   void StoreValues();
   void StartFirstCopy();
   void AllowStartupLetter(Copy& copy);
@@ -223,6 +236,7 @@ class Session {
   void AcceleratorLetter();
   void Hotkey();
   void BoxAnswer();
+  void BoxAnswerOf(int choice);
   void DialogClick();
   void DialogType();
   void DialogKey();
@@ -237,9 +251,9 @@ class Session {
   void OtherProgram();
   void ListChoice();
   void EndSession();
+  void EndSessionOf(bool ending, bool othersFirst, int secondsAfter);
   void Restart();
   void CloseEverything();
-  std::string ScreenState();
 
   // ---- The checks ----
   void NoteHotkeyDialog(bool& open, std::string& letter, bool& ticked);
@@ -270,67 +284,84 @@ struct Session::Before {
   Settings record{};
 };
 
+// ---- The script and the trace ----
+
+// A step as it was carried out: its line in the script, and the trace after it.
+void Session::Write(const std::string& line) {
+  if (script != nullptr) std::fprintf(script, "%s\n", line.c_str());
+  if (!g_trace) return;
+  std::string block = tracer.After(line, CopyApps(), First() != nullptr ? &First()->app : nullptr);
+  for (std::size_t at = 0; at < copies.size(); ++at) {
+    const Copy& copy = copies[at];
+    block += "  # copy " + std::to_string(at) + (Running(copy) ? " running" : " ended") +
+             (Running(copy) && Armed(copy.app) ? ", armed" : "") + "\n";
+  }
+  std::fputs(block.c_str(), stdout);
+}
+
+void Session::SetUpLine(const std::string& line) {
+  if (script != nullptr) std::fprintf(script, "%s\n", line.c_str());
+}
+
+// A step chosen that did nothing and that the script cannot name.
+void Session::Comment(const std::string& text) {
+  if (script != nullptr) std::fprintf(script, "# %s\n", text.c_str());
+}
+
+std::vector<const App*> Session::CopyApps() const {
+  std::vector<const App*> apps;
+  for (const Copy& copy : copies) apps.push_back(&copy.app);
+  return apps;
+}
+
 // ---- Set-up ----
 
 void Session::SetUpMachine() {
-  winsim::AppSpec quick;
-  quick.endsAfter = std::chrono::milliseconds(1500);
-  pc.files().addProgram("C:\\TOOLS\\TOOL.EXE", quick);
-  pc.files().addProgram("C:\\Program Files\\Tool\\tool.exe", quick);
-  pc.files().addProgram("C:\\Program.exe", quick);
-  pc.files().addProgram("C:\\TOOLS\\VIEW.EXE", quick);
-  pc.files().addDocument("C:\\DOCS\\README.TXT", "C:\\TOOLS\\VIEW.EXE");
-  pc.files().addShortcut("C:\\DOCS\\Tool.lnk", "C:\\TOOLS\\TOOL.EXE");
+  replay::AddMachineFiles(pc);
   // Another program holds up to two Ctrl+Alt combinations.
   for (int held = in.ConsumeIntegralInRange(0, 2); held > 0; --held) {
     UINT key = in.ConsumeIntegralInRange<UINT>('A', 'Z');
     pc.holdHotkey(MOD_ALT | MOD_CONTROL, key);
     heldKeys.insert(key);
+    SetUpLine(std::string("hold ") + static_cast<char>(key));
   }
   int second = in.ConsumeIntegralInRange(0, 86399);
   pc.clock().setLocalTime(second / 3600, second / 60 % 60, second % 60);
-  SetUpExtras(quick);
+  char time[32];
+  std::snprintf(time, sizeof time, "time %02d:%02d:%02d", second / 3600, second / 60 % 60, second % 60);
+  SetUpLine(time);
+  SetUpExtras();
 }
 
 // What a user's machine may have besides, one bit of the input each: the shell's keys the
 // program's registry options write to, drives to eject, a file at the long Browse path, a program
 // that answers too slowly when forced closed, and the faults a machine can make on the program's
 // calls (COMDLG32 missing or without its dialog, the shell's link object failing, the registry
-// refusing the program's key, a timer refused once, no short form of a path).
-void Session::SetUpExtras(const winsim::AppSpec& quick) {
+// refusing the program's key, a timer refused once, no short form of a path). Each is the script's
+// `machine` word of the same meaning.
+void Session::SetUpExtras() {
   auto extras = in.ConsumeIntegral<std::uint16_t>();
   auto has = [extras](int bit) { return (extras >> bit & 1) != 0; };
-  if (has(0)) {
-    pc.registry().createKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
-  }
-  if (has(1)) {
-    pc.registry().createKey(HKEY_CURRENT_USER,
-                            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer");
-  }
-  if (has(2)) pc.drives().add('D', winsim::DriveKind::CdRom, has(3));
-  if (has(4)) pc.drives().add('E', winsim::DriveKind::Removable, has(3));
-  if (has(5)) {  // the two long paths
-    pc.files().addProgram(BrowsePaths[std::size(BrowsePaths) - 2], quick);
-    pc.files().addProgram(BrowsePaths[std::size(BrowsePaths) - 1], quick);
-  }
-  if (has(6)) {
-    // No visible window and no title: the watch's list never shows it; each message takes it
-    // longer than the forced close waits for an answer.
-    winsim::AppSpec slow;
-    slow.commandLine = "C:\\APPS\\SLOW.EXE";
-    slow.windows = {winsim::AppWindow{"SlowFrame", "", false, false}};
-    slow.answerTime = std::chrono::milliseconds(2000);
-    others.push_back(pc.apps().start(slow));
-  }
-  if (has(7)) pc.faults().fail("LoadLibraryA").onlyFor("COMDLG32.DLL");
-  if (has(8)) pc.faults().fail("GetProcAddress").onlyFor("GetOpenFileNameA");
-  if (has(9)) pc.faults().fail("CoCreateInstance");
-  if (has(10)) pc.faults().fail("IShellLinkA::QueryInterface");
-  if (has(11)) pc.faults().fail("IPersistFile::Save");
-  if (has(12)) pc.faults().fail("SHGetSpecialFolderLocation");
-  if (has(13)) pc.faults().fail("RegCreateKeyExA").onlyFor(SettingsKey);
-  if (has(14)) pc.faults().fail("SetTimer").fromCall(in.ConsumeIntegralInRange(1, 8)).times(1);
-  if (has(15)) pc.faults().fail("GetShortPathNameA");
+  auto set = [this](const std::string& word, const std::string& argument = "") {
+    replay::SetUpMachine(pc, word, argument, others);
+    SetUpLine("machine " + word + (argument.empty() ? "" : " " + argument));
+  };
+  const char* media = has(3) ? "" : "empty";
+  if (has(0)) set("run-key");
+  if (has(1)) set("policies-key");
+  if (has(2)) set("cdrom", media);
+  if (has(4)) set("removable", media);
+  if (has(5)) set("long-browse-files");
+  if (has(6)) set("slow-close");
+  if (has(7)) set("no-comdlg");
+  if (has(8)) set("no-comdlg-export");
+  if (has(9)) set("no-link-object");
+  if (has(10)) set("no-persist-file");
+  if (has(11)) set("link-save-fails");
+  if (has(12)) set("no-start-menu");
+  if (has(13)) set("registry-refuses");
+  if (has(14)) set("timer-refused", std::to_string(in.ConsumeIntegralInRange(1, 8)));
+  if (has(15)) set("no-short-path");
 }
 
 void Session::StoreValues() {
@@ -346,6 +377,12 @@ void Session::StoreValues() {
     } else {
       type = in.ConsumeIntegralInRange<DWORD>(0, 7);
     }
+    if (asText) {
+      SetUpLine(replay::WithText(std::string("store ") + name.name + " sz", text));
+    } else {
+      SetUpLine(replay::WithText(std::string("store ") + name.name + " type " + std::to_string(type),
+                                 replay::Hex(data)));
+    }
     pc.registry().set(HKEY_LOCAL_MACHINE, SettingsKey, name.name, type, data);
   }
   for (const std::string& name : pc.registry().valueNames(HKEY_LOCAL_MACHINE, SettingsKey)) {
@@ -358,6 +395,7 @@ void Session::StartFirstCopy() {
   std::string line = CommandLine(in);
   int exitsBefore = ExitsPerformed();
   copies.push_back(Copy{pc.start(line), {}});
+  Write(replay::WithText("start", line));
   AllowStartupLetter(copies.back());
   // A box that start-up left up ("/n" with the question) belongs to the exit it started.
   if (Running(copies.back())) {
@@ -396,19 +434,9 @@ bool Session::HotkeyRegistered(const App& app) {
   return false;
 }
 
-HWND Session::MainWindowOf(const App& app) {
-  for (HWND window : app.windows()) {
-    auto info = pc.window(window);
-    if (info && info->className == "Haltix95") return window;
-  }
-  return nullptr;
-}
+HWND Session::MainWindowOf(const App& app) { return replay::MainWindowOf(pc, app); }
 
-bool Session::Owns(const App& app, HWND window) {
-  if (window == nullptr || app.ended()) return false;
-  std::vector<HWND> windows = app.windows();
-  return std::find(windows.begin(), windows.end(), window) != windows.end();
-}
+bool Session::Owns(const App& app, HWND window) { return replay::Owns(app, window); }
 
 void* Session::CallbackOf(const App& app, const char* linkerName) {
   auto [at, added] = callbacks.try_emplace({&app, linkerName}, nullptr);
@@ -448,16 +476,7 @@ int Session::ConfirmBoxes(const App& app) {
 }
 
 // The program's dialog in front, or null (boxes and menus are not dialogs here).
-HWND Session::FrontDialog() {
-  HWND front = pc.foreground();
-  if (front == nullptr || pc.openBox() || pc.openMenu()) return nullptr;
-  auto info = pc.window(front);
-  if (!info || info->className != "#32770" || !info->enabled || !info->visible) return nullptr;
-  for (const Copy& copy : copies) {
-    if (Running(copy) && Owns(copy.app, front)) return front;
-  }
-  return nullptr;
-}
+HWND Session::FrontDialog() { return replay::FrontDialog(pc, CopyApps()); }
 
 // Every exit the programs have performed: the session's end asked for, standby asked for, the
 // screen saver started, and the 16-bit launcher or the shell started.
@@ -508,20 +527,25 @@ void Session::TrayPress(bool shift) {
   pc.user().holdShift(shift);
   TrayNotify({WM_LBUTTONDOWN, WM_LBUTTONUP});
   pc.user().holdShift(false);
+  Write(shift ? "tray shift press" : "tray press");
 }
 
 void Session::TrayDoubleClick() {
   TrayNotify({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP});
+  Write("tray double click");
 }
 
-void Session::TrayRightPress() { TrayNotify({WM_RBUTTONDOWN, WM_RBUTTONUP}); }
+void Session::TrayRightPress() {
+  TrayNotify({WM_RBUTTONDOWN, WM_RBUTTONUP});
+  Write("tray right press");
+}
 
 // Any item of the open menu, through its popups: the one with the command id read, else one by its
 // place. A grey one is tried by its letter key, which must do nothing.
 void Session::MenuPick() {
   std::optional<winsim::OpenMenu> menu = pc.openMenu();
   std::size_t index = in.ConsumeIntegral<std::uint16_t>();
-  if (!menu) return;
+  if (!menu) return Comment("menu pick: no menu open");
   std::vector<const winsim::MenuItemInfo*> items;
   std::vector<bool> reachable;
   auto collect = [&](auto&& self, const std::vector<winsim::MenuItemInfo>& list, bool open) -> void {
@@ -536,24 +560,32 @@ void Session::MenuPick() {
     }
   };
   collect(collect, menu->items, true);
-  if (items.empty()) return;
+  if (items.empty()) return Comment("menu pick: the menu has no item");
   auto byId = std::find_if(items.begin(), items.end(),
                            [&](const winsim::MenuItemInfo* item) { return item->id == index; });
   index = byId != items.end() ? static_cast<std::size_t>(byId - items.begin()) : index % items.size();
   if (reachable[index]) {
     pickedCommand = items[index]->id;
     pc.user().pick(items[index]->text);
+    Write(replay::WithText("menu pick", items[index]->text));
     return;
   }
   std::size_t mark = items[index]->text.find('&');
-  if (mark == std::string::npos || mark + 1 >= items[index]->text.size()) return;
+  if (mark == std::string::npos || mark + 1 >= items[index]->text.size()) {
+    return Comment(replay::WithText("menu pick: no letter on the grey item", items[index]->text));
+  }
   char letter = items[index]->text[mark + 1];
-  if (letter < 'A' || (letter > 'Z' && letter < 'a') || letter > 'z') return;
-  pc.user().key(std::string(1, static_cast<char>(letter | 0x20)));
+  if (letter < 'A' || (letter > 'Z' && letter < 'a') || letter > 'z') {
+    return Comment(replay::WithText("menu pick: no letter on the grey item", items[index]->text));
+  }
+  std::string key(1, static_cast<char>(letter | 0x20));
+  pc.user().key(key);
+  Write("menu key " + key);
 }
 
 void Session::MenuDismiss() {
   if (pc.openMenu()) pc.user().dismissMenu();
+  Write("menu dismiss");
 }
 
 void Session::AcceleratorLetter() {
@@ -561,25 +593,38 @@ void Session::AcceleratorLetter() {
       0, std::strlen(AcceleratorLetters) - 1)];
   const Copy* copy = First();
   if (pc.openMenu()) {
-    pc.user().key(std::string(1, static_cast<char>(letter | 0x20)));
-  } else if (copy != nullptr && Running(*copy) && !copy->app.windows().empty()) {
-    pc.user().typeChar(copy->app, letter);
+    std::string key(1, static_cast<char>(letter | 0x20));
+    pc.user().key(key);
+    Write("menu key " + key);
+    return;
   }
+  if (copy != nullptr && Running(*copy) && !copy->app.windows().empty()) pc.user().typeChar(copy->app, letter);
+  Write(std::string("letter ") + letter);
 }
 
 void Session::Hotkey() {
   bool registered = in.ConsumeBool();
   UINT key = in.ConsumeIntegralInRange<UINT>('A', 'Z');
   std::vector<Desktop::Hotkey> hotkeys = pc.hotkeys();
+  UINT modifiers = MOD_ALT | MOD_CONTROL;
   if (registered && !hotkeys.empty()) {
-    pc.user().pressHotkey(hotkeys.front().modifiers, hotkeys.front().key);
-  } else {
-    pc.user().pressHotkey(MOD_ALT | MOD_CONTROL, key);
+    modifiers = hotkeys.front().modifiers;
+    key = hotkeys.front().key;
   }
+  pc.user().pressHotkey(modifiers, key);
+  std::string chord = std::string(modifiers & MOD_CONTROL ? "ctrl+" : "") + (modifiers & MOD_ALT ? "alt+" : "") +
+                      (modifiers & MOD_SHIFT ? "shift+" : "") + static_cast<char>(key);
+  Write("hotkey " + chord);
 }
 
 void Session::BoxAnswer() {
   int choice = in.ConsumeIntegralInRange(0, 5);
+  const char* const words[] = {"box yes", "box no", "box ok", "box cancel", "box escape", "box close"};
+  BoxAnswerOf(choice);
+  Write(words[choice]);
+}
+
+void Session::BoxAnswerOf(int choice) {
   std::optional<winsim::Box> box = pc.openBox();
   if (!box || pc.openMenu()) return;
   const int buttons[] = {IDYES, IDNO, IDOK, IDCANCEL};
@@ -605,30 +650,32 @@ int PickControl(const std::vector<int>& ids, int wanted) {
 void Session::DialogClick() {
   int wanted = in.ConsumeIntegral<std::uint16_t>();
   HWND dialog = FrontDialog();
-  if (dialog == nullptr) return;
+  if (dialog == nullptr) return Write("click " + std::to_string(wanted));
   std::vector<int> usable;
   for (const winsim::ControlInfo& control : pc.dialogs().controls(dialog)) {
     if (control.enabled && control.visible && control.id != IDC_STATIC_TEXT) usable.push_back(control.id);
   }
-  if (usable.empty()) return;
+  if (usable.empty()) return Write("click " + std::to_string(wanted));
   int id = PickControl(usable, wanted);
   hotkeyOkPressed = id == IDOK && dialog == pc.dialogs().find(DLG_HOTKEY);
   timedExitDialogStep = dialog == pc.dialogs().find(DLG_TIMEDEXIT);
   pc.user().click(dialog, id);
+  Write("click " + std::to_string(id));
 }
 
 void Session::DialogType() {
   int wanted = in.ConsumeIntegral<std::uint16_t>();
   bool replace = in.ConsumeBool();
   std::string text = in.ConsumeRandomLengthString(300);
+  auto written = [&](int id) { return replay::WithText((replace ? "fill " : "type ") + std::to_string(id), text); };
   HWND dialog = FrontDialog();
-  if (dialog == nullptr) return;
+  if (dialog == nullptr) return Write(written(wanted));
   typedText = text;
   std::vector<int> edits;
   for (const winsim::ControlInfo& control : pc.dialogs().controls(dialog)) {
     if (control.className == "Edit" && control.enabled && control.visible) edits.push_back(control.id);
   }
-  if (edits.empty()) return;
+  if (edits.empty()) return Write(written(wanted));
   int id = PickControl(edits, wanted);
   timedExitDialogStep = dialog == pc.dialogs().find(DLG_TIMEDEXIT);
   NoteTypedLetters(text);
@@ -646,26 +693,28 @@ void Session::DialogType() {
     pc.user().key("end");
     pc.user().type(text);
   }
+  Write(written(id));
 }
 
 void Session::DialogKey() {
   const char* const keys[] = {"enter", "ctrl+enter", "escape", "tab", "space", "down", "up", "home", "end"};
   const char* key = keys[in.ConsumeIntegralInRange<std::size_t>(0, std::size(keys) - 1)];
   HWND dialog = FrontDialog();
-  if (dialog == nullptr) return;
+  if (dialog == nullptr) return Write(std::string("key ") + key);
   timedExitDialogStep = dialog == pc.dialogs().find(DLG_TIMEDEXIT);
   // Enter presses the default OK unless the focus is on Cancel, which Enter then presses.
   auto cancel = pc.dialogs().control(dialog, IDCANCEL);
   hotkeyOkPressed = std::strcmp(key, "enter") == 0 && dialog == pc.dialogs().find(DLG_HOTKEY) &&
                     !(cancel && cancel->focused);
   pc.user().key(key);
+  Write(std::string("key ") + key);
 }
 
 void Session::DialogClose() {
   HWND dialog = FrontDialog();
-  if (dialog == nullptr) return;
-  auto info = pc.window(dialog);
+  auto info = dialog != nullptr ? pc.window(dialog) : std::nullopt;
   if (info && (info->style & WS_SYSMENU)) pc.user().closeBox(dialog);
+  Write("close");
 }
 
 // Every letter typed is one the user gave: Enter among them may close the dialog typed into and
@@ -686,49 +735,57 @@ void Session::FileDialog() {
                          ? in.ConsumeRandomLengthString(300)
                          : choice < static_cast<int>(std::size(BrowsePaths)) ? BrowsePaths[choice]
                                                                            : "";
+  bool cancel = choice > static_cast<int>(std::size(BrowsePaths));
+  std::string written = cancel ? "file cancel" : replay::WithText("file", path);
   HWND dialog = FrontDialog();
-  if (dialog == nullptr || dialog != pc.dialogs().find("Open")) return;
-  if (choice > static_cast<int>(std::size(BrowsePaths))) {
+  if (dialog == nullptr || dialog != pc.dialogs().find("Open")) return Write(written);
+  if (cancel) {
     pc.user().press("Cancel");
-    return;
+    return Write(written);
   }
   NoteTypedLetters(path);
   pc.user().fill(dialog, winsim::file_dialog::NameEdit, path);
   if (FrontDialog() == dialog) pc.user().press("Open");
+  Write(written);
 }
 
 void Session::ClockAdvance() {
-  pc.clock().advance(std::chrono::seconds(in.ConsumeIntegralInRange(0, 120)));
+  int seconds = in.ConsumeIntegralInRange(0, 120);
+  pc.clock().advance(std::chrono::seconds(seconds));
+  Write("clock " + std::to_string(seconds));
 }
 
 void Session::PostCommand() {
   WPARAM id = in.ConsumeIntegral<std::uint16_t>();
   // Any id: one of the menus' commands, an exit type, or a number the program has no use for.
   const Copy* copy = First();
-  if (copy == nullptr || !Running(*copy)) return;
-  if (HWND main = MainWindowOf(copy->app)) pc.post(main, WM_COMMAND, id, 0);
+  if (copy != nullptr && Running(*copy)) {
+    if (HWND main = MainWindowOf(copy->app)) pc.post(main, WM_COMMAND, id, 0);
+  }
+  Write("post " + std::to_string(id));
 }
 
 void Session::QueryEndSession() {
   const Copy* copy = First();
-  if (copy == nullptr || !Running(*copy)) return;
-  if (HWND main = MainWindowOf(copy->app)) pc.send(main, WM_QUERYENDSESSION, 0, 0);
+  if (copy != nullptr && Running(*copy)) {
+    if (HWND main = MainWindowOf(copy->app)) pc.send(main, WM_QUERYENDSESSION, 0, 0);
+  }
+  Write("query end");
 }
 
 void Session::SecondCopy() {
   std::string line = CommandLine(in);
-  if (secondCopies >= 2 || copies.size() >= MaxCopies) return;
+  if (secondCopies >= 2 || copies.size() >= MaxCopies) return Comment(replay::WithText("a third second copy:", line));
   ++secondCopies;
   copies.push_back(Copy{pc.start(line), {}});
+  Write(replay::WithText("start", line));
   AllowStartupLetter(copies.back());
   if (Running(copies.back().app)) secondCopyResident = true;
 }
 
 void Session::StartProgram(const std::string& title) {
-  winsim::AppSpec behaviour;
-  behaviour.commandLine = "C:\\APPS\\PROGRAM" + std::to_string(others.size()) + ".EXE";
-  behaviour.windows = {winsim::AppWindow{"ProgramFrame", title, true, false}};
-  others.push_back(pc.apps().start(behaviour));
+  replay::StartOtherProgram(pc, title, others);
+  Write(replay::WithText("program start", title));
 }
 
 // Another program: one starts with a visible titled window, or a running one changes its title,
@@ -745,18 +802,19 @@ void Session::OtherProgram() {
     if (!app.ended()) running.push_back(&app);
   }
   if (action == 0 || running.empty()) {
-    if (others.size() < 6) StartProgram(title);
-    return;
+    if (others.size() < 6) return StartProgram(title);
+    return Comment(replay::WithText("a seventh other program:", title));
   }
   winsim::SimApp& app = *running[which % running.size()];
   HWND window = app.window(0);
+  std::string number = "program " + std::to_string(&app - others.data()) + " ";
   switch (action) {
-    case 1: pc.apps().setTitle(window, title); break;
-    case 2: pc.apps().show(window, false); break;
-    case 3: pc.apps().show(window, true); break;
-    case 4: pc.post(window, WM_CLOSE); break;  // its only window: the program ends with it
-    case 5: pc.apps().end(app, 0); break;
-    default: pc.apps().end(app, 0xC0000005); break;  // a crash: the process ends with its windows
+    case 1: pc.apps().setTitle(window, title); return Write(replay::WithText(number + "title", title));
+    case 2: pc.apps().show(window, false); return Write(number + "hide");
+    case 3: pc.apps().show(window, true); return Write(number + "show");
+    case 4: pc.post(window, WM_CLOSE); return Write(number + "close");  // its only window: it ends with it
+    case 5: pc.apps().end(app, 0); return Write(number + "end");
+    default: pc.apps().end(app, 0xC0000005); return Write(number + "crash");  // its windows go with it
   }
 }
 
@@ -766,19 +824,20 @@ void Session::ListChoice() {
   bool twice = in.ConsumeBool();
   std::size_t wanted = in.ConsumeIntegral<std::uint8_t>();
   HWND dialog = FrontDialog();
-  if (dialog == nullptr) return;
+  if (dialog == nullptr) return Comment("a list entry: no dialog in front");
   for (const winsim::ControlInfo& control : pc.dialogs().controls(dialog)) {
     if (control.className != "ListBox" || !control.enabled || !control.visible) continue;
     std::vector<std::string> items = pc.dialogs().items(dialog, control.id);
-    if (items.empty()) return;
+    if (items.empty()) return Comment("a list entry: the list is empty");
     const std::string& item = items[wanted % items.size()];
     if (twice) {
       pc.user().doubleChoose(dialog, control.id, item);
     } else {
       pc.user().choose(dialog, control.id, item);
     }
-    return;
+    return Write(replay::WithText((twice ? "choose twice " : "choose ") + std::to_string(control.id), item));
   }
+  Comment("a list entry: no list in the dialog in front");
 }
 
 // The session's end from outside: WM_QUERYENDSESSION, then WM_ENDSESSION with TRUE (only when the
@@ -789,6 +848,12 @@ void Session::EndSession() {
   bool ending = in.ConsumeBool();
   bool othersFirst = in.ConsumeBool();
   int secondsAfter = in.ConsumeIntegralInRange(0, 10);
+  EndSessionOf(ending, othersFirst, secondsAfter);
+  Write(std::string("end session ") + (ending ? "yes" : "no") + (othersFirst ? " others-first " : " others-after ") +
+        std::to_string(secondsAfter));
+}
+
+void Session::EndSessionOf(bool ending, bool othersFirst, int secondsAfter) {
   const Copy* copy = First();
   if (copy == nullptr || !Running(*copy)) return;
   HWND main = MainWindowOf(copy->app);
@@ -832,28 +897,10 @@ void Session::Restart() {
   restartedAtExits = -1;
   int how = in.ConsumeIntegralInRange(0, 2);
   std::string line = how == 2 ? CommandLine(in) : "";
-  if (restarts >= 2 || copies.size() >= MaxCopies) return;
+  if (restarts >= 2 || copies.size() >= MaxCopies) return Comment("a third restart");
   Copy& old = copies[primary];
-  for (int attempt = 0; attempt < 3 && Running(old); ++attempt) {
-    HWND main = MainWindowOf(old.app);
-    if (main == nullptr) {  // still starting, with a box up: it ends once the box is answered
-      CloseEverything();
-      continue;
-    }
-    if (sessionEnded) {
-      pc.post(main, WM_QUIT);  // the machine goes off: the copy's loop ends where it is
-      if (Running(old)) CloseEverything();
-      continue;
-    }
-    CloseEverything();
-    if (!Running(old)) break;
-    if (pc.tray().iconOf(old.app)) {
-      pc.tray().rightClick(old.app);
-      if (pc.openMenu()) pc.user().pick("Exit Program");
-    } else {
-      pc.post(main, WM_COMMAND, CMD_EXITPROGRAM);
-    }
-  }
+  replay::EndCopy(pc, old.app, sessionEnded, [this] { CloseEverything(); });
+  Write(sessionEnded ? "restart machine-off" : "restart exit-program");
   if (Running(old)) {
     if (!sessionEnded && MainWindowOf(old.app) != nullptr) Broken("Exit Program did not end the copy", pc);
     return;
@@ -861,7 +908,7 @@ void Session::Restart() {
   if (how == 1) {
     std::vector<std::string> links = pc.shell().links();
     std::optional<winsim::ShellLink> link = links.empty() ? std::nullopt : pc.shell().link(links.back());
-    if (!link) return;
+    if (!link) return Comment("the restart with the shortcut's line: no shortcut was saved");
     line = link->arguments;
   }
   ++restarts;
@@ -873,6 +920,7 @@ void Session::Restart() {
   std::size_t boxesBefore = pc.boxes().size();
   copies.push_back(Copy{pc.start(line), {}});
   primary = copies.size() - 1;
+  Write(replay::WithText("start", line));
   Copy& copy = copies[primary];
   AllowStartupLetter(copy);
   if (Running(copy)) {
@@ -896,73 +944,10 @@ void Session::Restart() {
   }
 }
 
-// What is on screen with the windows' handles: a box that is followed by one of the same text
-// (the shell's, once for each program slot) is still a change.
-std::string Session::ScreenState() {
-  std::string state = pc.screen();
-  for (HWND window : pc.dialogs().open()) state += " " + std::to_string(reinterpret_cast<std::uintptr_t>(window));
-  if (std::optional<winsim::Box> box = pc.openBox()) {
-    state += " box " + std::to_string(reinterpret_cast<std::uintptr_t>(box->window));
-  }
-  return state;
-}
-
-// Esc or the close box on everything that is open, front first; a question without either is
-// answered No, as the user who wants it all gone does. A window that a later one lies over (a menu
-// under a dialog opened from its loop) ends only after that one: when an action changes nothing,
-// the next window is tried.
+// Everything of the program that is open closed, front first (replay::CloseEverything).
 void Session::CloseEverything() {
-  bool trace = std::getenv("SEQUENCE_TRACE") != nullptr;
-  std::set<HWND> answered;
-  // Each round closes one thing; a deep stack of dialogs, each with its boxes, takes a hundred.
-  for (int round = 0; round < 200; ++round) {
-    std::string before = ScreenState();
-    if (trace) std::fprintf(stderr, "-- closing, round %d\n%s\n", round, before.c_str());
-    if (pc.openMenu()) {
-      pc.user().dismissMenu();
-      if (ScreenState() != before) continue;
-    }
-    std::optional<winsim::Box> box = pc.openBox();
-    // A box answered once that is still up waits for a loop above its own (a dialog opened
-    // meanwhile) to end: that one is closed next.
-    if (box && !pc.openMenu() && answered.insert(box->window).second) {
-      if (pc.dialogs().control(box->window, IDNO)) {
-        pc.user().answer(IDNO);
-      } else {
-        pc.user().answer(pc.dialogs().control(box->window, IDCANCEL) ? IDCANCEL : IDOK);
-      }
-      if (ScreenState() != before) continue;
-    }
-    std::vector<HWND> open;  // the program's visible dialogs, the foreground one first
-    for (const Copy& copy : copies) {
-      if (!Running(copy)) continue;
-      for (HWND dialog : pc.dialogs().open()) {
-        auto info = pc.window(dialog);
-        if (Owns(copy.app, dialog) && info && info->visible && info->enabled) {
-          open.insert(dialog == pc.foreground() ? open.begin() : open.end(), dialog);
-        }
-      }
-    }
-    if (!box && !pc.openMenu() && open.empty()) return;
-    bool changed = false;
-    for (HWND dialog : open) {
-      if (pc.openMenu()) break;  // it takes the clicks and keys meanwhile
-      // The close box first, then Esc.
-      auto info = pc.window(dialog);
-      if (info && (info->style & WS_SYSMENU)) pc.user().closeBox(dialog);
-      if (ScreenState() == before && pc.foreground() == dialog) pc.user().key("escape");
-      if (ScreenState() != before) {
-        changed = true;
-        break;
-      }
-    }
-    if (!changed && ScreenState() == before) {
-      Broken("neither Esc nor a close box can end what is open", pc);
-    }
-  }
-  Broken("boxes, dialogs or menus are still open after Esc or the close box on each of them, "
-         "200 times",
-         pc);
+  std::string stuck = replay::CloseEverything(pc, CopyApps(), g_trace);
+  if (!stuck.empty()) Broken(stuck, pc);
 }
 
 // ---- The checks ----
@@ -1202,9 +1187,7 @@ void Session::CheckRegistry() {
       Broken("the value " + name + " is not of the program's type and length", pc);
     }
   }
-  if (std::getenv("SEQUENCE_TRACE") != nullptr) {
-    std::fprintf(stderr, "  registry: %zu values, %zu written by the program\n", names.size(), written);
-  }
+  if (g_trace) std::printf("  # registry: %zu values, %zu written by the program\n", names.size(), written);
   if (names.empty()) {
     stored = Stored::Defaults;
   } else if (written > 0 && written == names.size()) {  // every value there is one the program wrote
@@ -1421,7 +1404,10 @@ bool Session::Step() {
   bool menuStep = kind == TrayPressStep || kind == TrayDoubleClickStep || kind == TrayRightPressStep ||
                   kind == TrayShiftPressStep || kind == MenuPickStep || kind == MenuDismissStep ||
                   kind == AcceleratorStep;
-  if (menuOpen && !menuStep) pc.user().dismissMenu();
+  if (menuOpen && !menuStep) {
+    pc.user().dismissMenu();
+    Write("menu dismiss");
+  }
   switch (kind) {
     case TrayPressStep: TrayPress(false); trigger = true; break;
     case TrayDoubleClickStep: TrayDoubleClick(); trigger = true; break;
@@ -1455,20 +1441,11 @@ bool Session::Step() {
       SecondCopy();
       exitsBefore = ExitsPerformed();
       break;
-    case CloseEverythingStep: CloseEverything(); break;
+    case CloseEverythingStep:
+      CloseEverything();
+      Write("close everything");
+      break;
     case KindCount: break;
-  }
-  // SEQUENCE_TRACE=1 shows each step and the screen after it, for reading a found input.
-  if (std::getenv("SEQUENCE_TRACE") != nullptr) {
-    std::fprintf(stderr, "== %s\n%s", Names[kind], pc.screen().c_str());
-    for (const Copy& copy : copies) {
-      std::optional<winsim::TrayIcon> icon = pc.tray().iconOf(copy.app);
-      std::fprintf(stderr, "  copy: %s%s, icon %s \"%s\", %zu hotkeys in all\n",
-                   Running(copy) ? "running" : "ended", Running(copy) && Armed(copy.app) ? ", armed" : "",
-                   icon ? icon->icon.c_str() : "none", icon ? icon->tip.c_str() : "",
-                   pc.hotkeys().size());
-    }
-    std::fprintf(stderr, "\n");
   }
   AfterHotkeyDialog(hotkeyDialogOpen, letter, ticked);
   // A box that a step starting an exit opened (its question, "Screensaver cannot be forced" of a
@@ -1495,6 +1472,10 @@ bool Session::Step() {
 }
 
 void Session::Run() {
+  if (g_scriptPath != nullptr && (script = std::fopen(g_scriptPath, "w")) == nullptr) {
+    std::fprintf(stderr, "cannot write the script to %s\n", g_scriptPath);
+    std::exit(1);
+  }
   SetUpMachine();
   StoreValues();
   StartFirstCopy();
@@ -1505,13 +1486,16 @@ void Session::Run() {
   }
   if (pc.session().end() || sessionEnded) return;
   CloseEverything();
+  Write("close everything");
   CheckAll("closing everything", false, ExitsPerformed());
   // The main loop runs again: a right press on the icon opens the menu.
   const Copy* first = First();
   if (first != nullptr && Running(first->app) && pc.tray().iconOf(first->app)) {
     pc.tray().rightClick(first->app);
+    Write("tray right press");
     if (!pc.openMenu()) Broken("after everything was closed, a right press opens no menu", pc);
     pc.user().dismissMenu();
+    Write("menu dismiss");
   }
 }
 
@@ -1530,8 +1514,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::fprintf(stderr, "the program's \"/?\" list named no option\n");
     std::exit(1);
   }
-  if (std::getenv("SEQUENCE_TRACE") != nullptr) {
-    for (const std::string& option : g_options) std::fprintf(stderr, "option %s\n", option.c_str());
+  g_trace = std::getenv("SEQUENCE_TRACE") != nullptr;
+  g_scriptPath = std::getenv("SEQUENCE_SCRIPT");
+  if (g_trace) {
+    for (const std::string& option : g_options) std::printf("  # option %s\n", option.c_str());
   }
   g_failures.clear();
   return 0;

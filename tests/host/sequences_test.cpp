@@ -1,74 +1,36 @@
 // Sessions in which something arrives while a box, a menu or a dialog is up, or a refused input
-// meets a later step: one table of user sessions, each a list of steps and of what the user sees.
+// meets a later step: each a script of tests/replay/sessions (the steps of tests/replay/FORMAT.md,
+// which both replayers carry out too) with the checks of what the user sees between its steps.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "haltix_test.h"
+#include "player.h"
 #include "resource.h"
 #include "winsim/desktop.h"
 
 namespace {
 
-using std::chrono::seconds;
 using winsim::Desktop;
 
 constexpr UINT CtrlAlt = MOD_CONTROL | MOD_ALT;
 
-struct Session {
-  const char* name;
-  int startSecond;  // the time of day the session starts at, in seconds since midnight
-  const char* held;  // letters whose Ctrl+Alt combination another program holds
-  const char* commandLine;
-  // Steps and checks in order:
-  //   click, double click, right click, shift click, pick <item>, hotkey [<letter>],
-  //   answer yes|no|ok, fill <control id> <text> (of the front dialog), press <button>, close, clock <seconds>,
-  //   post <command id> (another program's WM_COMMAND);
-  //   expect questions <n>, expect box <text>, expect no box, expect screensaver <n>,
-  //   expect standby <n>, expect hotkey <letter>|none, expect tip <text>, expect dialog <title>.
-  std::vector<std::string> steps;
-};
-
-const Session Sessions[] = {
-    {"a second click while the question is up asks nothing and performs the exit once", 9 * 3600,
-     "", "/f:c /x:s",
-     {"click", "expect questions 1", "click", "double click", "hotkey X", "expect questions 1",
-      "answer yes", "expect screensaver 1", "expect no box", "click", "answer no",
-      "expect screensaver 1"}},
-    {"the hotkey pressed while the question is up in clock mode arms the exit for its time only",
-     12 * 3600, "", "/f:c /x:s /h /a:120100",
-     {"click", "expect tip Screensaver", "click", "expect questions 1", "hotkey X",
-      "expect tip Timed Exit", "answer yes", "expect screensaver 0", "clock 60",
-      "answer yes", "expect screensaver 1", "clock 120", "expect screensaver 1"}},
-    {"a countdown longer than the time left stops the timed exit before it says so", 12 * 3600, "",
-     "/x:s",
-     {"right click", "pick Timed Exit...", "press Exit at specified time (hhmmss)",
-      "fill 108 120005", "press Countdown warning (in seconds)", "fill 111 60", "press OK",
-      "expect box Warning time is bigger than timeout", "expect tip Screensaver", "clock 10",
-      "expect screensaver 0", "answer ok", "expect box Invalid time", "answer ok", "clock 120",
-      "expect screensaver 0"}},
-    {"an empty letter refused and the dialog closed keep the letter for the next registration",
-     9 * 3600, "", "/h /t:20 /x:s",
-     {"right click", "pick Use Hotkey...", "fill 241 ", "press OK",
-      "expect box Please enter a letter (A-Z)", "answer ok", "close", "click",
-      "expect hotkey none", "click", "expect hotkey X"}},
-    {"a digit and an accented letter are refused, and the hotkey stays", 9 * 3600, "", "/h /x:s",
-     {"right click", "pick Use Hotkey...", "fill 241 5", "press OK",
-      "expect box Please enter a letter (A-Z)", "answer ok", "fill 241 \xE9", "press OK",
-      "expect box Please enter a letter (A-Z)", "answer ok", "close", "expect hotkey X",
-      "hotkey X", "expect screensaver 1"}},
-    {"a letter another program holds is refused with a box and the dialog stays open", 9 * 3600,
-     "Q", "/h /x:s",
-     {"right click", "pick Use Hotkey...", "fill 241 q", "press OK",
-      "expect box Ctrl+Alt+Q is in use by another program. Choose another letter.", "answer ok",
-      "expect dialog Set Hotkey", "expect hotkey X", "fill 241 w", "press OK", "expect hotkey W"}},
-    {"another program's exit-type command while a timed exit is armed keeps the Timed Exit icon",
-     9 * 3600, "", "/t:30 /x:s",
-     {"click", "expect tip Timed Exit", "post 60", "expect tip Timed Exit", "clock 31",
-      "expect standby 1", "expect tip Standby"}},
-};
+// The checks a script may hold between its steps:
+//   expect questions <n>, expect box <text>, expect no box, expect screensaver <n>,
+//   expect standby <n>, expect hotkey <letter>|none, expect tip <text>, expect dialog <title>.
+std::vector<std::string> SessionScripts() {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(HALTIX_SOURCE_DIR "/tests/replay/sessions")) {
+    if (entry.path().extension() == ".script") paths.push_back(entry.path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
 
 std::string After(const std::string& step, const std::string& word) {
   return step.size() > word.size() ? step.substr(word.size() + 1) : "";
@@ -129,76 +91,40 @@ void Check(Desktop& pc, const winsim::App& app, const std::string& what) {
   }
 }
 
-void Play(Desktop& pc, winsim::App& app, const std::string& step) {
-  if (step == "click") {
-    pc.tray().click(app);
-  } else if (step == "double click") {
-    pc.tray().doubleClick(app);
-  } else if (step == "right click") {
-    pc.tray().rightClick(app);
-  } else if (step == "shift click") {
-    pc.user().holdShift(true);
-    pc.tray().click(app);
-    pc.user().holdShift(false);
-  } else if (StartsWith(step, "pick")) {
-    pc.user().pick(After(step, "pick"));
-  } else if (StartsWith(step, "hotkey")) {
-    pc.user().pressHotkey(CtrlAlt, static_cast<UINT>(After(step, "hotkey")[0]));
-  } else if (StartsWith(step, "answer")) {
-    std::string button = After(step, "answer");
-    pc.user().answer(button == "yes" ? IDYES : button == "no" ? IDNO : IDOK);
-  } else if (StartsWith(step, "fill")) {
-    std::string rest = After(step, "fill");
-    std::size_t blank = rest.find(' ');
-    std::string text = blank == std::string::npos ? "" : rest.substr(blank + 1);
-    pc.user().fill(pc.foreground(), std::stoi(rest.substr(0, blank)), text);
-    if (text.empty()) pc.user().key("delete");  // what the field held is selected: gone
-  } else if (StartsWith(step, "press")) {
-    pc.user().press(After(step, "press"));
-  } else if (step == "close") {
-    pc.user().closeBox(pc.foreground());
-  } else if (StartsWith(step, "clock")) {
-    pc.clock().advance(seconds(std::stoi(After(step, "clock"))));
-  } else if (StartsWith(step, "post")) {
-    HWND main = pc.findWindow("Haltix95", "Haltix95");
-    ASSERT_NE(main, nullptr);
-    pc.post(main, WM_COMMAND, static_cast<WPARAM>(std::stoi(After(step, "post"))), 0);
-  } else {
-    ADD_FAILURE() << "no such step: " << step;
-  }
-}
-
-class Sequences : public testing::TestWithParam<Session> {};
+class Sequences : public testing::TestWithParam<std::string> {};
 
 TEST_P(Sequences, AsTheUserSeesIt) {
-  const Session& session = GetParam();
+  std::ifstream script(GetParam());
+  ASSERT_TRUE(script.good()) << GetParam();
   Desktop pc;
-  pc.clock().setLocalTime(session.startSecond / 3600, session.startSecond / 60 % 60,
-                          session.startSecond % 60);
-  for (const char* held = session.held; *held != '\0'; ++held) {
-    pc.holdHotkey(CtrlAlt, static_cast<UINT>(*held));
-  }
-  winsim::App app = pc.start(session.commandLine);
-  for (const std::string& step : session.steps) {
-    SCOPED_TRACE(step);
-    if (StartsWith(step, "expect")) {
-      Check(pc, app, After(step, "expect"));
-    } else {
-      Play(pc, app, step);
+  replay::Player player(pc);
+  std::string line;
+  int steps = 0;
+  while (std::getline(script, line)) {
+    SCOPED_TRACE(line);
+    if (StartsWith(line, "expect")) {
+      ASSERT_NE(player.primary(), nullptr) << "a check before the first start";
+      Check(pc, *player.primary(), After(line, "expect"));
+      continue;
     }
+    std::string error = player.Line(line);
+    ASSERT_EQ(error, "");
+    if (!line.empty() && line[0] != '#') ++steps;
     if (pc.failures() != 0) {
       ADD_FAILURE() << "the step could not be done";
       return;
     }
   }
+  EXPECT_GT(steps, 1) << "the script holds no step after its start";
 }
 
-std::string NameOf(const testing::TestParamInfo<Session>& info) {
+// The test's name: the script's file name in CamelCase.
+std::string NameOf(const testing::TestParamInfo<std::string>& info) {
   std::string name;
   bool upper = true;
-  for (const char* ch = info.param.name; *ch != '\0'; ++ch) {
-    if ((*ch >= 'a' && *ch <= 'z') || (*ch >= 'A' && *ch <= 'Z') || (*ch >= '0' && *ch <= '9')) {
-      name += upper && *ch >= 'a' && *ch <= 'z' ? static_cast<char>(*ch - 'a' + 'A') : *ch;
+  for (char ch : std::filesystem::path(info.param).stem().string()) {
+    if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) {
+      name += upper && ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
       upper = false;
     } else {
       upper = true;
@@ -207,6 +133,6 @@ std::string NameOf(const testing::TestParamInfo<Session>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, Sequences, testing::ValuesIn(Sessions), NameOf);
+INSTANTIATE_TEST_SUITE_P(Sessions, Sequences, testing::ValuesIn(SessionScripts()), NameOf);
 
 }  // namespace
