@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "replay_resource_names.h"
+
 namespace {
 
 constexpr UINT kSendTimeoutMs = 3000;
@@ -49,7 +51,7 @@ std::string Escaped(const std::string& text) {
     else if (c == '\t') out += "\\t";
     else if (c < 0x20 || c > 0x7E) {
       char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
       out += hex;
     } else {
       out += static_cast<char>(c);
@@ -109,6 +111,16 @@ Line Split(const std::string& raw) {
   return line;
 }
 
+// An id as a script writes it: a number, a name of the program's resource header, or a box's button.
+int IdNamed(const std::string& word) {
+  const struct { const char* name; int value; } boxIds[] = {{"IDOK", IDOK}, {"IDCANCEL", IDCANCEL}, {"IDYES", IDYES}, {"IDNO", IDNO}};
+  for (const auto& entry : boxIds)
+    if (word == entry.name) return entry.value;
+  for (const ReplayResourceName& entry : ReplayResourceNames)
+    if (word == entry.name) return entry.value;
+  return static_cast<int>(std::strtol(word.c_str(), nullptr, 0));
+}
+
 std::string ClassName(HWND window) {
   char buffer[256] = {};
   GetClassNameA(window, buffer, sizeof buffer);
@@ -161,7 +173,8 @@ WORD NamedKey(const std::string& part) {
   const struct { const char* name; WORD key; } named[] = {
       {"ctrl", VK_CONTROL}, {"alt", VK_MENU},  {"shift", VK_SHIFT}, {"escape", VK_ESCAPE}, {"enter", VK_RETURN},
       {"tab", VK_TAB},      {"space", VK_SPACE}, {"home", VK_HOME}, {"end", VK_END},       {"up", VK_UP},
-      {"down", VK_DOWN},    {"left", VK_LEFT}, {"right", VK_RIGHT}, {"backspace", VK_BACK}};
+      {"down", VK_DOWN},    {"left", VK_LEFT}, {"right", VK_RIGHT}, {"backspace", VK_BACK},
+      {"delete", VK_DELETE}};
   for (const auto& entry : named)
     if (part == entry.name) return entry.key;
   if (part.size() == 1 && std::isalnum(static_cast<unsigned char>(part[0])))
@@ -480,17 +493,23 @@ class Replayer {
       lines.push_back(line);
     }
     std::fclose(script);
+    AddMachineFiles();
     bool started = false;
     for (const std::string& raw : lines) {
       if (raw.empty() || raw[0] == '#') continue;
       Line line = Split(raw);
       if (line.Word(0) == "expect") {
-        std::printf("%s\n", raw.c_str());
+        std::printf("== %s\n", raw.c_str());
         continue;
       }
       if (!started && SetUp(line)) continue;
       started = true;
       std::printf("== %s\n", raw.c_str());
+      // A step other than the icon's, a menu's or a letter finds no menu open: it closes first.
+      if (line.Word(0) != "tray" && line.Word(0) != "menu" && line.Word(0) != "letter" && OpenMenuWindow()) {
+        DismissMenu();
+        Settle();
+      }
       std::string cannot = Step(line);
       if (!cannot.empty()) std::printf("  # cannot: %s\n", cannot.c_str());
       Settle();
@@ -501,15 +520,50 @@ class Replayer {
       if (other.Running()) TerminateProcess(other.process.hProcess, 0);
     for (Copy& copy : copies_)
       if (copy.Running()) TerminateProcess(copy.process.hProcess, 0);
+    for (PROCESS_INFORMATION& holder : holders_) TerminateProcess(holder.hProcess, 0);
     return 0;
   }
 
  private:
   // ---- set-up lines ----
 
+  // The files every machine has: four programs that end on their own 1.5 s after they start, and
+  // a document that the fourth one opens.
+  void AddMachineFiles() {
+    std::string quick = build_ + "\\quick.exe";
+    CreateDirectoryA("C:\\TOOLS", nullptr);
+    CreateDirectoryA("C:\\Program Files", nullptr);
+    CreateDirectoryA("C:\\Program Files\\Tool", nullptr);
+    CreateDirectoryA("C:\\DOCS", nullptr);
+    for (const char* path : {"C:\\TOOLS\\TOOL.EXE", "C:\\Program Files\\Tool\\tool.exe", "C:\\Program.exe",
+                             "C:\\TOOLS\\VIEW.EXE"})
+      CopyFileA(quick.c_str(), path, FALSE);
+    if (FILE* document = std::fopen("C:\\DOCS\\README.TXT", "wb")) {
+      std::fputs("Read me.\r\n", document);
+      std::fclose(document);
+    }
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, ".txt", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+      RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("txtfile"), 8);
+      RegCloseKey(key);
+    }
+    const char command[] = "C:\\TOOLS\\VIEW.EXE %1";
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, "txtfile\\shell\\open\\command", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) == ERROR_SUCCESS) {
+      RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command), sizeof command);
+      RegCloseKey(key);
+    }
+  }
+
   bool SetUp(const Line& line) {
     const std::string& what = line.Word(0);
-    if (what == "time") return true;  // the replay runs at the time of day it runs at (see the README)
+    if (what == "time") {
+      // Wine's clock cannot be set: the replay runs at its own time of day, and the clock times the
+      // script gives move by as much as that is ahead of the script's (see the README).
+      int h = 0, m = 0, sec = 0;
+      if (std::sscanf(line.Word(1).c_str(), "%d:%d:%d", &h, &m, &sec) == 3) scriptStart_ = h * 3600 + m * 60 + sec;
+      return true;
+    }
     if (what == "hold") {
       std::string command = "\"" + build_ + "\\haltix-driver.exe\" hold-hotkey " + line.Word(1) + " 3600000";
       PROCESS_INFORMATION process = {};
@@ -525,7 +579,14 @@ class Replayer {
       if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
           ERROR_SUCCESS)
         return true;
-      if (line.Word(2) == "dword") {
+      if (line.Word(2) == "type") {
+        std::string hex = line.Word(4);
+        std::vector<BYTE> bytes;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+          bytes.push_back(static_cast<BYTE>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+        RegSetValueExA(key, line.Word(1).c_str(), 0, std::strtoul(line.Word(3).c_str(), nullptr, 10),
+                       bytes.empty() ? nullptr : bytes.data(), static_cast<DWORD>(bytes.size()));
+      } else if (line.Word(2) == "dword") {
         DWORD value = static_cast<DWORD>(std::strtoul(line.Word(3).c_str(), nullptr, 0));
         RegSetValueExA(key, line.Word(1).c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), sizeof value);
       } else {
@@ -551,7 +612,7 @@ class Replayer {
     if (what == "hotkey") return PressChord(line.Word(1)) ? "" : "unknown key " + line.Word(1);
     if (what == "box") return BoxStep(line.Word(1));
     if (what == "click") return ClickControl(line.Word(1));
-    if (what == "fill") return Fill(line.Word(1), line.TextAfter(2), true);
+    if (what == "fill") return Fill(line.Word(1), ClockField(line.Word(1), line.TextAfter(2)), true);
     if (what == "type") return Fill(line.Word(1), line.TextAfter(2), false);
     if (what == "key") return DialogKey(line.Word(1));
     if (what == "close" && line.Word(1) == "everything") return CloseEverything();
@@ -589,7 +650,49 @@ class Replayer {
     return started;
   }
 
-  std::string StartCopy(const std::string& arguments) {
+  // Seconds since midnight, local time.
+  static int NowSeconds() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return now.wHour * 3600 + now.wMinute * 60 + now.wSecond;
+  }
+
+  // A clock time as the program reads one (hh:mm, hh:mm:ss or hhmmss) moved by the replay's lead on
+  // the script's time of day, written back in the same form; other texts as they are.
+  std::string ShiftedClock(const std::string& text, int by) const {
+    int h = 0, m = 0, sec = 0;
+    char tail = 0;
+    std::string form;
+    if (std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &h, &m, &sec, &tail) == 3 && text.size() == 8) form = "%02d:%02d:%02d";
+    else if (std::sscanf(text.c_str(), "%2d:%2d%c", &h, &m, &tail) == 2 && text.size() == 5) form = "%02d:%02d", sec = -1;
+    else if (text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      h = std::atoi(text.substr(0, 2).c_str()), m = std::atoi(text.substr(2, 2).c_str()), sec = std::atoi(text.substr(4, 2).c_str());
+      form = "%02d%02d%02d";
+    }
+    if (form.empty() || h > 23 || m > 59 || sec > 59) return text;
+    int moved = ((h * 3600 + m * 60 + (sec < 0 ? 0 : sec) + by) % 86400 + 86400) % 86400;
+    char out[16];
+    if (sec < 0) std::snprintf(out, sizeof out, form.c_str(), moved / 3600, moved / 60 % 60);
+    else std::snprintf(out, sizeof out, form.c_str(), moved / 3600, moved / 60 % 60, moved % 60);
+    return out;
+  }
+
+  // The start line with the clock time of "/a:" moved as ShiftedClock does.
+  std::string ShiftedArguments(const std::string& arguments) const {
+    if (clockLead_ == 0) return arguments;
+    std::string out = arguments;
+    for (std::size_t at = 0; (at = out.find(':', at)) != std::string::npos; ++at) {
+      if (at < 2 || out[at - 2] != '/' || (out[at - 1] != 'a' && out[at - 1] != 'A')) continue;
+      std::size_t end = out.find(' ', at + 1);
+      std::string value = out.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+      out.replace(at + 1, value.size(), ShiftedClock(value, clockLead_));
+    }
+    return out;
+  }
+
+  std::string StartCopy(const std::string& given) {
+    if (copies_.empty() && scriptStart_ >= 0) clockLead_ = NowSeconds() - scriptStart_;
+    std::string arguments = ShiftedArguments(given);
     Copy copy;
     if (!Start(exe_ + " " + arguments, copy.process)) return "the program does not start";
     relay_.Watch(copy.process.dwProcessId);
@@ -748,8 +851,7 @@ class Replayer {
   std::string MenuStep(const Line& line) {
     if (!OpenMenuWindow()) return "no open menu";
     if (line.Word(1) == "dismiss") {
-      POINT outside = OutsidePoint();
-      ClickPoint(outside.x, outside.y, 1, false);
+      DismissMenu();
       return "";
     }
     if (line.Word(1) == "key") {
@@ -772,6 +874,13 @@ class Replayer {
     return "";
   }
 
+  // A click outside the open menu, as the user closes it without a choice.
+  void DismissMenu() {
+    POINT outside = OutsidePoint();
+    ClickPoint(outside.x, outside.y, 1, false);
+    PollUntil(2000, [&] { return OpenMenuWindow() == nullptr; });
+  }
+
   // A point of the desktop that no window covers (for a click outside the open menu).
   static POINT OutsidePoint() {
     const POINT candidates[] = {{780, 20}, {20, 560}, {400, 20}, {780, 300}, {20, 300}, {400, 560}};
@@ -787,34 +896,30 @@ class Replayer {
 
   // ---- keys and letters ----
 
+  // The character typed to the copy's first window, its main window: the key's press and release
+  // queued to it (the copy's loop makes the character of them), whichever window is in front. A
+  // character that no key gives is queued as the character itself.
   std::string Letter(const std::string& letter) {
-    if (letter.empty()) return "no letter";
+    if (letter.size() != 1) return "no letter";
     if (OpenMenuWindow()) {
       PressChord(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(letter[0])))));
       return "";
     }
-    Copy* copy = Primary();
-    if (copy == nullptr || !copy->Running()) return "the program is not running";
-    HWND front = GetForegroundWindow();
-    if (front != nullptr && ProcessOf(front) == copy->process.dwProcessId) {
-      TypeText(letter.substr(0, 1));
-      return "";
-    }
-    // None of the program's windows is in front (its main window is hidden): the letter goes to the
-    // window that input for the program reaches, its main window, as the keyboard's messages.
-    HWND main = MainWindow(copy);
+    HWND main = MainWindow(Primary());
     if (main == nullptr) return "the program has no window";
     SHORT scan = VkKeyScanA(letter[0]);
-    WORD key = scan == -1 ? 0 : LOBYTE(scan);
-    if (key) PostMessageA(main, WM_KEYDOWN, key, 1);
-    PostMessageA(main, WM_CHAR, static_cast<unsigned char>(letter[0]), 1);
-    if (key) PostMessageA(main, WM_KEYUP, key, 0xC0000001);
+    if (scan == -1) {
+      PostMessageA(main, WM_CHAR, static_cast<unsigned char>(letter[0]), 1);
+    } else {
+      PostMessageA(main, WM_KEYDOWN, LOBYTE(scan), 1);
+      PostMessageA(main, WM_KEYUP, LOBYTE(scan), static_cast<LPARAM>(0xC0000001u));
+    }
     return "";
   }
 
+  // A key to the window with the keyboard focus, whichever it is.
   std::string DialogKey(const std::string& name) {
-    if (FrontDialog() == nullptr) return "no dialog in front";
-    return PressChord(name) ? "" : "unknown key " + name;
+    return PressChord(name == "delete" ? "delete" : name) ? "" : "unknown key " + name;
   }
 
   // ---- boxes and dialogs ----
@@ -841,7 +946,7 @@ class Replayer {
   }
 
   static HWND ControlById(HWND dialog, const std::string& id) {
-    unsigned wanted = static_cast<WORD>(std::strtol(id.c_str(), nullptr, 0));
+    unsigned wanted = static_cast<WORD>(IdNamed(id));
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
       if (static_cast<WORD>(GetDlgCtrlID(child)) == wanted) return child;
     return nullptr;
@@ -881,7 +986,8 @@ class Replayer {
     for (const auto& button : buttons) {
       if (answer != button.name) continue;
       HWND control = GetDlgItem(box, button.id);
-      if (control == nullptr) return std::string("the box has no button ") + button.name;
+      if (control == nullptr || !IsWindowEnabled(control) || !IsWindowVisible(control))
+        return std::string("the box has no button ") + button.name;
       return ClickOn(box, control);
     }
     return "no such answer";
@@ -893,6 +999,15 @@ class Replayer {
     HWND control = ControlById(dialog, id);
     if (control == nullptr) return "no control " + id;
     return ClickOn(dialog, control);
+  }
+
+  // The clock time typed into the Timed Exit dialog's time field, moved as ShiftedClock does.
+  std::string ClockField(const std::string& id, const std::string& text) {
+    HWND dialog = FrontDialog();
+    if (clockLead_ == 0 || dialog == nullptr || IdNamed(id) != IdNamed("IDC_TIMED_AT") ||
+        WindowText(dialog) != "Timed Exit Options")
+      return text;
+    return ShiftedClock(text, clockLead_);
   }
 
   std::string Fill(const std::string& id, const std::string& text, bool replace) {
@@ -1003,7 +1118,7 @@ class Replayer {
   std::string Post(const std::string& id) {
     HWND main = MainWindow(Primary());
     if (main == nullptr) return "no main window";
-    PostMessageA(main, WM_COMMAND, static_cast<WPARAM>(std::strtoul(id.c_str(), nullptr, 0)), 0);
+    PostMessageA(main, WM_COMMAND, static_cast<WPARAM>(static_cast<WORD>(IdNamed(id))), 0);
     return "";
   }
 
@@ -1023,9 +1138,9 @@ class Replayer {
       }
   }
 
-  // The session's end as the system sends it: WM_QUERYENDSESSION to the copy's top-level windows, then
-  // WM_ENDSESSION (TRUE only when every one agreed and the script says yes); the other programs end
-  // before or after the copy is told; then N seconds pass.
+  // The session's end as the system sends it to the copy's main window: WM_QUERYENDSESSION, then
+  // WM_ENDSESSION while the copy and that window remain (TRUE when the copy agreed and the script
+  // says yes); the other programs end before or after the copy is told; then N seconds pass.
   std::string EndSession(const Line& line) {
     bool wanted = line.Word(2) == "yes";
     bool othersFirst = line.Word(3) == "others-first";
@@ -1033,27 +1148,14 @@ class Replayer {
     Copy* copy = Primary();
     HWND main = MainWindow(copy);
     if (main == nullptr) return "no main window";
-    std::vector<HWND> windows = {main};
-    for (HWND window : ProgramWindows(false, copy->process.dwProcessId))
-      if (window != main) windows.push_back(window);
-    bool agreed = true;
-    for (HWND window : windows) {
-      DWORD_PTR result = 0;
-      if (!IsWindow(window)) continue;
-      if (!SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs * 10, &result) ||
-          result == FALSE) {
-        agreed = false;
-        break;
-      }
-    }
-    bool ending = agreed && wanted;
+    DWORD_PTR agreed = 0;
+    if (!SendMessageTimeoutA(main, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs * 10, &agreed))
+      agreed = FALSE;
+    bool ending = agreed != FALSE && wanted;
+    if (!copy->Running() || MainWindow(copy) != main) return "";
     if (ending && othersFirst) EndOthers();
-    for (HWND window : windows) {
-      DWORD_PTR result = 0;
-      if (IsWindow(window))
-        SendMessageTimeoutA(window, WM_ENDSESSION, ending ? TRUE : FALSE, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs * 10,
-                            &result);
-    }
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(main, WM_ENDSESSION, ending ? TRUE : FALSE, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs * 10, &result);
     if (!ending) return "";
     sessionEnded_ = true;
     if (!othersFirst) EndOthers();
@@ -1066,7 +1168,11 @@ class Replayer {
   std::string ProgramStep(const Line& line) {
     if (line.Word(1) == "start") {
       Other other;
-      std::string command = "\"" + build_ + "\\testapp.exe\" frame";
+      // Where winsim has it: C:\APPS\PROGRAMn.EXE, n its number.
+      std::string path = "C:\\APPS\\PROGRAM" + std::to_string(others_.size()) + ".EXE";
+      CreateDirectoryA("C:\\APPS", nullptr);
+      CopyFileA((build_ + "\\testapp.exe").c_str(), path.c_str(), FALSE);
+      std::string command = path + " frame";
       if (!Start(command, other.process, true)) return "testapp does not start";
       PollUntil(5000, [&] {
         other.window = nullptr;
@@ -1241,8 +1347,12 @@ class Replayer {
       HWND focus = FocusOf(window);
       for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         int id = static_cast<WORD>(GetDlgCtrlID(child));
-        out += "    " + ClassName(child) + " " + std::to_string(id == 0xFFFF ? -1 : id) + " \"" +
-               Escaped(WindowText(child)) + "\"" + Marks(child, focus) + "\n";
+        std::string text = WindowText(child);
+        // The time field shows the script's clock time again: the replay moved what it typed.
+        if (clockLead_ != 0 && id == IdNamed("IDC_TIMED_AT") && WindowText(window) == "Timed Exit Options")
+          text = ShiftedClock(text, -clockLead_);
+        out += "    " + ClassName(child) + " " + std::to_string(id == 0xFFFF ? -1 : id) + " \"" + Escaped(text) +
+               "\"" + Marks(child, focus) + "\n";
       }
     }
     return out;
@@ -1293,7 +1403,10 @@ class Replayer {
   static void AppendItems(HMENU menu, const std::string& indent, std::string& out) {
     for (int i = 0, count = GetMenuItemCount(menu); i < count; ++i) {
       UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-      if (state & MF_SEPARATOR) continue;
+      if ((state & MF_SEPARATOR) && GetSubMenu(menu, i) == nullptr) {
+        out += indent + "----\n";
+        continue;
+      }
       out += indent + "\"" + Escaped(ItemText(menu, static_cast<UINT>(i))) + "\"";
       if (state & MF_CHECKED) out += " [checked]";
       if (state & (MF_GRAYED | MF_DISABLED)) out += " [greyed]";
@@ -1324,14 +1437,18 @@ class Replayer {
       if (process) CloseHandle(process);
     }
     std::printf("  icon %s\n", icon.c_str());
-    unsigned hotkey = 0;
-    for (std::size_t i = 0; i < copies_.size() && hotkey == 0; ++i) {
-      std::size_t at = (primary_ + i) % copies_.size();
-      if (!copies_[at].Running()) continue;
-      if (const CopyCalls* of = relay_.Of(copies_[at].process.dwProcessId)) hotkey = of->hotkey;
+    std::string hotkeys;
+    for (const Copy& running : copies_) {
+      const CopyCalls* of = running.Running() ? relay_.Of(running.process.dwProcessId) : nullptr;
+      if (of == nullptr || of->hotkey == 0) continue;
+      char name[32];
+      if ((of->hotkey >= 'A' && of->hotkey <= 'Z') || (of->hotkey >= '0' && of->hotkey <= '9'))
+        std::snprintf(name, sizeof name, " ctrl+alt+%c", static_cast<char>(of->hotkey));
+      else
+        std::snprintf(name, sizeof name, " ctrl+alt+0x%02x", of->hotkey);
+      hotkeys += name;
     }
-    if (hotkey) std::printf("  hotkey ctrl+alt+%c\n", static_cast<char>(hotkey));
-    else std::printf("  hotkey none\n");
+    std::printf("  hotkey%s\n", hotkeys.empty() ? " none" : hotkeys.c_str());
     std::printf("  stored %s\n", Stored().c_str());
     std::string exits;
     for (const std::string& exit : relay_.Exits()) exits += (exits.empty() ? "" : " ") + exit;
@@ -1339,6 +1456,7 @@ class Replayer {
     std::fflush(stdout);
   }
 
+  // The program's key: values sorted by their names in upper case, each as FORMAT.md writes it.
   static std::string Stored() {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return "none";
@@ -1346,26 +1464,34 @@ class Replayer {
     for (DWORD index = 0;; ++index) {
       char name[256];
       BYTE data[4096];
-      DWORD nameSize = sizeof name, dataSize = sizeof data - 1, type = 0;
+      DWORD nameSize = sizeof name, dataSize = sizeof data, type = 0;
       if (RegEnumValueA(key, index, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS) break;
       std::string shown;
-      if (type == REG_DWORD && dataSize == 4) {
+      const BYTE* nul = std::find(data, data + dataSize, 0);
+      if (type == REG_SZ && nul != data + dataSize) {
+        shown = "sz:\"" + Escaped(std::string(reinterpret_cast<char*>(data), static_cast<std::size_t>(nul - data))) + "\"/" + std::to_string(dataSize);
+      } else if (type == REG_DWORD && dataSize == 4) {
         DWORD value;
         std::memcpy(&value, data, 4);
         shown = "dword:" + std::to_string(value);
-      } else if (type == REG_SZ || type == REG_EXPAND_SZ) {
-        data[dataSize] = 0;
-        shown = "sz:\"" + Escaped(reinterpret_cast<char*>(data)) + "\"";
       } else {
-        shown = "type" + std::to_string(type) + ":" + std::to_string(dataSize);
+        shown = "type" + std::to_string(type) + ":";
+        for (DWORD i = 0; i < dataSize; ++i) {
+          char hex[4];
+          std::snprintf(hex, sizeof hex, "%02x", data[i]);
+          shown += hex;
+        }
       }
-      values.emplace_back(name, shown);
+      std::string upper = name;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      values.emplace_back(upper + '\0' + name, shown);
     }
     RegCloseKey(key);
     if (values.empty()) return "none";
     std::sort(values.begin(), values.end());
     std::string out;
-    for (const auto& value : values) out += (out.empty() ? "" : " ") + value.first + "=" + value.second;
+    for (const auto& value : values)
+      out += (out.empty() ? "" : " ") + value.first.substr(value.first.find('\0') + 1) + "=" + value.second;
     return out;
   }
 
@@ -1394,6 +1520,8 @@ class Replayer {
   bool nextIsPrimary_ = false;
   bool sessionEnded_ = false;
   std::string menuOpener_;
+  int scriptStart_ = -1;  // the script's time of day at the first start, in seconds; -1 when it gives none
+  int clockLead_ = 0;     // how far the replay's time of day is ahead of the script's, in seconds
 };
 
 }  // namespace
