@@ -67,9 +67,9 @@ constexpr const char* AcceleratorLetters = "UBRDLCSPFMNHIEAXTOubrdlcspfmnhieaxto
 // SEQUENCE_TRACE=1: the trace of each step on standard output. SEQUENCE_SCRIPT=FILE: the script
 // of the session written to FILE (tests/replay/FORMAT.md), each step as it was carried out.
 bool g_trace = false;
-const char* g_scriptPath = nullptr;
 
 [[noreturn]] void Broken(const std::string& what, Desktop& pc) {
+  std::fflush(stdout);  // the trace up to the step that broke it
   std::fprintf(stderr, "INVARIANT BROKEN: %s\nOn screen:\n%s\n", what.c_str(), pc.screen().c_str());
   if (g_trace) {
     std::vector<winsim::CallRecord> log = pc.log();
@@ -612,9 +612,7 @@ void Session::Hotkey() {
     key = hotkeys.front().key;
   }
   pc.user().pressHotkey(modifiers, key);
-  std::string chord = std::string(modifiers & MOD_CONTROL ? "ctrl+" : "") + (modifiers & MOD_ALT ? "alt+" : "") +
-                      (modifiers & MOD_SHIFT ? "shift+" : "") + static_cast<char>(key);
-  Write("hotkey " + chord);
+  Write("hotkey " + replay::HotkeyName(modifiers, key));
 }
 
 void Session::BoxAnswer() {
@@ -868,16 +866,11 @@ void Session::EndSessionOf(bool ending, bool othersFirst, int secondsAfter) {
   int exitsBefore = ExitsPerformed();
   std::size_t boxesBefore = pc.boxes().size();
   std::size_t startsBefore = pc.files().starts().size();
-  auto endOthers = [&] {
-    for (winsim::SimApp& app : others) {
-      if (!app.ended()) pc.apps().end(app, 0);
-    }
-  };
-  if (ending && othersFirst) endOthers();
+  if (ending && othersFirst) replay::EndOtherPrograms(pc, others);
   pc.send(main, WM_ENDSESSION, ending ? TRUE : FALSE, 0);
   if (!ending) return;
   sessionEnded = true;
-  if (!othersFirst) endOthers();
+  if (!othersFirst) replay::EndOtherPrograms(pc, others);
   pc.clock().advance(std::chrono::seconds(secondsAfter));
   if (underWay) return;
   if (ExitsPerformed() != exitsBefore) Broken("an exit was performed after WM_ENDSESSION with TRUE", pc);
@@ -900,14 +893,19 @@ void Session::Restart() {
   if (restarts >= 2 || copies.size() >= MaxCopies) return Comment("a third restart");
   Copy& old = copies[primary];
   replay::EndCopy(pc, old.app, sessionEnded, [this] { CloseEverything(); });
-  Write(sessionEnded ? "restart machine-off" : "restart exit-program");
+  std::optional<winsim::ShellLink> link;
+  if (how == 1 && !Running(old)) {
+    std::vector<std::string> links = pc.shell().links();
+    if (!links.empty()) link = pc.shell().link(links.back());
+  }
+  // "only": no new copy follows (the old one still runs, or no shortcut was saved to start from).
+  bool starts = !Running(old) && (how != 1 || link);
+  Write(std::string(sessionEnded ? "restart machine-off" : "restart exit-program") + (starts ? "" : " only"));
   if (Running(old)) {
     if (!sessionEnded && MainWindowOf(old.app) != nullptr) Broken("Exit Program did not end the copy", pc);
     return;
   }
   if (how == 1) {
-    std::vector<std::string> links = pc.shell().links();
-    std::optional<winsim::ShellLink> link = links.empty() ? std::nullopt : pc.shell().link(links.back());
     if (!link) return Comment("the restart with the shortcut's line: no shortcut was saved");
     line = link->arguments;
   }
@@ -1472,8 +1470,9 @@ bool Session::Step() {
 }
 
 void Session::Run() {
-  if (g_scriptPath != nullptr && (script = std::fopen(g_scriptPath, "w")) == nullptr) {
-    std::fprintf(stderr, "cannot write the script to %s\n", g_scriptPath);
+  const char* scriptPath = std::getenv("SEQUENCE_SCRIPT");
+  if (scriptPath != nullptr && (script = std::fopen(scriptPath, "w")) == nullptr) {
+    std::fprintf(stderr, "cannot write the script to %s\n", scriptPath);
     std::exit(1);
   }
   SetUpMachine();
@@ -1515,7 +1514,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::exit(1);
   }
   g_trace = std::getenv("SEQUENCE_TRACE") != nullptr;
-  g_scriptPath = std::getenv("SEQUENCE_SCRIPT");
   if (g_trace) {
     for (const std::string& option : g_options) std::printf("  # option %s\n", option.c_str());
   }

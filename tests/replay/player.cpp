@@ -156,6 +156,12 @@ void StartOtherProgram(Desktop& pc, const std::string& title, std::vector<winsim
   others.push_back(pc.apps().start(behaviour));
 }
 
+void EndOtherPrograms(Desktop& pc, std::vector<winsim::SimApp>& others) {
+  for (winsim::SimApp& app : others) {
+    if (!app.ended()) pc.apps().end(app, 0);
+  }
+}
+
 HWND MainWindowOf(Desktop& pc, const App& app) {
   for (HWND window : app.windows()) {
     auto info = pc.window(window);
@@ -372,15 +378,10 @@ void Player::EndSession(bool yes, bool othersFirst, int seconds) {
   if (main == nullptr) return;
   bool ending = pc.send(main, WM_QUERYENDSESSION, 0, 0) != FALSE && yes;
   if (copy.ended() || MainWindowOf(pc, copy) != main) return;
-  auto endOthers = [&] {
-    for (winsim::SimApp& app : others) {
-      if (!app.ended()) pc.apps().end(app, 0);
-    }
-  };
-  if (ending && othersFirst) endOthers();
+  if (ending && othersFirst) EndOtherPrograms(pc, others);
   pc.send(main, WM_ENDSESSION, ending ? TRUE : FALSE, 0);
   if (!ending) return;
-  if (!othersFirst) endOthers();
+  if (!othersFirst) EndOtherPrograms(pc, others);
   pc.clock().advance(std::chrono::seconds(seconds));
 }
 
@@ -455,8 +456,13 @@ std::string Player::Step(const std::string& line) {
       std::string name = chord.substr(0, plus);
       modifiers |= name == "ctrl" ? MOD_CONTROL : name == "alt" ? MOD_ALT : name == "shift" ? MOD_SHIFT : 0u;
     }
-    if (chord.size() != 1) return "bad hotkey";
-    pc.user().pressHotkey(modifiers, static_cast<UINT>(chord[0]));
+    UINT key = chord.size() == 1 ? static_cast<unsigned char>(chord[0]) : 0;
+    if (chord.size() == 4 && StartsWith(chord, "0x")) {
+      std::optional<std::vector<std::uint8_t>> code = FromHex(chord.substr(2));
+      if (code) key = (*code)[0];
+    }
+    if (key == 0) return "bad hotkey";
+    pc.user().pressHotkey(modifiers, key);
   } else if (StartsWith(line, "box ")) {
     BoxAnswer(line.substr(4));
   } else if (StartsWith(line, "click ")) {
@@ -540,10 +546,13 @@ std::string Player::Step(const std::string& line) {
     EndSession(answer == "yes", order == "others-first", static_cast<int>(*after));
   } else if (StartsWith(line, "program ")) {
     return OtherProgram(line.substr(8));
-  } else if (line == "restart exit-program" || line == "restart machine-off") {
-    restarted = true;
+  } else if (StartsWith(line, "restart exit-program") || StartsWith(line, "restart machine-off")) {
+    std::string way, only;
+    Split(line, 1, way, only);
+    if (!only.empty() && only != "only") return "bad restart";
+    restarted = only.empty();
     if (!PrimaryRunning()) return "";
-    EndCopy(pc, *primary(), line == "restart machine-off", [this] { CloseEverything(pc, Copies(), false); });
+    EndCopy(pc, *primary(), way == "machine-off", [this] { CloseEverything(pc, Copies(), false); });
   } else if (line == "close everything") {
     std::string stuck = CloseEverything(pc, Copies(), false);
     if (!stuck.empty()) traced += "  # " + stuck + "\n";

@@ -38,6 +38,9 @@ bool SetUpMachine(winsim::Desktop& pc, const std::string& word, const std::strin
 // Another program with one visible window titled `title`, numbered after those in `others`.
 void StartOtherProgram(winsim::Desktop& pc, const std::string& title, std::vector<winsim::SimApp>& others);
 
+// The other programs that still run end, as when the session ends.
+void EndOtherPrograms(winsim::Desktop& pc, std::vector<winsim::SimApp>& others);
+
 HWND MainWindowOf(winsim::Desktop& pc, const winsim::App& app);
 bool Owns(const winsim::App& app, HWND window);
 // The copies' dialog in front (a visible, enabled "#32770" in the foreground, no box or menu up).

@@ -1,10 +1,16 @@
 // The sequence fuzzer's session as a plain program: each input file named on the command line is
 // decoded and carried out once, as the fuzzer does, with its script and trace as the environment
 // asks (SEQUENCE_SCRIPT, SEQUENCE_TRACE). The host build runs it to compare with replay_winsim.
+//   sequence_input INPUT...
+//   sequence_input --scripts DIR INPUT...   each input's script to DIR/NAME.script, NAME the
+//                                           input's file name
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <string>
 #include <iterator>
 #include <vector>
 
@@ -17,7 +23,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   LLVMFuzzerInitialize(&argc, &argv);
-  for (int at = 1; at < argc; ++at) {
+  int first = 1;
+  const char* scripts = nullptr;
+  if (std::strcmp(argv[1], "--scripts") == 0 && argc > 3) {
+    scripts = argv[2];
+    first = 3;
+  }
+  for (int at = first; at < argc; ++at) {
+    if (scripts != nullptr) {
+      std::string name = argv[at];
+      name = name.substr(name.find_last_of('/') + 1);
+      setenv("SEQUENCE_SCRIPT", (std::string(scripts) + "/" + name + ".script").c_str(), 1);
+    }
     std::ifstream file(argv[at], std::ios::binary);
     if (!file) {
       std::fprintf(stderr, "cannot read %s\n", argv[at]);

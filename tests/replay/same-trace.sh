@@ -19,7 +19,7 @@ for input in "$@"; do
     echo "FAIL $input: replay_winsim failed"; grep -v 'ASan' "$work/replay.err" | tail -5
     failed=1; continue
   fi
-  if ! diff <(grep -v '^  # ' "$work/fuzzer.trace") <(grep -v '^  # ' "$work/replay.trace") >"$work/diff"; then
+  if ! diff <(grep -av '^  # ' "$work/fuzzer.trace") <(grep -av '^  # ' "$work/replay.trace") >"$work/diff"; then
     echo "FAIL $input: the traces differ"; head -20 "$work/diff"
     failed=1
   fi

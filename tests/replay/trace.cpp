@@ -136,6 +136,22 @@ std::optional<std::vector<std::uint8_t>> FromHex(const std::string& text) {
   return bytes;
 }
 
+std::string HotkeyName(UINT modifiers, UINT key) {
+  std::string name;
+  if (modifiers & MOD_CONTROL) name += "ctrl+";
+  if (modifiers & MOD_ALT) name += "alt+";
+  if (modifiers & MOD_SHIFT) name += "shift+";
+  if (modifiers & 0x0008) name += "win+";
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
+    name += static_cast<char>(key);
+  } else {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%02x", key);
+    name += code;
+  }
+  return name;
+}
+
 std::string Tracer::After(const std::string& line, const std::vector<const winsim::App*>& copies,
                           const winsim::App* primary) {
   std::string out = "== " + line + "\n" + Windows(copies);
@@ -178,20 +194,7 @@ std::string Tracer::Hotkeys(const std::vector<const winsim::App*>& copies) {
   std::set<HWND> ours = WindowsOf(copies);
   std::string out;
   for (const winsim::Desktop::Hotkey& hotkey : pc.hotkeys()) {
-    if (!ours.count(hotkey.owner)) continue;
-    std::string name;
-    if (hotkey.modifiers & MOD_CONTROL) name += "ctrl+";
-    if (hotkey.modifiers & MOD_ALT) name += "alt+";
-    if (hotkey.modifiers & MOD_SHIFT) name += "shift+";
-    if (hotkey.modifiers & 0x0008) name += "win+";
-    if ((hotkey.key >= 'A' && hotkey.key <= 'Z') || (hotkey.key >= '0' && hotkey.key <= '9')) {
-      name += static_cast<char>(hotkey.key);
-    } else {
-      char code[16];
-      std::snprintf(code, sizeof code, "0x%02x", hotkey.key);
-      name += code;
-    }
-    out += " " + name;
+    if (ours.count(hotkey.owner)) out += " " + HotkeyName(hotkey.modifiers, hotkey.key);
   }
   return "  hotkey" + (out.empty() ? std::string(" none") : out) + "\n";
 }

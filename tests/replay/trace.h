@@ -22,6 +22,9 @@ std::optional<std::string> Unescape(const std::string& text);
 std::string Hex(const std::vector<std::uint8_t>& bytes);
 std::optional<std::vector<std::uint8_t>> FromHex(const std::string& text);
 
+// A hotkey as scripts and traces name it: "ctrl+alt+X", a key outside A-Z and 0-9 as "0xNN".
+std::string HotkeyName(UINT modifiers, UINT key);
+
 class Tracer {
  public:
   explicit Tracer(winsim::Desktop& desktop) : pc(desktop) {}
