@@ -247,7 +247,16 @@ INPUT MouseEvent(int x, int y, DWORD buttons) {
   return event;
 }
 
+// Where and when the last click came: a click near it within the double-click time would make the
+// two one double click, which two steps of a script are not.
+POINT lastClick = {-100, -100};
+DWORD lastClickTime = 0;
+
 void ClickPoint(int x, int y, int clicks, bool right) {
+  const DWORD apart = GetDoubleClickTime() + 100;
+  if (std::abs(x - lastClick.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+      std::abs(y - lastClick.y) <= GetSystemMetrics(SM_CYDOUBLECLK) && GetTickCount() - lastClickTime < apart)
+    Sleep(apart - (GetTickCount() - lastClickTime));
   Send({MouseEvent(x, y, 0)});
   Sleep(100);
   for (int i = 0; i < clicks; ++i) {
@@ -255,6 +264,8 @@ void ClickPoint(int x, int y, int clicks, bool right) {
           MouseEvent(x, y, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP)});
     Sleep(50);
   }
+  lastClick = {x, y};
+  lastClickTime = GetTickCount();
 }
 
 template <typename Check>
@@ -1007,7 +1018,9 @@ class Replayer {
     if (clockLead_ == 0 || dialog == nullptr || IdNamed(id) != IdNamed("IDC_TIMED_AT") ||
         WindowText(dialog) != "Timed Exit Options")
       return text;
-    return ShiftedClock(text, clockLead_);
+    std::string moved = ShiftedClock(text, clockLead_);
+    if (moved != text) typedClocks_[moved] = text;
+    return moved;
   }
 
   std::string Fill(const std::string& id, const std::string& text, bool replace) {
@@ -1349,8 +1362,8 @@ class Replayer {
         int id = static_cast<WORD>(GetDlgCtrlID(child));
         std::string text = WindowText(child);
         // The time field shows the script's clock time again: the replay moved what it typed.
-        if (clockLead_ != 0 && id == IdNamed("IDC_TIMED_AT") && WindowText(window) == "Timed Exit Options")
-          text = ShiftedClock(text, -clockLead_);
+        if (id == IdNamed("IDC_TIMED_AT") && WindowText(window) == "Timed Exit Options" && typedClocks_.count(text))
+          text = typedClocks_[text];
         out += "    " + ClassName(child) + " " + std::to_string(id == 0xFFFF ? -1 : id) + " \"" + Escaped(text) +
                "\"" + Marks(child, focus) + "\n";
       }
@@ -1522,6 +1535,7 @@ class Replayer {
   std::string menuOpener_;
   int scriptStart_ = -1;  // the script's time of day at the first start, in seconds; -1 when it gives none
   int clockLead_ = 0;     // how far the replay's time of day is ahead of the script's, in seconds
+  std::map<std::string, std::string> typedClocks_;  // a clock time typed as moved -> as the script gave it
 };
 
 }  // namespace

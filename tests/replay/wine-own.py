@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Applies the allowances for Wine's own differences (docs/wine-differences.md) to a Wine trace:
+
+    python3 tests/replay/wine-own.py WINE_TRACE > NORMALIZED_TRACE
+
+Each allowance is one entry of the table, named by its id there, and changes only the lines that
+entry describes; compare-run.sh checks that every id here is in the table.
+"""
+import re
+import sys
+
+BOX_BUTTON = re.compile(r'^    Button ([1-9]|1[01]) ')
+BOX_STATIC = re.compile(r'^    Static ')
+
+
+def box_layout(lines):
+    """box-layout: Wine's message box keeps an empty icon static (id 1088) even without an icon and
+    puts its text after the buttons; winsim's box holds the text, then the buttons. In a window
+    whose controls are only statics and the box's buttons, the empty "Static 1088" goes and the
+    statics come before the buttons, each kind in its order."""
+    out, at = [], 0
+    while at < len(lines):
+        line = lines[at]
+        out.append(line)
+        at += 1
+        if not line.startswith('  window ') or line == '  window menu':
+            continue
+        end = at
+        while end < len(lines) and lines[end].startswith('    '):
+            end += 1
+        controls = lines[at:end]
+        if controls and all(BOX_BUTTON.match(c) or BOX_STATIC.match(c) for c in controls):
+            statics = [c for c in controls if BOX_STATIC.match(c) and c != '    Static 1088 ""']
+            buttons = [c for c in controls if BOX_BUTTON.match(c)]
+            controls = statics + buttons
+        out.extend(controls)
+        at = end
+    return out
+
+
+ALLOWANCES = {'box-layout': box_layout}
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
+        return 2
+    with open(argv[1], encoding='latin-1', newline='') as file:
+        lines = [line.rstrip('\n').rstrip('\r') for line in file]
+    for allowance in ALLOWANCES.values():
+        lines = allowance(lines)
+    sys.stdout.reconfigure(encoding='latin-1', newline='\n')
+    for line in lines:
+        print(line)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
