@@ -41,8 +41,9 @@ for script in "$out/$set"/*.script; do
         skipped=$((skipped + 1))
         continue
     fi
-    python3 "$here/wine-own.py" "$wine" >"$out/$set/$name.wine.allowed"
-    if python3 "$here/compare.py" --real-clock "$out/$set/$name.winsim.trace" "$out/$set/$name.wine.allowed" \
+    python3 "$here/wine-own.py" wine "$wine" >"$out/$set/$name.wine.allowed"
+    python3 "$here/wine-own.py" winsim "$out/$set/$name.winsim.trace" >"$out/$set/$name.winsim.allowed"
+    if python3 "$here/compare.py" --real-clock "$out/$set/$name.winsim.allowed" "$out/$set/$name.wine.allowed" \
         >"$out/$set/$name.compare"; then
         echo "$name: same"
         same=$((same + 1))

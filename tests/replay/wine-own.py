@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Applies the allowances for Wine's own differences (docs/wine-differences.md) to a Wine trace:
+"""Applies the allowances for Wine's own differences (docs/wine-differences.md) to a trace:
 
-    python3 tests/replay/wine-own.py WINE_TRACE > NORMALIZED_TRACE
+    python3 tests/replay/wine-own.py winsim|wine TRACE > NORMALIZED_TRACE
 
 Each allowance is one entry of the table, named by its id there, and changes only the lines that
 entry describes; compare-run.sh checks that every id here is in the table.
@@ -38,17 +38,30 @@ def box_layout(lines):
     return out
 
 
-ALLOWANCES = {'box-layout': box_layout}
+SZ_LENGTH = re.compile(r'(=sz:"(?:[^"\\]|\\.)*")/\d+')
+
+
+def sz_length(lines):
+    """sz-length: Wine gives a REG_SZ value back up to its first NUL: RegEnumValueA and
+    RegQueryValueExA report the text's length and its NUL, not the bytes stored after it, which
+    Windows 98 keeps. The stored line's REG_SZ values are compared without their length, on both
+    sides."""
+    return [SZ_LENGTH.sub(r'\1', line) if line.startswith('  stored ') else line for line in lines]
+
+
+# Each allowance, and the sides it applies to.
+ALLOWANCES = {'box-layout': (box_layout, ('wine',)), 'sz-length': (sz_length, ('winsim', 'wine'))}
 
 
 def main(argv):
-    if len(argv) != 2:
+    if len(argv) != 3 or argv[1] not in ('winsim', 'wine'):
         print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
         return 2
-    with open(argv[1], encoding='latin-1', newline='') as file:
+    with open(argv[2], encoding='latin-1', newline='') as file:
         lines = [line.rstrip('\n').rstrip('\r') for line in file]
-    for allowance in ALLOWANCES.values():
-        lines = allowance(lines)
+    for allowance, sides in ALLOWANCES.values():
+        if argv[1] in sides:
+            lines = allowance(lines)
     sys.stdout.reconfigure(encoding='latin-1', newline='\n')
     for line in lines:
         print(line)

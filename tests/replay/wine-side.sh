@@ -67,13 +67,17 @@ replay_one() {
     seconds=$(session_seconds "$script")
     # COMDLG32 missing: Wine loads no such DLL for the session's programs.
     local overrides=$WINEDLLOVERRIDES
-    grep -qx 'machine no-comdlg' "$script" && overrides+=",comdlg32="
+    grep -qx 'machine no-comdlg' "$script" && overrides+=",comdlg32=d"
     cp "$script" "$WINEPREFIX/drive_c/session.script"
     rm -f "$relay"
     WINEDLLOVERRIDES=$overrides WINEDEBUG=+timestamp,+pid,+relay wine_bounded "$seconds" wine "$build/haltix-replay.exe" 'C:\session.script' \
         'C:\HALTIX95\HALTIX95.EXE' "$(wine_path -w "$build")" "$(wine_path -w "$relay")" \
-        </dev/null 2>"$relay" | tr -d '\r' >"$trace"
-    [ "${PIPESTATUS[0]}" = 124 ] && echo "# cannot: the replay ran out of its $seconds s" >>"$trace"
+        </dev/null 2>"$relay" >"$trace.raw"
+    local status=$?
+    # Not through a pipe: a program the session started (a shell started anew) would hold it open.
+    tr -d '\r' <"$trace.raw" >"$trace"
+    rm -f "$trace.raw"
+    [ "$status" = 124 ] && echo "# cannot: the replay ran out of its $seconds s" >>"$trace"
     exit_session_stop
 }
 
