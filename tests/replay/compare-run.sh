@@ -5,7 +5,8 @@
 #
 # Usage: compare-run.sh BUILD_HOST BUILD_WIN32 SET [JOBS]   (SET: seeds, sessions or sample)
 # Prints one line per session ("NAME: same", "NAME: differs at step K: LINE", "NAME: skipped:
-# REASON") and the totals; the traces go to BUILD_WIN32/replay/SET. Exits 1 when a session differs.
+# REASON") and the totals; the traces go to BUILD_WIN32/replay/SET. Exits 1 when a session differs,
+# unless a "left open" entry of the table names that session (the line then says which entry).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -31,7 +32,12 @@ rm -rf "${out:?}/$set"
 HOST_BUILD=$host bash "$here/host-side.sh" "$out" "$set" >/dev/null || { echo "compare-run: host-side.sh failed" >&2; exit 2; }
 bash "$here/wine-side.sh" "$win32" "$out/$set" "$out/$set" "$jobs" 2>/dev/null || { echo "compare-run: wine-side.sh failed" >&2; exit 2; }
 
-same=0 differ=0 skipped=0
+# open_entry NAME: the id of the table's "left open" entry that names the session NAME, if any.
+open_entry() {
+    awk -F'|' -v name="$1" 'index($5, " left open") == 1 && index($5, "`" name "`") { gsub(/[ `]/, "", $2); print $2; exit }' "$table"
+}
+
+same=0 differ=0 skipped=0 open=0
 for script in "$out/$set"/*.script; do
     name=$(basename "$script" .script)
     wine=$out/$set/$name.wine.trace
@@ -48,9 +54,16 @@ for script in "$out/$set"/*.script; do
         echo "$name: same"
         same=$((same + 1))
     else
-        echo "$name: differs at $(head -n 1 "$out/$set/$name.compare" | sed -E 's/^step ([0-9]+) differs: /step \1: /')"
-        differ=$((differ + 1))
+        where=$(head -n 1 "$out/$set/$name.compare" | sed -E 's/^step ([0-9]+) differs: /step \1: /')
+        entry=$(open_entry "$name")
+        if [ -n "$entry" ]; then
+            echo "$name: differs at $where (left open: $entry)"
+            open=$((open + 1))
+        else
+            echo "$name: differs at $where"
+            differ=$((differ + 1))
+        fi
     fi
 done
-echo "$set: $((same + differ + skipped)) sessions, $same same, $differ differ, $skipped skipped ($(($(date +%s) - started)) s)"
+echo "$set: $((same + differ + open + skipped)) sessions, $same same, $differ differ, $open differ as left open, $skipped skipped ($(($(date +%s) - started)) s)"
 [ "$differ" -eq 0 ]

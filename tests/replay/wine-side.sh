@@ -81,9 +81,24 @@ replay_one() {
     exit_session_stop
 }
 
-# worker N: replays every JOBS-th script from the Nth, in a prefix and on a display of its own.
+# The scripts, the longest first, each given to the worker with the least time given so far: a
+# worker number and a script a line.
+shares() {
+    local script
+    for script in "$scripts"/*.script; do
+        [ -f "$script" ] && echo "$(session_seconds "$script") $script"
+    done | sort -k1,1nr -k2 | awk -v jobs="$jobs" '{
+        best = 0
+        for (w = 1; w < jobs; w++) if (load[w] < load[best]) best = w
+        load[best] += $1
+        sub(/^[0-9]+ /, "")
+        print best " " $0
+    }'
+}
+
+# worker N: replays the scripts given to it, in a prefix and on a display of its own.
 worker() {
-    local number=$1 index=0 script
+    local number=$1 script given
     # shellcheck source=tests/wine/lib.sh
     . "$here/../wine/lib.sh"
     # shellcheck source=tests/wine/checks.sh
@@ -97,13 +112,12 @@ worker() {
     mkdir -p "$WINEPREFIX/drive_c/HALTIX95"
     cp "$build/Haltix95.exe" "$WINEPREFIX/drive_c/HALTIX95/HALTIX95.EXE"
     cp "$build/HaltixDLL.dll" "$WINEPREFIX/drive_c/HALTIX95/"
-    for script in "$scripts"/*.script; do
-        [ -f "$script" ] || continue
-        if [ $((index % jobs)) = "$number" ]; then replay_one "$script"; fi
-        index=$((index + 1))
-    done
+    while read -r given script; do
+        [ "$given" = "$number" ] && replay_one "$script"
+    done <"$out/.shares"
 }
 
+shares >"$out/.shares"
 pids=()
 for ((number = 0; number < jobs; number++)); do
     (worker "$number") &
@@ -111,4 +125,5 @@ for ((number = 0; number < jobs; number++)); do
 done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+rm -f "$out/.shares"
 exit "$status"

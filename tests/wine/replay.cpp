@@ -572,7 +572,7 @@ class Replayer {
       // Wine's clock cannot be set: the replay runs at its own time of day, and the clock times the
       // script gives move by as much as that is ahead of the script's (see the README).
       int h = 0, m = 0, sec = 0;
-      if (std::sscanf(line.Word(1).c_str(), "%d:%d:%d", &h, &m, &sec) == 3) scriptStart_ = h * 3600 + m * 60 + sec;
+      if (std::sscanf(line.Word(1).c_str(), "%d:%d:%d", &h, &m, &sec) == 3) clockLead_ = NowSeconds() - (h * 3600 + m * 60 + sec);
       return true;
     }
     if (what == "hold") {
@@ -602,6 +602,12 @@ class Replayer {
         RegSetValueExA(key, line.Word(1).c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), sizeof value);
       } else {
         std::string text = line.TextAfter(3);
+        // A stored clock time moves as one the script types.
+        if (line.Word(1) == "AtValue" && clockLead_ != 0) {
+          std::string moved = ShiftedClock(text, clockLead_);
+          if (moved != text) typedClocks_[moved] = text;
+          text = moved;
+        }
         RegSetValueExA(key, line.Word(1).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                        static_cast<DWORD>(text.size() + 1));
       }
@@ -702,7 +708,6 @@ class Replayer {
   }
 
   std::string StartCopy(const std::string& given) {
-    if (copies_.empty() && scriptStart_ >= 0) clockLead_ = NowSeconds() - scriptStart_;
     std::string arguments = ShiftedArguments(given);
     Copy copy;
     if (!Start(exe_ + " " + arguments, copy.process)) return "the program does not start";
@@ -907,9 +912,9 @@ class Replayer {
 
   // ---- keys and letters ----
 
-  // The character typed to the copy's first window, its main window: the key's press and release
-  // queued to it (the copy's loop makes the character of them), whichever window is in front. A
-  // character that no key gives is queued as the character itself.
+  // The character typed to the copy's first window, its main window, whichever window is in front:
+  // the key's press, the character and the release queued to it. A character that no key gives is
+  // queued as the character alone.
   std::string Letter(const std::string& letter) {
     if (letter.size() != 1) return "no letter";
     if (OpenMenuWindow()) {
@@ -922,7 +927,11 @@ class Replayer {
     if (scan == -1) {
       PostMessageA(main, WM_CHAR, static_cast<unsigned char>(letter[0]), 1);
     } else {
+      // The key's press (without a scan code, of which Wine's TranslateMessage makes no character),
+      // the character it types with the shifts it needs (a posted key cannot hold Shift down for the
+      // copy's thread), and its release.
       PostMessageA(main, WM_KEYDOWN, LOBYTE(scan), 1);
+      PostMessageA(main, WM_CHAR, static_cast<unsigned char>(letter[0]), 1);
       PostMessageA(main, WM_KEYUP, LOBYTE(scan), static_cast<LPARAM>(0xC0000001u));
     }
     return "";
@@ -1054,8 +1063,10 @@ class Replayer {
     if (line.raw == "file cancel") return ClickOn(dialog, GetDlgItem(dialog, IDCANCEL));
     HWND name = GetDlgItem(dialog, 0x480);  // the name field
     if (name == nullptr || !IsWindowVisible(name)) {
-      HWND combo = GetDlgItem(dialog, 0x47c);  // the name field of the Explorer-style dialog
-      name = combo ? FindWindowExA(combo, nullptr, "Edit", nullptr) : nullptr;
+      HWND combo = GetDlgItem(dialog, 0x47c);  // the name field of the Explorer-style dialog: an edit inside
+      name = nullptr;
+      for (HWND inner = combo; inner && !name; inner = GetWindow(inner, GW_CHILD))
+        if (ClassName(inner) == "Edit") name = inner;
     }
     if (name == nullptr) return "the file dialog has no name field";
     std::string why = ClickOn(dialog, name);
@@ -1470,7 +1481,7 @@ class Replayer {
   }
 
   // The program's key: values sorted by their names in upper case, each as FORMAT.md writes it.
-  static std::string Stored() {
+  std::string Stored() const {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return "none";
     std::vector<std::pair<std::string, std::string>> values;
@@ -1482,7 +1493,9 @@ class Replayer {
       std::string shown;
       const BYTE* nul = std::find(data, data + dataSize, 0);
       if (type == REG_SZ && nul != data + dataSize) {
-        shown = "sz:\"" + Escaped(std::string(reinterpret_cast<char*>(data), static_cast<std::size_t>(nul - data))) + "\"/" + std::to_string(dataSize);
+        std::string text(reinterpret_cast<char*>(data), static_cast<std::size_t>(nul - data));
+        if (std::strcmp(name, "AtValue") == 0 && typedClocks_.count(text)) text = typedClocks_.at(text);
+        shown = "sz:\"" + Escaped(text) + "\"/" + std::to_string(dataSize);
       } else if (type == REG_DWORD && dataSize == 4) {
         DWORD value;
         std::memcpy(&value, data, 4);
@@ -1533,7 +1546,6 @@ class Replayer {
   bool nextIsPrimary_ = false;
   bool sessionEnded_ = false;
   std::string menuOpener_;
-  int scriptStart_ = -1;  // the script's time of day at the first start, in seconds; -1 when it gives none
   int clockLead_ = 0;     // how far the replay's time of day is ahead of the script's, in seconds
   std::map<std::string, std::string> typedClocks_;  // a clock time typed as moved -> as the script gave it
 };
