@@ -41,12 +41,28 @@ def box_layout(lines):
 SZ_LENGTH = re.compile(r'(=sz:"(?:[^"\\]|\\.)*")/\d+')
 
 
+SZ_WITHOUT_NUL = re.compile(r'=type1:((?:[0-9a-f]{2})*)(?= |$)')
+
+
+def escaped(data):
+    """The bytes as the trace writes a text (tests/replay/trace.cpp's Escape)."""
+    named = {0x5c: '\\\\', 0x22: '\\"', 0x0a: '\\n', 0x0d: '\\r', 0x09: '\\t'}
+    return ''.join(named.get(b, chr(b) if 0x20 <= b <= 0x7e else '\\x%02x' % b) for b in data)
+
+
 def sz_length(lines):
-    """sz-length: Wine gives a REG_SZ value back up to its first NUL: RegEnumValueA and
-    RegQueryValueExA report the text's length and its NUL, not the bytes stored after it, which
-    Windows 98 keeps. The stored line's REG_SZ values are compared without their length, on both
-    sides."""
-    return [SZ_LENGTH.sub(r'\1', line) if line.startswith('  stored ') else line for line in lines]
+    """sz-length: Wine gives a REG_SZ value back as its text up to the first NUL, and a NUL:
+    RegEnumValueA and RegQueryValueExA report neither the bytes stored after the NUL nor the
+    absence of one, both of which Windows 98 keeps (it stores the bytes given). The stored line's
+    REG_SZ values are compared as texts without their length, on both sides; a REG_SZ stored
+    without a NUL (winsim's `type1:HEX`) as that text."""
+    out = []
+    for line in lines:
+        if line.startswith('  stored '):
+            line = SZ_WITHOUT_NUL.sub(lambda m: '=sz:"%s"' % escaped(bytes.fromhex(m.group(1))), line)
+            line = SZ_LENGTH.sub(r'\1', line)
+        out.append(line)
+    return out
 
 
 # Each allowance, and the sides it applies to.
