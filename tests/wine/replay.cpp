@@ -1191,6 +1191,7 @@ class Replayer {
 
   std::string ProgramStep(const Line& line) {
     if (line.Word(1) == "start") {
+      HWND front = GetForegroundWindow();
       Other other;
       // Where winsim has it: C:\APPS\PROGRAMn.EXE, n its number.
       std::string path = "C:\\APPS\\PROGRAM" + std::to_string(others_.size()) + ".EXE";
@@ -1207,6 +1208,12 @@ class Replayer {
       others_.push_back(other);
       if (other.window == nullptr) return "testapp shows no window";
       SetTitle(other.window, line.TextAfter(2));
+      // Windows 98 lets no program that another one, not in front, started take the foreground;
+      // Wine does: the program in front gets it back.
+      if (front != nullptr && IsWindow(front) && Owned(front)) {
+        SetForegroundWindow(front);
+        PollUntil(1000, [&] { return GetForegroundWindow() == front; });
+      }
       return "";
     }
     std::size_t which = std::strtoul(line.Word(1).c_str(), nullptr, 10);
@@ -1487,7 +1494,7 @@ class Replayer {
     std::vector<std::pair<std::string, std::string>> values;
     for (DWORD index = 0;; ++index) {
       char name[256];
-      BYTE data[4096];
+      BYTE data[4096] = {};  // zero: what the system reports as data but does not write stays zero
       DWORD nameSize = sizeof name, dataSize = sizeof data, type = 0;
       if (RegEnumValueA(key, index, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS) break;
       std::string shown;
