@@ -113,7 +113,7 @@ worker() {
     cp "$build/Haltix95.exe" "$WINEPREFIX/drive_c/HALTIX95/HALTIX95.EXE"
     cp "$build/HaltixDLL.dll" "$WINEPREFIX/drive_c/HALTIX95/"
     while read -r given script; do
-        [ "$given" = "$number" ] && replay_one "$script"
+        if [ "$given" = "$number" ]; then replay_one "$script"; fi
     done <"$out/.shares"
 }
 
