@@ -799,16 +799,31 @@ class Replayer {
       ClickPoint(kIconX, kIconY, 1, true);
       menuOpener_ = "Haltix1";
     } else if (how == "shift") {
-      Send({KeyEvent(VK_SHIFT, false)});
+      // Shift held on the display's own keyboard: Wine takes the modifiers of a click from the X
+      // server, which a Shift sent by SendInput does not reach.
+      HoldShift(true);
       PollUntil(2000, [] { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; });
       ClickPoint(kIconX, kIconY, 1, false);
       PollUntil(1500, [&] { return OpenMenuWindow() != nullptr || FrontBox() != nullptr; });
-      Send({KeyEvent(VK_SHIFT, true)});
+      HoldShift(false);
       menuOpener_ = "Haltix2";
     } else {
       return "no such tray action";
     }
     return "";
+  }
+
+  // Presses or releases the left Shift key with xdotool (a Unix program, which Wine runs as one),
+  // or by SendInput when that cannot run.
+  void HoldShift(bool down) {
+    PROCESS_INFORMATION process = {};
+    if (Start(std::string("/usr/bin/xdotool ") + (down ? "keydown" : "keyup") + " Shift_L", process, true)) {
+      WaitForSingleObject(process.hProcess, 5000);
+      CloseHandle(process.hProcess);
+      CloseHandle(process.hThread);
+      return;
+    }
+    Send({KeyEvent(VK_SHIFT, !down)});
   }
 
   // ---- menus ----
