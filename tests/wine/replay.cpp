@@ -641,7 +641,7 @@ class Replayer {
     if (what == "query") return QueryEnd();
     if (what == "end") return EndSession(line);
     if (what == "program") return ProgramStep(line);
-    if (what == "restart") return Restart(line.Word(1));
+    if (what == "restart") return Restart(line.Word(1), line.Word(2) != "only");
     return "no such step";
   }
 
@@ -1258,7 +1258,9 @@ class Replayer {
 
   // ---- the copy's end and a new copy ----
 
-  std::string Restart(const std::string& how) {
+  // The primary copy ends as the script says; unless the line ends in "only", the next start is
+  // its new copy.
+  std::string Restart(const std::string& how, bool newCopyFollows) {
     Copy* old = Primary();
     if (old == nullptr) return "no copy";
     for (int attempt = 0; attempt < 3 && old->Running(); ++attempt) {
@@ -1285,7 +1287,7 @@ class Replayer {
       WaitForSingleObject(old->process.hProcess, 5000);
     }
     if (old->Running()) return "the copy did not end";
-    nextIsPrimary_ = true;
+    nextIsPrimary_ = newCopyFollows;
     sessionEnded_ = false;
     return "";
   }
