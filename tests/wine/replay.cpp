@@ -3,18 +3,21 @@
 //
 //   haltix-replay SCRIPT EXE HELPERS_DIR RELAY_TRACE
 //
-// SCRIPT, EXE (the program, where the session has it), HELPERS_DIR (the folder with haltix-driver.exe
-// and testapp.exe) and RELAY_TRACE are Windows paths. The replayer runs under Wine's relay trace ("+timestamp,+pid,+relay", written to
-// RELAY_TRACE, restricted by RelayInclude); the copies of the program it starts trace into the same
-// file. What cannot be read from outside the program is read from there: the exits performed, the
-// icon's operations (and the icons loaded, to name an icon handle), the hotkey registered, and the
-// popup menus' check marks and greying. The rest is read as another program reads it: the windows
-// through EnumWindows and messages, the notify-icon record through ReadProcessMemory, the settings
-// key through RegEnumValue.
+// SCRIPT, EXE (the program, where the session has it), HELPERS_DIR (the folder with haltix-driver.exe,
+// testapp.exe and quick.exe) and RELAY_TRACE are Windows paths. The replayer runs under Wine's relay
+// trace ("+timestamp,+pid,+relay", written to RELAY_TRACE, restricted by RelayInclude); the copies of
+// the program it starts trace into the same file. What cannot be read from outside the program is
+// read from there, from the calls of the copies' own code: the exits performed, the icon's operations
+// (and the icons loaded, to name an icon handle), the hotkey (the last RegisterHotKey that succeeded,
+// until an UnregisterHotKey that succeeded), and the popup menus' check marks and greying (Wine reads
+// no other process's menus: the items come from the program's menu resource). The rest is read as
+// another program reads it: the windows through EnumWindows and messages, the notify-icon record
+// through ReadProcessMemory, the settings key through RegEnumValue.
 //
-// Clicks, keys and menu letters go through SendInput. The icon is clicked where Wine's notification
-// area shows it (the right end of the taskbar), so the press reaches the program as the shell's
-// notification. A step that cannot be carried out is traced with "  # cannot: REASON".
+// Clicks, keys and menu letters go through SendInput, Shift for a Shift press through xdotool. The
+// icon is clicked where Wine's notification area shows it (the right end of the taskbar), so the
+// press reaches the program as the shell's notification. A step that cannot be carried out is traced
+// with "  # cannot: REASON".
 
 #include <windows.h>
 
@@ -1351,6 +1354,8 @@ class Replayer {
     }
   }
 
+  // Wine's ExitWindowsEx ends the Wine session with the programs in it: the replay stops after the
+  // step that asked for it, as winsim's session stops at its end.
   bool SessionOver() {
     for (const std::string& exit : relay_.Exits())
       if (exit == "shutdown" || exit == "reboot" || exit == "poweroff" || exit == "logoff") return true;
