@@ -43,6 +43,10 @@ bash tests/wine/dialog-timed-tests.sh build/win32
 bash tests/wine/file-dialog-tests.sh build/win32
 bash tests/wine/watch-tests.sh build/win32
 
+echo "== one session, two platforms: the sequence fuzzer's seeds and the host sessions replayed on winsim and on the real program under Wine, compared step by step (docs/wine-differences.md)"
+bash tests/replay/compare-run.sh build/host build/win32 seeds
+bash tests/replay/compare-run.sh build/host build/win32 sessions
+
 echo "== the release: reproducible from fresh trees, the zip, the floppy and CD images, the floppy on a PC and its program under Wine, the install and removal by its INF under Wine"
 bash tests/release/reproducible.sh build/win32
 bash tests/release/check.sh build/win32

@@ -13,6 +13,9 @@
 //                                put the relay trace's timestamps (the tick count) on the wall clock
 //   testapp watch MODE ARGS...   runs "testapp MODE ARGS..." as a child sharing this standard output, waits
 //                                for it and prints "exit=<code>": the exit code another process gave it
+//   testapp frame                another program of a replayed session: a visible top-level window of class
+//                                "ProgramFrame" with an empty title (the replayer gives it its title),
+//                                that agrees to the session's end and ends with its window (WM_CLOSE)
 //   testapp form TITLE           a dialog window titled TITLE for the driver's own checks: edit 10 (with the
 //                                focus), group box 14 over check box 11 (checked), push button 12 (disabled), push button 13
 //                                whose click greys itself and, on a right click of the dialog, a popup menu
@@ -103,6 +106,16 @@ int taskbar(const char* title) {
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
     return 0;
+}
+
+int frame() {
+  if (!makeWindow("ProgramFrame", endsOnCloseProc, "")) return 2;
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return 0;
 }
 
 int hang(const char* title) {
@@ -211,7 +224,7 @@ int watch(int argc, char** argv) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: testapp answer FILE [TITLE] | hang [TITLE] | shell FILE | taskbar TITLE | sleep SECONDS | clock | watch MODE ARGS... | form TITLE\n");
+    std::fprintf(stderr, "usage: testapp answer FILE [TITLE] | hang [TITLE] | shell FILE | taskbar TITLE | sleep SECONDS | clock | watch MODE ARGS... | frame | form TITLE\n");
     return 2;
 }
 
@@ -224,6 +237,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "answer") == 0 && argc >= 3) return answer(argv[2], argc > 3 ? argv[3] : "answering test application");
     if (std::strcmp(mode, "shell") == 0 && argc >= 3) return shell(argv[2]);
     if (std::strcmp(mode, "taskbar") == 0 && argc >= 3) return taskbar(argv[2]);
+    if (std::strcmp(mode, "frame") == 0) return frame();
     if (std::strcmp(mode, "hang") == 0) return hang(argc > 2 ? argv[2] : "hung test application");
     if (std::strcmp(mode, "sleep") == 0 && argc >= 3) {
         Sleep(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 0)) * 1000);

@@ -390,6 +390,13 @@ TEST_F(User, APopupMenuShowsItsStatesAndPostsThePickedCommandWhenItHasClosed) {
   pc.user().key("t");
   EXPECT_EQ(g.events, (std::vector<std::string>{"returned 1", "returned 1", "WM_COMMAND 13"}));
 
+  // The letter of the greyed "&Two" closes the menu, and no command comes.
+  g.events.clear();
+  pc.post(owner, WM_USER);
+  pc.user().key("t");
+  EXPECT_FALSE(pc.openMenu());
+  EXPECT_EQ(g.events, (std::vector<std::string>{"returned 1"}));
+
   g.events.clear();
   g_flags = TPM_RETURNCMD;
   pc.post(owner, WM_USER);

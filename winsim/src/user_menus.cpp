@@ -189,7 +189,12 @@ bool MenuInput(OpenMenuState& state, MSG& message) {
         for (std::size_t index = 0; index < level->items.size(); ++index) {
           const MenuEntry& entry = level->items[index];
           if (!entry.separator && MnemonicOf(entry.text) == typed) {
-            Choose(state, index);
+            // A greyed item's letter ends the menu without a command, as Windows' menus do.
+            if (IsSelectable(entry)) {
+              Choose(state, index);
+            } else {
+              CloseMenu(state, std::nullopt);
+            }
             break;
           }
         }

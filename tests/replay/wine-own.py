@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Applies the allowances for Wine's own differences (docs/wine-differences.md) to a trace:
+
+    python3 tests/replay/wine-own.py winsim|wine TRACE > NORMALIZED_TRACE
+
+Each allowance is one entry of the table, named by its id there, and changes only the lines that
+entry describes; compare-run.sh checks that every id here is in the table.
+"""
+import re
+import sys
+
+BOX_BUTTON = re.compile(r'^    Button ([1-9]|1[01]) ')
+BOX_STATIC = re.compile(r'^    Static ')
+
+
+def box_layout(lines):
+    """box-layout: Wine's message box keeps an empty icon static (id 1088) even without an icon and
+    puts its text after the buttons; winsim's box holds the text, then the buttons. In a window
+    whose controls are only statics and the box's buttons, the empty "Static 1088" goes and the
+    statics come before the buttons, each kind in its order."""
+    out, at = [], 0
+    while at < len(lines):
+        line = lines[at]
+        out.append(line)
+        at += 1
+        if not line.startswith('  window ') or line == '  window menu':
+            continue
+        end = at
+        while end < len(lines) and lines[end].startswith('    '):
+            end += 1
+        controls = lines[at:end]
+        if controls and all(BOX_BUTTON.match(c) or BOX_STATIC.match(c) for c in controls):
+            statics = [c for c in controls if BOX_STATIC.match(c) and c != '    Static 1088 ""']
+            buttons = [c for c in controls if BOX_BUTTON.match(c)]
+            controls = statics + buttons
+        out.extend(controls)
+        at = end
+    return out
+
+
+SZ_LENGTH = re.compile(r'(=sz:"(?:[^"\\]|\\.)*")/\d+')
+
+
+SZ_WITHOUT_NUL = re.compile(r'=type1:((?:[0-9a-f]{2})*)(?= |$)')
+
+
+def escaped(data):
+    """The bytes as the trace writes a text (tests/replay/trace.cpp's Escape)."""
+    named = {0x5c: '\\\\', 0x22: '\\"', 0x0a: '\\n', 0x0d: '\\r', 0x09: '\\t'}
+    return ''.join(named.get(b, chr(b) if 0x20 <= b <= 0x7e else '\\x%02x' % b) for b in data)
+
+
+def sz_length(lines):
+    """sz-length: Wine gives a REG_SZ value back as its text up to the first NUL, and a NUL:
+    RegEnumValueA and RegQueryValueExA report neither the bytes stored after the NUL nor the
+    absence of one, both of which Windows 98 keeps (it stores the bytes given). The stored line's
+    REG_SZ values are compared as texts without their length, on both sides; a REG_SZ stored
+    without a NUL (winsim's `type1:HEX`) as that text."""
+    out = []
+    for line in lines:
+        if line.startswith('  stored '):
+            line = SZ_WITHOUT_NUL.sub(lambda m: '=sz:"%s"' % escaped(bytes.fromhex(m.group(1))), line)
+            line = SZ_LENGTH.sub(r'\1', line)
+        out.append(line)
+    return out
+
+
+# Each allowance, and the sides it applies to.
+ALLOWANCES = {'box-layout': (box_layout, ('wine',)), 'sz-length': (sz_length, ('winsim', 'wine'))}
+
+
+def main(argv):
+    if len(argv) != 3 or argv[1] not in ('winsim', 'wine'):
+        print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
+        return 2
+    with open(argv[2], encoding='latin-1', newline='') as file:
+        lines = [line.rstrip('\n').rstrip('\r') for line in file]
+    for allowance, sides in ALLOWANCES.values():
+        if argv[1] in sides:
+            lines = allowance(lines)
+    sys.stdout.reconfigure(encoding='latin-1', newline='\n')
+    for line in lines:
+        print(line)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
