@@ -6,7 +6,8 @@
 # Usage: compare-run.sh BUILD_HOST BUILD_WIN32 SET [JOBS]   (SET: seeds, sessions or sample)
 # Prints one line per session ("NAME: same", "NAME: differs at step K: LINE", "NAME: skipped:
 # REASON") and the totals; the traces go to BUILD_WIN32/replay/SET. Exits 1 when a session differs,
-# unless a "left open" entry of the table names that session (the line then says which entry).
+# unless a "left open" entry of the table names that session at the step where it differs (the
+# line then says which entry).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -32,9 +33,10 @@ rm -rf "${out:?}/$set"
 HOST_BUILD=$host bash "$here/host-side.sh" "$out" "$set" >/dev/null || { echo "compare-run: host-side.sh failed" >&2; exit 2; }
 bash "$here/wine-side.sh" "$win32" "$out/$set" "$out/$set" "$jobs" 2>/dev/null || { echo "compare-run: wine-side.sh failed" >&2; exit 2; }
 
-# open_entry NAME: the id of the table's "left open" entry that names the session NAME, if any.
+# open_entry NAME STEP: the id of the table's "left open" entry that names the session NAME at the
+# step STEP where it differs ("`NAME` step STEP"), if any: a difference at another step fails.
 open_entry() {
-    awk -F'|' -v name="$1" 'index($5, " left open") == 1 && index($5, "`" name "`") { gsub(/[ `]/, "", $2); print $2; exit }' "$table"
+    awk -F'|' -v at="\`$1\` step $2" 'index($5, " left open") == 1 && (index($5, at ",") || index($5, at " ")) { gsub(/[ `]/, "", $2); print $2; exit }' "$table"
 }
 
 same=0 differ=0 skipped=0 open=0
@@ -55,7 +57,8 @@ for script in "$out/$set"/*.script; do
         same=$((same + 1))
     else
         where=$(head -n 1 "$out/$set/$name.compare" | sed -E 's/^step ([0-9]+) differs: /step \1: /')
-        entry=$(open_entry "$name")
+        step=$(head -n 1 "$out/$set/$name.compare" | sed -nE 's/^step ([0-9]+) differs: .*/\1/p')
+        entry=$(open_entry "$name" "$step")
         if [ -n "$entry" ]; then
             echo "$name: differs at $where (left open: $entry)"
             open=$((open + 1))
