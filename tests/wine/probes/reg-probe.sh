@@ -2,17 +2,4 @@
 # Builds the registry probe with MinGW and runs it in a Windows 98 prefix of its own under Xvfb;
 # prints what it saw. Not part of the test command: docs/wine-differences.md lists what it shows.
 # Usage: tests/wine/probes/reg-probe.sh [WORK_DIR]   (default build/reg-probe)
-set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(realpath -m "${1:-$here/../../../build/reg-probe}")
-mkdir -p "$work"
-i686-w64-mingw32-g++ -O1 -static -static-libgcc -static-libstdc++ -mwindows \
-    -o "$work/probe.exe" "$here/reg-probe.cpp"
-source "$here/../lib.sh"
-wine_prefix_create "$work/prefix"
-wine_display_start own
-wine_set_version win98
-cd "$work"
-rm -f probe.txt
-WINEDEBUG=-all timeout 60 wine probe.exe </dev/null >/dev/null 2>&1 || true
-cat probe.txt
+exec bash "$(dirname "$0")/run-probe.sh" reg-probe "$@"
