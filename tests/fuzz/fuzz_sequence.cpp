@@ -1324,7 +1324,10 @@ void Session::CheckOutcome(const Before& before, Kind kind, int exits) {
            "\"No timed exit\" nor the watched program's end",
            pc);
   }
-  if (before.armed && !armed) CheckHotkeyBack(app);
+  // The hotkey comes back when the armed exit ends if it was on then. Set Hotkey's check box turns
+  // it on at once and registers it only at OK: ticked in the same step after the end (typed text
+  // that closes a dialog above it, then a blank), it stays unregistered until OK.
+  if (before.armed && !armed && before.record.HotkeyFlag) CheckHotkeyBack(app);
   // A menu item picked changes its own setting and no other (a box it shows, "Screensaver cannot
   // be forced", keeps the rest of it waiting).
   if (pickedCommand != 0 && s != nullptr && !pc.openBox()) {
