@@ -19,9 +19,7 @@ out=$win32/replay
 table=$root/docs/wine-differences.md
 
 # Every allowance answers for one entry of the table that says it is Wine's own.
-for id in $(python3 -c "import importlib.util, sys
-spec = importlib.util.spec_from_file_location('own', '$here/wine-own.py'); own = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(own); print(' '.join(own.ALLOWANCES))"); do
+for id in $(python3 -c "import runpy; print(' '.join(runpy.run_path('$here/wine-own.py')['ALLOWANCES']))"); do
     if ! grep -q "^| \`$id\` |.*| Wine's own |" "$table"; then
         echo "compare-run: the allowance $id is no Wine's own entry of docs/wine-differences.md" >&2
         exit 2
