@@ -1399,10 +1399,10 @@ bool Session::Step() {
   typedText.clear();
   Before before = Note();
   // An open menu takes every click and key: doing anything else means first clicking outside it,
-  // which closes it, and neither the clock nor another program runs its loop meanwhile.
-  bool menuStep = kind == TrayPressStep || kind == TrayDoubleClickStep || kind == TrayRightPressStep ||
-                  kind == TrayShiftPressStep || kind == MenuPickStep || kind == MenuDismissStep ||
-                  kind == AcceleratorStep;
+  // which closes it, and neither the clock nor another program runs its loop meanwhile. A press on
+  // the icon is such a click too: the menu's loop holds the mouse and takes it, so the icon is
+  // pressed once the menu has closed.
+  bool menuStep = kind == MenuPickStep || kind == MenuDismissStep || kind == AcceleratorStep;
   if (menuOpen && !menuStep) {
     pc.user().dismissMenu();
     Write("menu dismiss");

@@ -424,6 +424,9 @@ std::string Player::OtherProgram(const std::string& rest) {
 std::string Player::Step(const std::string& line) {
   std::string rest;
   auto text = [&](const std::string& escaped) { return Unescape(escaped); };
+  // The open menu's loop holds the mouse and takes a press on the icon: it closes the menu, and
+  // the icon is pressed once it has closed, as the fuzzer's own "menu dismiss" line before it says.
+  if (StartsWith(line, "tray ") && pc.openMenu()) pc.user().dismissMenu();
   if (line == "start" || StartsWith(line, "start ")) {
     std::optional<std::string> command = text(line.size() > 6 ? line.substr(6) : "");
     if (!command) return "bad text";

@@ -519,8 +519,9 @@ class Replayer {
       if (!started && SetUp(line)) continue;
       started = true;
       std::printf("== %s\n", raw.c_str());
-      // A step other than the icon's, a menu's or a letter finds no menu open: it closes first.
-      if (line.Word(0) != "tray" && line.Word(0) != "menu" && line.Word(0) != "letter" && OpenMenuWindow()) {
+      // A step other than a menu's or a letter finds no menu open: it closes first. A press on the
+      // icon too: the menu's loop would take it.
+      if (line.Word(0) != "menu" && line.Word(0) != "letter" && OpenMenuWindow()) {
         DismissMenu();
         Settle();
       }
