@@ -599,8 +599,13 @@ class Replayer {
         std::vector<BYTE> bytes;
         for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
           bytes.push_back(static_cast<BYTE>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+        // Wine reads a REG_SZ given without a NUL on past its size, up to the next NUL in memory
+        // (tests/wine/probes/reg-probe.sh), where Windows 98 stores the size given: a NUL after
+        // the bytes keeps what Wine stores to them.
+        DWORD size = static_cast<DWORD>(bytes.size());
+        bytes.push_back(0);
         RegSetValueExA(key, line.Word(1).c_str(), 0, std::strtoul(line.Word(3).c_str(), nullptr, 10),
-                       bytes.empty() ? nullptr : bytes.data(), static_cast<DWORD>(bytes.size()));
+                       size == 0 ? nullptr : bytes.data(), size);
       } else if (line.Word(2) == "dword") {
         DWORD value = static_cast<DWORD>(std::strtoul(line.Word(3).c_str(), nullptr, 0));
         RegSetValueExA(key, line.Word(1).c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), sizeof value);
