@@ -962,7 +962,10 @@ class Replayer {
   }
 
   // A key to the window with the keyboard focus, whichever it is.
+  // A key goes to the dialog in front only: with a box or a menu open, or another window in front,
+  // the step does nothing, as on winsim.
   std::string DialogKey(const std::string& name) {
+    if (FrontDialog() == nullptr) return "no dialog in front";
     return PressChord(name == "delete" ? "delete" : name) ? "" : "unknown key " + name;
   }
 
