@@ -1364,11 +1364,17 @@ class Replayer {
   }
 
   // Wine's ExitWindowsEx ends the Wine session with the programs in it: the replay stops after the
-  // step that asked for it, as winsim's session stops at its end.
+  // step that asked for it, as winsim's session stops at its end. When a copy refuses the end (it
+  // answers WM_QUERYENDSESSION with FALSE) the copies stay and the session goes on, on both.
   bool SessionOver() {
+    std::size_t ending = 0;
     for (const std::string& exit : relay_.Exits())
-      if (exit == "shutdown" || exit == "reboot" || exit == "poweroff" || exit == "logoff") return true;
-    return false;
+      if (exit == "shutdown" || exit == "reboot" || exit == "poweroff" || exit == "logoff") ++ending;
+    if (ending == endingExitsSeen_) return false;
+    endingExitsSeen_ = ending;
+    return PollUntil(3000, [&] {
+      return std::none_of(copies_.begin(), copies_.end(), [](const Copy& copy) { return copy.Running(); });
+    });
   }
 
   static std::string Marks(HWND control, HWND focus) {
@@ -1577,6 +1583,7 @@ class Replayer {
   HMODULE resources_ = nullptr;
   Relay relay_;
   std::vector<Copy> copies_;
+  std::size_t endingExitsSeen_ = 0;  // the exits that end the session, as SessionOver last counted them
   std::vector<Other> others_;
   std::vector<PROCESS_INFORMATION> holders_;
   std::set<unsigned> held_;
