@@ -2,6 +2,7 @@
 // time limit, waits and termination, each as Windows 98 has them on the virtual clock.
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -481,4 +482,34 @@ TEST_F(Apps, AnApplicationRetitlesHidesAndShowsItsWindow) {
     pc.apps().show(frame, true);
   });
   EXPECT_EQ(failures.size(), 2u);
+}
+
+// A topmost window (a system-modal box, a menu) stays in front of every other: a window made or
+// brought to the front after it comes in front of the others only.
+TEST_F(Apps, ATopmostWindowStaysInFrontOfWindowsMadeAndActivatedAfterIt) {
+  Desktop pc;
+  HWND topmost = nullptr, before = nullptr, after = nullptr;
+  std::vector<HWND> made, activated, shownAgain;
+  // The probe's three windows in the order EnumWindows gives them (the shell's lie among them).
+  auto ownOnly = [&](const std::vector<HWND>& all) {
+    std::vector<HWND> own;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(own),
+                 [&](HWND window) { return window == topmost || window == before || window == after; });
+    return own;
+  };
+  pc.startProbe([&] {
+    before = MakeRecordingWindow("before");
+    topmost = CreateWindowExA(WS_EX_TOPMOST, "Recorder", "topmost", 0, 0, 0, 0, 0, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+    after = MakeRecordingWindow("after");
+    made = ownOnly(EnumerateAll());
+    SetForegroundWindow(before);
+    activated = ownOnly(EnumerateAll());
+    ShowWindow(after, SW_SHOW);
+    shownAgain = ownOnly(EnumerateAll());
+    return 0;
+  });
+  EXPECT_EQ(made, (std::vector<HWND>{topmost, after, before}));
+  EXPECT_EQ(activated, (std::vector<HWND>{topmost, before, after}));
+  EXPECT_EQ(shownAgain, (std::vector<HWND>{topmost, after, before}));
 }

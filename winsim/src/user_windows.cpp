@@ -30,10 +30,22 @@ std::string HandleText(HWND window) { return Hex(reinterpret_cast<std::uintptr_t
 
 void RemoveFromZOrder(HWND window) { std::erase(W().zOrder, window); }
 
-void BringToFront(HWND window) {
-  RemoveFromZOrder(window);
-  W().zOrder.insert(W().zOrder.begin(), window);
+bool IsTopmost(HWND handle) {
+  const Window* window = FindWindowObject(handle);
+  return window != nullptr && (window->exStyle & WS_EX_TOPMOST) != 0;
 }
+
+// A window comes to the front of its band: a topmost one (WS_EX_TOPMOST: a system-modal box, a
+// menu) in front of every window, any other in front of the others but behind the topmost ones.
+void PutInFront(HWND window, bool topmost) {
+  RemoveFromZOrder(window);
+  std::vector<HWND>& order = W().zOrder;
+  auto notTopmost = [](HWND other) { return !IsTopmost(other); };
+  auto at = topmost ? order.begin() : std::find_if(order.begin(), order.end(), notTopmost);
+  order.insert(at, window);
+}
+
+void BringToFront(HWND window) { PutInFront(window, IsTopmost(window)); }
 
 bool IsTopLevel(const Window* window) { return (window->style & WS_CHILD) == 0; }
 
@@ -131,7 +143,7 @@ Window* AddWindow(std::unique_ptr<Window> window) {
   Window* raw = window.get();
   // Another application's window comes up in front, as a new window does; the desktop lies
   // behind every window and is in no z-order.
-  if (IsTopLevel(raw) && raw->className != "#32769") BringToFront(raw->handle);
+  if (IsTopLevel(raw) && raw->className != "#32769") PutInFront(raw->handle, (raw->exStyle & WS_EX_TOPMOST) != 0);
   W().windows[raw->handle] = std::move(window);
   return raw;
 }
@@ -316,7 +328,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD
   } else {
     // The owner of a top-level window is always a top-level window.
     window->ownerWindow = TopLevelOf(parent);
-    W().zOrder.insert(W().zOrder.begin(), window->handle);
+    PutInFront(window->handle, (exStyle & WS_EX_TOPMOST) != 0);
   }
   Window* raw = window.get();
   HWND handle = raw->handle;
