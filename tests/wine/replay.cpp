@@ -1350,14 +1350,15 @@ class Replayer {
 
   // ---- waiting and the trace ----
 
-  // Until the copies wait for input and what the screen shows has stopped changing.
+  // Until the copies wait for input and what the trace shows (the screen, the icon, the key, the
+  // exits: a copy may still be on its way out) has stopped changing.
   void Settle() {
-    std::string last = Screen();
+    std::string last = State();
     for (int round = 0; round < 30; ++round) {
       for (const Copy& copy : copies_)
         if (copy.Running()) WaitForInputIdle(copy.process.hProcess, 2000);
       Sleep(round == 0 ? 150 : 100);
-      std::string now = Screen();
+      std::string now = State();
       if (now == last) return;
       last = now;
     }
@@ -1484,8 +1485,15 @@ class Replayer {
   }
 
   void PrintState() {
+    std::printf("%s", State().c_str());
+    std::fflush(stdout);
+  }
+
+  // What the trace shows after a step (FORMAT.md): the windows, the icon, the hotkey, the key and
+  // the exits.
+  std::string State() {
     relay_.Update();
-    std::printf("%s", Screen().c_str());
+    std::string out = Screen();
     Copy* copy = Primary();
     const CopyCalls* calls = copy && copy->Running() ? relay_.Of(copy->process.dwProcessId) : nullptr;
     std::string icon = "none";
@@ -1504,7 +1512,7 @@ class Replayer {
       }
       if (process) CloseHandle(process);
     }
-    std::printf("  icon %s\n", icon.c_str());
+    out += "  icon " + icon + "\n";
     std::string hotkeys;
     for (const Copy& running : copies_) {
       const CopyCalls* of = running.Running() ? relay_.Of(running.process.dwProcessId) : nullptr;
@@ -1516,12 +1524,12 @@ class Replayer {
         std::snprintf(name, sizeof name, " ctrl+alt+0x%02x", of->hotkey);
       hotkeys += name;
     }
-    std::printf("  hotkey%s\n", hotkeys.empty() ? " none" : hotkeys.c_str());
-    std::printf("  stored %s\n", Stored().c_str());
+    out += "  hotkey" + (hotkeys.empty() ? std::string(" none") : hotkeys) + "\n";
+    out += "  stored " + Stored() + "\n";
     std::string exits;
     for (const std::string& exit : relay_.Exits()) exits += (exits.empty() ? "" : " ") + exit;
-    std::printf("  exits %s\n", exits.empty() ? "none" : exits.c_str());
-    std::fflush(stdout);
+    out += "  exits " + (exits.empty() ? std::string("none") : exits) + "\n";
+    return out;
   }
 
   // The program's key: values sorted by their names in upper case, each as FORMAT.md writes it.
