@@ -201,15 +201,20 @@ std::string CloseEverything(Desktop& pc, const std::vector<const App*>& copies, 
       pc.user().dismissMenu();
       if (ScreenState(pc) != before) continue;
     }
-    std::optional<winsim::Box> box = pc.openBox();
-    // A box answered once that is still up waits for a loop above its own (a dialog opened
-    // meanwhile) to end: that one is closed next.
-    if (box && !pc.openMenu() && answered.insert(box->window).second) {
-      if (pc.dialogs().control(box->window, IDNO)) {
-        pc.user().answer(IDNO);
-      } else {
-        pc.user().answer(pc.dialogs().control(box->window, IDCANCEL) ? IDCANCEL : IDOK);
-      }
+    // A box answered once that is still up waits for a loop above its own (a dialog or a box
+    // opened meanwhile, which may lie behind it when the answered box is topmost) to end: the
+    // frontmost box not answered yet is answered next, then the dialogs.
+    std::vector<winsim::Box> boxes = pc.openBoxes();
+    auto unanswered = std::find_if(boxes.begin(), boxes.end(),
+                                   [&](const winsim::Box& open) { return answered.count(open.window) == 0; });
+    std::optional<winsim::Box> box;
+    if (!boxes.empty()) box = unanswered != boxes.end() ? *unanswered : boxes.front();
+    if (unanswered != boxes.end() && !pc.openMenu()) {
+      answered.insert(box->window);
+      int button = pc.dialogs().control(box->window, IDNO)       ? IDNO
+                   : pc.dialogs().control(box->window, IDCANCEL) ? IDCANCEL
+                                                                 : IDOK;
+      pc.user().click(box->window, button);
       if (ScreenState(pc) != before) continue;
     }
     std::vector<HWND> open;  // the program's visible dialogs, the foreground one first

@@ -1306,6 +1306,19 @@ class Replayer {
 
   // Every box, menu and dialog of the program closed, front first: a menu with Esc, a box answered
   // No (else Cancel, else OK) once, a dialog by its close box or else Esc.
+  // The answered boxes that still lie over `box` are dragged to the screen's lower left, as the
+  // user does to reach the box beneath.
+  static void MoveAnsweredOutOfTheWay(const std::set<HWND>& answered, HWND box) {
+    RECT area;
+    GetWindowRect(box, &area);
+    for (HWND over : answered) {
+      RECT its, common;
+      if (over == box || !IsWindowVisible(over) || !GetWindowRect(over, &its) || !IntersectRect(&common, &its, &area))
+        continue;
+      SetWindowPos(over, nullptr, 0, GetSystemMetrics(SM_CYSCREEN) - 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+
   std::string CloseEverything() {
     std::set<HWND> answered;
     for (int round = 0; round < 200; ++round) {
@@ -1315,10 +1328,19 @@ class Replayer {
         Settle();
         if (Screen() != before) continue;
       }
+      // A box answered once that is still up waits for a loop above its own to end (a dialog or a
+      // box opened meanwhile, which may lie behind it when the answered box is topmost): the
+      // frontmost box not answered yet is answered next, the answered ones moved out of its way.
       HWND box = FrontBox();
-      if (box && !OpenMenuWindow() && answered.insert(box).second) {
-        int button = GetDlgItem(box, IDNO) ? IDNO : GetDlgItem(box, IDCANCEL) ? IDCANCEL : IDOK;
-        ClickOn(box, GetDlgItem(box, button));
+      HWND unanswered = nullptr;
+      for (HWND window : ProgramWindows(true))
+        if (!unanswered && ClassName(window) == "#32770" && OnlyBoxControls(window) && !answered.count(window))
+          unanswered = window;
+      if (unanswered && !OpenMenuWindow()) {
+        answered.insert(unanswered);
+        int button = GetDlgItem(unanswered, IDNO) ? IDNO : GetDlgItem(unanswered, IDCANCEL) ? IDCANCEL : IDOK;
+        MoveAnsweredOutOfTheWay(answered, unanswered);
+        ClickOn(unanswered, GetDlgItem(unanswered, button));
         Settle();
         if (Screen() != before) continue;
       }

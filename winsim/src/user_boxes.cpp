@@ -142,6 +142,14 @@ const OpenBox* FrontBox() {
   return nullptr;
 }
 
+std::vector<Box> OpenBoxesFrontFirst() {
+  std::vector<Box> open;
+  for (HWND window : ZOrder()) {
+    if (const OpenBox* box = BoxOf(window)) open.push_back(box->box);
+  }
+  return open;
+}
+
 }  // namespace winsim
 
 extern "C" {

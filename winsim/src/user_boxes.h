@@ -16,6 +16,8 @@ struct OpenBox {
 const OpenBox* BoxOf(HWND window);
 // The frontmost open box on screen, or null.
 const OpenBox* FrontBox();
+// Every open box on screen, the frontmost first.
+std::vector<Box> OpenBoxesFrontFirst();
 // Every box shown so far in the session, and every beep.
 const std::vector<Box>& BoxesShown();
 const std::vector<UINT>& Beeps();

@@ -325,8 +325,9 @@ class Desktop {
   Display& display() { return display_; }
   Shell& shell() { return shell_; }
 
-  // The topmost open box, if any, and every box shown so far.
+  // The topmost open box, if any, every open box (the frontmost first), and every box shown so far.
   std::optional<Box> openBox() const;
+  std::vector<Box> openBoxes() const;
   // The open popup menu, if any, with the state of its items now.
   std::optional<OpenMenu> openMenu() const;
   // The items of any menu the programs hold, with their state now.

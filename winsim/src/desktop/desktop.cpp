@@ -61,6 +61,8 @@ std::optional<Box> Desktop::openBox() const {
   return box != nullptr ? std::optional<Box>(box->box) : std::nullopt;
 }
 
+std::vector<Box> Desktop::openBoxes() const { return OpenBoxesFrontFirst(); }
+
 int Desktop::failures() const { return FailureCount(); }
 
 std::vector<Box> Desktop::boxes() const { return BoxesShown(); }
