@@ -757,13 +757,13 @@ class Replayer {
   }
 
   // When the active window closes, Windows 98 activates its owner only if the user can reach it
-  // (visible and enabled), else the next window in front, as Alt+Esc would. Wine's EndDialog
-  // activates the owner all the same: the program's dialogs are owned by its hidden main window,
-  // which a dialog beneath keeps disabled, so the closed dialog's foreground went to that hidden
-  // window and the dialog beneath lost the focus. After a step that closed one of the program's
-  // dialogs and left the foreground to a hidden window of the program, the replay gives the
-  // foreground to the window Windows 98 would: the frontmost visible, enabled window that is
-  // neither topmost nor a tool window, when it is the program's.
+  // (visible and enabled), else the next window in front, as Alt+Esc would; a modal dialog's end
+  // enables its owner only if the dialog disabled it. The program's dialogs are owned by its hidden
+  // main window, which a dialog beneath keeps disabled; Wine's EndDialog enables that window all
+  // the same and activates it, hidden as it is, and the dialog beneath loses the focus. After a
+  // step that closed one of the program's dialogs and left the foreground to a hidden window of
+  // the program, the replay gives the foreground to the window Windows 98 would: the frontmost
+  // visible, enabled window that is neither topmost nor a tool window, when it is the program's.
   void ActivateAsWindows98AfterClose(const std::vector<HWND>& dialogsBefore) {
     bool closed = false;
     for (HWND dialog : dialogsBefore) closed = closed || !IsWindow(dialog) || !IsWindowVisible(dialog);
