@@ -525,9 +525,11 @@ class Replayer {
         DismissMenu();
         Settle();
       }
+      std::vector<HWND> dialogsBefore = VisibleDialogs();
       std::string cannot = Step(line);
       if (!cannot.empty()) std::printf("  # cannot: %s\n", cannot.c_str());
       Settle();
+      ActivateAsWindows98AfterClose(dialogsBefore);
       PrintState();
       if (SessionOver()) break;
     }
@@ -749,6 +751,41 @@ class Replayer {
       search.found.push_back(window);
     }
     return search.found;
+  }
+
+  // The program's visible dialogs and boxes.
+  std::vector<HWND> VisibleDialogs() {
+    std::vector<HWND> dialogs;
+    for (HWND window : ProgramWindows(true))
+      if (ClassName(window) == "#32770") dialogs.push_back(window);
+    return dialogs;
+  }
+
+  // When the active window closes, Windows 98 activates its owner only if the user can reach it
+  // (visible and enabled), else the next window in front, as Alt+Esc would; a modal dialog's end
+  // enables its owner only if the dialog disabled it. The program's dialogs are owned by its hidden
+  // main window, which a dialog beneath keeps disabled; Wine's EndDialog enables that window all
+  // the same and activates it, hidden as it is, and the dialog beneath loses the focus. After a
+  // step that closed one of the program's dialogs and left the foreground to a hidden window of
+  // the program, the replay gives the foreground to the window Windows 98 would: the frontmost
+  // visible, enabled window that is neither topmost nor a tool window, when it is the program's.
+  void ActivateAsWindows98AfterClose(const std::vector<HWND>& dialogsBefore) {
+    bool closed = false;
+    for (HWND dialog : dialogsBefore) closed = closed || !IsWindow(dialog) || !IsWindowVisible(dialog);
+    HWND front = GetForegroundWindow();
+    if (!closed || front == nullptr || !Owned(front) || IsWindowVisible(front) || OpenMenuWindow()) return;
+    for (HWND window : TopLevelWindows()) {
+      LONG extended = GetWindowLongA(window, GWL_EXSTYLE);
+      if (!IsWindowVisible(window) || !IsWindowEnabled(window) || (extended & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW)))
+        continue;
+      if (!Owned(window)) return;
+      std::printf("  # the foreground went to a hidden window of the program: given to \"%s\"\n",
+                  Escaped(WindowText(window)).c_str());
+      SetForegroundWindow(window);
+      PollUntil(1000, [&] { return GetForegroundWindow() == window; });
+      Settle();
+      return;
+    }
   }
 
   HWND MainWindow(const Copy* copy) {

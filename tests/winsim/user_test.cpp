@@ -178,6 +178,49 @@ TEST_F(User, ModalDialogsBoxesTimersAndTrayClicksInOneLoop) {
   EXPECT_EQ(pc.failures(), 1);  // the refused click only
 }
 
+// The nested dialog opens over the first dialog's own owner, as a program's hidden main window
+// opens each of its dialogs; the owner is made the foreground window first, as before a popup
+// menu from the icon.
+INT_PTR CALLBACK SameOwnerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message != WM_COMMAND) return 0;
+  if (LOWORD(wParam) == NestedButton) {
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    SetForegroundWindow(owner);
+    g.nestedResult = DialogBoxParamA(Module(), MAKEINTRESOURCEA(NestedTemplate), owner, NestedProc, 0);
+  }
+  if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
+  return 0;
+}
+
+// Two dialogs of one hidden owner, the upper closed by its close box: the owner, hidden and still
+// disabled by the lower one, cannot be activated, so the lower one is, with the focus back on the
+// control that had it.
+TEST_F(User, ADialogClosedOverAnotherOfItsHiddenOwnerActivatesTheOneBeneath) {
+  Desktop pc;
+  AddMachineryTemplates(pc);
+  HWND owner = nullptr;
+  auto probe = pc.startProbe([&] {
+    owner = MakeOwner();
+    return static_cast<int>(
+        DialogBoxParamA(Module(), MAKEINTRESOURCEA(MainTemplate), owner, SameOwnerProc, 0));
+  });
+  HWND main = pc.dialogs().find("Main");
+  ASSERT_NE(main, nullptr);
+  pc.user().press("&Nested");
+  HWND nested = pc.dialogs().find("Nested");
+  ASSERT_NE(nested, nullptr);
+  EXPECT_EQ(pc.foreground(), nested);
+
+  pc.user().closeBox(nested);
+  EXPECT_EQ(g.nestedResult, IDCANCEL);
+  EXPECT_FALSE(pc.window(nested));
+  EXPECT_FALSE(pc.window(owner)->enabled);
+  EXPECT_EQ(pc.foreground(), main);
+  EXPECT_TRUE(pc.dialogs().control(main, NestedButton)->focused);
+  pc.user().key("escape");  // reaches the dialog beneath, which now has the keys
+  EXPECT_TRUE(probe.ended());
+}
+
 // A dialog that ends itself while it is being made never shows and never disables its owner; the
 // result EndDialog gave is what DialogBoxParamA returns, and the loop runs no further.
 TEST_F(User, ADialogEndedDuringItsInitialisationReturnsAtOnce) {
