@@ -293,6 +293,7 @@ struct CopyCalls {
   std::map<std::string, std::string> menuNames;  // menu handle -> "Haltix1" / "Haltix2", or PARENT/POS
   std::vector<std::string> menuCalls;  // every CheckMenuItem / EnableMenuItem call, in order
   std::string openedMenu;               // the handle TrackPopupMenuEx was given last
+  int callsUnderWay = 0;  // traced calls that have not returned yet, TrackPopupMenuEx's wait for a pick aside
 };
 
 class Relay {
@@ -382,6 +383,7 @@ class Relay {
     // Only the program's own calls: those returning into its image.
     if (returnsTo < imageBase_ || returnsTo >= imageBase_ + imageSize_) return;
     CopyCalls& calls = copy->second;
+    if (function != "TrackPopupMenuEx") calls.callsUnderWay += call ? 1 : -1;
     if (call) {
       std::size_t close = rest.rfind(')', retAt);
       std::string inside = close == std::string::npos ? "" : rest.substr(paren + 1, close - paren - 1);
@@ -1409,8 +1411,9 @@ class Replayer {
 
   // ---- waiting and the trace ----
 
-  // Until the copies wait for input and what the trace shows (the screen, the icon, the key, the
-  // exits: a copy may still be on its way out) has stopped changing.
+  // Until the copies wait for input, none is inside a traced call (WinExec of the exit to MS-DOS
+  // takes a while, and the icon goes after it), and what the trace shows (the screen, the icon, the
+  // key, the exits: a copy may still be on its way out) has stopped changing.
   void Settle() {
     std::string last = State();
     for (int round = 0; round < 30; ++round) {
@@ -1418,9 +1421,17 @@ class Replayer {
         if (copy.Running()) WaitForInputIdle(copy.process.hProcess, 2000);
       Sleep(round == 0 ? 150 : 100);
       std::string now = State();
-      if (now == last) return;
+      if (now == last && !InsideATracedCall()) return;
       last = now;
     }
+  }
+
+  bool InsideATracedCall() {
+    for (const Copy& copy : copies_) {
+      const CopyCalls* calls = copy.Running() ? relay_.Of(copy.process.dwProcessId) : nullptr;
+      if (calls != nullptr && calls->callsUnderWay > 0) return true;
+    }
+    return false;
   }
 
   // Wine's ExitWindowsEx ends the Wine session with the programs in it: the replay stops after the
