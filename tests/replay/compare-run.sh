@@ -3,9 +3,7 @@
 # real exe under Wine (wine-side.sh), the two traces compared step by step (compare.py, after the
 # allowances of wine-own.py for Wine's own differences, docs/wine-differences.md).
 #
-# Usage: compare-run.sh BUILD_HOST BUILD_WIN32 SET [JOBS]   (SET: seeds, sessions, sample, or a
-# LIST_FILE of corpus inputs as host-side.sh takes it, whose traces go to the folder named as the
-# file without .txt)
+# Usage: compare-run.sh BUILD_HOST BUILD_WIN32 SET [JOBS]   (SET: seeds, sessions or sample)
 # Prints one line per session ("NAME: same", "NAME: differs at step K: LINE", "NAME: skipped:
 # REASON") and the totals; the traces go to BUILD_WIN32/replay/SET. Exits 1 when a session differs,
 # unless a "left open" entry of the table names that session at the step where it differs (the
@@ -16,11 +14,6 @@ root=$(cd "$here/../.." && pwd)
 host=$(realpath "${1:?usage: compare-run.sh BUILD_HOST BUILD_WIN32 SET [JOBS]}")
 win32=$(realpath "${2:?usage: compare-run.sh BUILD_HOST BUILD_WIN32 SET [JOBS]}")
 set=${3:?usage: compare-run.sh BUILD_HOST BUILD_WIN32 SET [JOBS]}
-list=$set
-if [ -f "$set" ]; then
-    list=$(realpath "$set")
-    set=$(basename "$set" .txt)
-fi
 jobs=${4:-6}
 out=$win32/replay
 table=$root/docs/wine-differences.md
@@ -35,7 +28,7 @@ done
 
 started=$(date +%s)
 rm -rf "${out:?}/$set"
-HOST_BUILD=$host bash "$here/host-side.sh" "$out" "$list" >/dev/null || { echo "compare-run: host-side.sh failed" >&2; exit 2; }
+HOST_BUILD=$host bash "$here/host-side.sh" "$out" "$set" >/dev/null || { echo "compare-run: host-side.sh failed" >&2; exit 2; }
 bash "$here/wine-side.sh" "$win32" "$out/$set" "$out/$set" "$jobs" 2>/dev/null || { echo "compare-run: wine-side.sh failed" >&2; exit 2; }
 
 # open_entry NAME STEP: the id of the table's "left open" entry that names the session NAME at the
