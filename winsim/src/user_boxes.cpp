@@ -175,9 +175,10 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   if (window == nullptr) return 0;
   OpenBox open{box, window};
   process->openBoxes.push_back(&open);
+  // Shown before its owner is disabled, so that the owner, deactivated, keeps its focus.
+  ShowWindow(window, SW_SHOWNORMAL);
   bool disabledOwner = ownerTop != nullptr && IsWindowEnabled(ownerTop);
   if (disabledOwner) EnableWindow(ownerTop, FALSE);
-  ShowWindow(window, SW_SHOWNORMAL);
   ClickScriptedAnswer(window);
   ModalFrame frame;
   frame.kind = ModalFrame::Box;

@@ -75,6 +75,43 @@ void FocusControl(HWND control) {
   if (Send(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) Send(control, EM_SETSEL, 0, -1);
 }
 
+bool IsPushButton(HWND control) {
+  return (Send(control, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+}
+
+void SetButtonType(HWND button, DWORD type) {
+  DWORD style = static_cast<DWORD>(GetWindowLongA(button, GWL_STYLE)) & 0xFFFF;
+  Send(button, BM_SETSTYLE, (style & ~static_cast<DWORD>(BS_TYPEMASK)) | type, TRUE);
+}
+
+// The default look follows the focus that the dialog's navigation moved: a push button with the
+// focus shows itself the default, and a control that is not a push button gives the look back
+// to the dialog's default button (DM_GETDEFID). Every other push button shows itself plain.
+void ShowDefaultFor(HWND dialog, HWND focus) {
+  HWND marked = focus;
+  if (!IsPushButton(focus)) {
+    LRESULT defId = Send(dialog, DM_GETDEFID, 0, 0);
+    marked = HIWORD(defId) == DC_HASDEFID ? GetDlgItem(dialog, LOWORD(defId)) : nullptr;
+  }
+  Window* window = FindWindowObject(dialog);
+  if (window == nullptr) return;
+  for (HWND child : std::vector<HWND>(window->children)) {
+    if (child != marked && (Send(child, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON)) {
+      SetButtonType(child, BS_PUSHBUTTON);
+    }
+  }
+  if (marked != nullptr && (Send(marked, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON)) {
+    SetButtonType(marked, BS_DEFPUSHBUTTON);
+  }
+}
+
+// Moves the focus as Tab, the arrows and WM_NEXTDLGCTL do. SetFocus alone, a click and the focus
+// given back on activation leave the default look where it is.
+void NavigateTo(HWND dialog, HWND control) {
+  FocusControl(control);
+  if (GetFocus() == control) ShowDefaultFor(dialog, control);
+}
+
 void RestoreFocus(HWND dialog, DialogInfo& info) {
   HWND target = info.savedFocus;
   if (target == nullptr || !IsChildOrSelf(dialog, target) || !IsWindowEnabled(target)) {
@@ -211,6 +248,9 @@ HWND CreateFromTemplate(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
     }
   }
   if (layout.style & DS_SETFONT) GiveDialogFont(dialog, layout.font_name, layout.font_size);
+  // DM_GETDEFID answers with the template's default push button, whichever button shows the
+  // default look later.
+  info.defaultId = DefaultButtonId(dialog, info);
   SetWindowLongA(dialog, DWL_DLGPROC, 0);
   info.proc = proc;
   // TRUE from WM_INITDIALOG asks for the focus on the first tab stop. With FALSE the focus goes
@@ -293,7 +333,7 @@ LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     case WM_NEXTDLGCTL: {
       HWND next = lParam != 0 ? reinterpret_cast<HWND>(wParam)
                               : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
-      if (next != nullptr) FocusControl(next);
+      if (next != nullptr) NavigateTo(dialog, next);
       return 0;
     }
     default:
@@ -355,13 +395,14 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
   frame.kind = ModalFrame::Dialog;
   HWND dialog = CreateFromTemplate(instance, templateName, ownerTop, proc, initParam, &frame);
   if (dialog == nullptr) return -1;
+  // The dialog is shown first, so that the owner, deactivated, keeps the control that had its
+  // focus; then the owner is disabled and takes no input while its modal dialog runs.
+  if (!frame.ended && !IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOWNORMAL);
   DialogInfo* info = InfoOf(dialog);
-  // The owner takes no input while its modal dialog runs.
-  if (ownerTop != nullptr && IsWindowEnabled(ownerTop) && !frame.ended) {
+  if (info != nullptr && ownerTop != nullptr && IsWindowEnabled(ownerTop) && !frame.ended) {
     info->disabledOwner = ownerTop;
     EnableWindow(ownerTop, FALSE);
   }
-  if (!frame.ended && !IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOWNORMAL);
   RunModalLoop(frame, [dialog](MSG& message) {
     return IsDialog(dialog) && IsDialogMessageA(dialog, &message);
   });
@@ -426,7 +467,7 @@ BOOL WINAPI IsDialogMessageA(HWND dialog, MSG* message) {
       case VK_TAB:
         if ((code & (DLGC_WANTTAB | DLGC_WANTMESSAGE)) == 0) {
           HWND next = GetNextDlgTabItem(dialog, focus, GetKeyState(VK_SHIFT) < 0);
-          if (next != nullptr) FocusControl(next);
+          if (next != nullptr) NavigateTo(dialog, next);
           return TRUE;
         }
         break;
@@ -451,7 +492,7 @@ BOOL WINAPI IsDialogMessageA(HWND dialog, MSG* message) {
           bool back = message->wParam == VK_LEFT || message->wParam == VK_UP;
           HWND next = GetNextDlgGroupItem(dialog, focus, back);
           if (next != nullptr && next != focus) {
-            FocusControl(next);
+            NavigateTo(dialog, next);
             Window* control = FindWindowObject(next);
             if (control != nullptr && control->className == "Button" &&
                 (control->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {

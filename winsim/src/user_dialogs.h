@@ -14,7 +14,7 @@ struct DialogInfo {
   int templateId = -1;  // -1: a named template
   DLGPROC proc = nullptr;
   HWND savedFocus = nullptr;  // the control that had the focus when the dialog was deactivated
-  int defaultId = 0;          // set by DM_SETDEFID; 0: the template's default push button
+  int defaultId = 0;  // DM_GETDEFID: the template's default push button, or what DM_SETDEFID set
   ModalFrame* frame = nullptr;  // modal dialogs: the loop that runs them, which holds their end
   HWND disabledOwner = nullptr;  // the owner that the modal dialog disabled
   std::string fontName;  // DS_SETFONT: the template's font, for the GDI area

@@ -1,0 +1,144 @@
+// The dialog manager's focus and default push button as the user meets them: the default look
+// follows the focus that Tab, the arrows and WM_NEXTDLGCTL move, and a dialog that was deactivated
+// (by a nested dialog or a box) gets back the control that had its focus.
+#include <functional>
+#include <string>
+
+#include "machine_test.h"
+#include "templates.h"
+
+using templates::Item;
+using winsim::Desktop;
+
+namespace {
+
+constexpr WORD OuterTemplate = 520, NestedTemplate = 521;
+constexpr int EditId = 10, NestedButton = 20, OwnedBoxButton = 21, UnownedBoxButton = 22;
+constexpr UINT FocusOn = WM_USER + 1;  // wParam: the control to give the focus by SetFocus alone
+
+HINSTANCE Module() { return GetModuleHandleA(nullptr); }
+
+INT_PTR CALLBACK NestedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    EndDialog(dialog, LOWORD(wParam));
+  }
+  return 0;
+}
+
+// OK and Cancel do nothing, so that Enter on them leaves the dialog open; the other buttons open
+// the nested dialog or a box, owned by the dialog or by no window.
+INT_PTR CALLBACK OuterProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message == FocusOn) {
+    SetFocus(reinterpret_cast<HWND>(wParam));
+    return TRUE;
+  }
+  if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return 0;
+  if (LOWORD(wParam) == NestedButton) {
+    DialogBoxParamA(Module(), MAKEINTRESOURCEA(NestedTemplate), dialog, NestedProc, 0);
+  }
+  if (LOWORD(wParam) == OwnedBoxButton) MessageBoxA(dialog, "Owned", "Box", MB_OK);
+  if (LOWORD(wParam) == UnownedBoxButton) MessageBoxA(nullptr, "Unowned", "Box", MB_OK);
+  return 0;
+}
+
+// The outer dialog, in the tab order: an edit, Cancel (a plain push button), OK (the template's
+// default push button) and the buttons that open a nested dialog and the boxes.
+HWND OpenOuter(Desktop& pc) {
+  pc.dialogs().addProbeTemplate(
+      OuterTemplate,
+      templates::Dialog("Outer", DS_MODALFRAME,
+                        {Item{templates::Edit, EditId, "", WS_TABSTOP | WS_BORDER},
+                         Item{templates::Button, IDCANCEL, "Cancel", WS_TABSTOP},
+                         Item{templates::Button, IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP},
+                         Item{templates::Button, NestedButton, "Nested", WS_TABSTOP},
+                         Item{templates::Button, OwnedBoxButton, "Owned box", WS_TABSTOP},
+                         Item{templates::Button, UnownedBoxButton, "Unowned box", WS_TABSTOP}}));
+  pc.dialogs().addProbeTemplate(
+      NestedTemplate,
+      templates::Dialog("Nested", DS_MODALFRAME,
+                        {Item{templates::Button, IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP},
+                         Item{templates::Button, IDCANCEL, "Cancel", WS_TABSTOP}}));
+  pc.startProbe([] {
+    return static_cast<int>(
+        DialogBoxParamA(Module(), MAKEINTRESOURCEA(OuterTemplate), nullptr, OuterProc, 0));
+  });
+  return pc.dialogs().find("Outer");
+}
+
+// "focus F default D1,D2 defid N": the control with the focus, the buttons with the default
+// style (what the replay's trace shows as [default]) and DM_GETDEFID's id.
+std::string Look(Desktop& pc, HWND dialog) {
+  std::string focus = "none", defaults;
+  for (const winsim::ControlInfo& control : pc.dialogs().controls(dialog)) {
+    if (control.focused) focus = std::to_string(control.id);
+    if (control.className == "Button" && (control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+      defaults += (defaults.empty() ? "" : ",") + std::to_string(control.id);
+    }
+  }
+  LRESULT defId = pc.send(dialog, DM_GETDEFID);
+  return "focus " + focus + " default " + (defaults.empty() ? "none" : defaults) + " defid " +
+         std::to_string(HIWORD(defId) == DC_HASDEFID ? LOWORD(defId) : 0);
+}
+
+}  // namespace
+
+// Tab and WM_NEXTDLGCTL onto a push button give it the default look while it has the focus, and
+// onto a control that is not one give the look back to OK; SetFocus alone moves no look. The
+// dialog's default button stays OK throughout (as Wine shows it, dialog-focus-probe.sh).
+TEST(DialogFocus, TheDefaultLookFollowsTheFocusThatTheDialogsNavigationMoves) {
+  Desktop pc;
+  HWND dialog = OpenOuter(pc);
+  ASSERT_NE(dialog, nullptr);
+  HWND cancel = pc.dialogs().control(dialog, IDCANCEL)->handle;
+  HWND edit = pc.dialogs().control(dialog, EditId)->handle;
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    const char* look;
+  } steps[] = {
+      {"at the start", [] {}, "focus 10 default 1 defid 1"},
+      {"Tab from the edit onto Cancel", [&] { pc.user().key("tab"); }, "focus 2 default 2 defid 1"},
+      {"Tab onto OK", [&] { pc.user().key("tab"); }, "focus 1 default 1 defid 1"},
+      {"Tab onto Nested", [&] { pc.user().key("tab"); }, "focus 20 default 20 defid 1"},
+      {"Shift+Tab back onto OK", [&] { pc.user().key("shift+tab"); }, "focus 1 default 1 defid 1"},
+      {"Down onto Nested", [&] { pc.user().key("down"); }, "focus 20 default 20 defid 1"},
+      {"WM_NEXTDLGCTL onto the edit",
+       [&] { pc.send(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE); },
+       "focus 10 default 1 defid 1"},
+      {"WM_NEXTDLGCTL onto Cancel",
+       [&] { pc.send(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(cancel), TRUE); },
+       "focus 2 default 2 defid 1"},
+      {"WM_NEXTDLGCTL to the previous tab stop", [&] { pc.send(dialog, WM_NEXTDLGCTL, 1, 0); },
+       "focus 10 default 1 defid 1"},
+      {"SetFocus onto Cancel",
+       [&] { pc.send(dialog, FocusOn, reinterpret_cast<WPARAM>(cancel)); },
+       "focus 2 default 1 defid 1"},
+  };
+  for (const auto& step : steps) {
+    step.act();
+    EXPECT_EQ(Look(pc, dialog), step.look) << step.step;
+  }
+}
+
+// A dialog deactivated by a nested dialog or a box gets back the control that its click focused
+// (the click itself moved no default look), once the nested dialog or the box is closed.
+TEST(DialogFocus, AReactivatedDialogGetsBackTheControlThatHadTheFocus) {
+  const struct {
+    int button;
+    const char* closes;
+  } cases[] = {{NestedButton, "Nested"}, {OwnedBoxButton, "Box"}, {UnownedBoxButton, "Box"}};
+  for (const auto& c : cases) {
+    Desktop pc;
+    HWND dialog = OpenOuter(pc);
+    ASSERT_NE(dialog, nullptr);
+    pc.user().click(dialog, c.button);
+    HWND upper = pc.foreground();
+    ASSERT_NE(upper, dialog) << c.button;
+    ASSERT_EQ(pc.window(upper)->title, c.closes) << c.button;
+    pc.user().key("enter");
+    EXPECT_EQ(pc.foreground(), dialog) << c.button;
+    EXPECT_EQ(Look(pc, dialog), "focus " + std::to_string(c.button) + " default 1 defid 1")
+        << c.button;
+  }
+}
