@@ -236,6 +236,20 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     fprintf(out, "  \\x7f: VkKeyScanA %04x, at the end \"%s\", over the selection \"%s\"\n", scan & 0xffff,
             Escaped(atEnd).c_str(), Escaped(selected).c_str());
   }
+  fprintf(out, "6. one character typed into the letter field holding \\x9f x 4 (28 of its 30 pixels): kept or refused; its width by GetCharWidth32A\n");
+  {
+    HDC dc = GetDC(dialog);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(dialog, WM_GETFONT, 0, 0)));
+    const unsigned char probes[] = {'i', 'r', 0x91, 0x81, 0x8d, 0x8f, 0x90, 0x9d};
+    for (unsigned char c : probes) {
+      INT width = 0;
+      GetCharWidth32A(dc, c, c, &width);
+      std::string got = TypeInto(kLetter, "\x9f\x9f\x9f\x9f", false, std::string(1, static_cast<char>(c)), kUntilTaken);
+      fprintf(out, "  \\x%02x (%d px): %s\n", c, width, got.size() == 5 ? "kept" : "refused");
+    }
+    SelectObject(dc, old);
+    ReleaseDC(dialog, dc);
+  }
   fprintf(out, "5. the widths of the dialog font's characters 0x20-0xff, sixteen a line\n");
   {
     HDC dc = GetDC(dialog);
