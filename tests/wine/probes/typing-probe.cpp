@@ -217,7 +217,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::string got = TypeInto(kWide, "ab", false, one, kUntilTaken);
     if (got != "ab" + one) fprintf(out, "  \\x%02x: VkKeyScanA %04x, field \"%s\"\n", c, scan & 0xffff, Escaped(got).c_str());
   }
-  fprintf(out, "  (every other one of 0x80-0xff arrived as itself)\n");
+  fprintf(out, "  (each of 0x80-0xff not listed above arrived as itself)\n");
 
   fprintf(out, "4. control characters, each into the wide field: \"abc def\" with the caret at its end, and with all of it selected\n");
   for (int c = 0x00; c < 0x20; ++c) {
