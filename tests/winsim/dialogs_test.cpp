@@ -252,6 +252,53 @@ TEST_F(Dialogs, TheDialogsOnScreenLeaveOutAMessageBox) {
   EXPECT_EQ(pc.dialogs().open(), std::vector<HWND>{dialog});
 }
 
+// A single-line field without ES_AUTOHSCROLL does not scroll: it takes a typed character only
+// while its whole text, in the dialog's font with each character's own width, still fits, and
+// tells the dialog EN_MAXTEXT for each one it refuses; a narrow character after a refused wide one
+// may still fit. A field with ES_AUTOHSCROLL takes all. (The kept texts are what Windows' own edits
+// keep of the same typing, as tests/wine/probes/typing-probe.sh shows them.)
+TEST_F(Dialogs, AFieldThatDoesNotScrollTakesTypingOnlyWhileItsTextFits) {
+  const struct {
+    WORD dialogTemplate;
+    int field;
+    std::string typed, kept;
+    int refused;
+  } cases[] = {
+      {DLG_HOTKEY, IDC_HOTKEY_LETTER, "5#5555'55", "5#55'", 4},
+      {DLG_HOTKEY, IDC_HOTKEY_LETTER, "aaaaaaaaaaaa", "AAAA", 8},
+      {DLG_HOTKEY, IDC_HOTKEY_LETTER, std::string(16, '\xff'), std::string(4, '\x9f'), 12},
+      {DLG_TIMEDEXIT, IDC_TIMED_WARN_SECONDS, std::string(60, '\xff'), std::string(11, '\xff'), 49},
+      {DLG_TIMEDEXIT, IDC_TIMED_AT, "    \xc7    Exit to DOS   \xff\xff\xff" "4l", "    \xc7    Exit tl", 12},
+      {DLG_TIMEDEXIT, IDC_TIMED_TIMEOUT, "120005", "120005", 0},
+      {DLG_RUNBEFORE, IDC_RUNBEFORE_EDIT1, std::string(60, '5'), std::string(60, '5'), 0},
+  };
+  for (const auto& c : cases) {
+    Desktop pc;
+    g_seen.clear();
+    HWND dialog = nullptr;
+    pc.dialogs().addProbeTemplate(c.dialogTemplate, TemplateBytes(c.dialogTemplate));
+    pc.startProbe([&] {
+      dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(c.dialogTemplate), nullptr,
+                                  RecordingDialogProc, 0);
+      ShowWindow(dialog, SW_SHOW);
+      MSG message;
+      while (GetMessageA(&message, nullptr, 0, 0)) {
+        if (!IsDialogMessageA(dialog, &message)) DispatchMessageA(&message);
+      }
+      return 0;
+    });
+    pc.user().fill(dialog, c.field, c.typed);
+    EXPECT_EQ(pc.dialogs().text(dialog, c.field), c.kept) << "typed: " << c.typed;
+    int refused = 0;
+    for (const DialogSeen& seen : g_seen) {
+      if (seen.message == WM_COMMAND && LOWORD(seen.wParam) == c.field && HIWORD(seen.wParam) == EN_MAXTEXT) {
+        ++refused;
+      }
+    }
+    EXPECT_EQ(refused, c.refused) << "typed: " << c.typed;
+  }
+}
+
 TEST_F(Dialogs, TheCloseBoxDoesNotDestroyAModelessDialog) {
   const struct {
     const char* name;

@@ -151,12 +151,13 @@ TEST(Gdi, FontsGiveTheirAttributesToTheTextDrawnInThem) {
   EXPECT_EQ(pc.display().gdiObjects(app), 0);
 }
 
-// A text's extent in the context's font: winsim's characters are all as wide as the font's average
-// one, 5/11 of its height (MS Sans Serif 8 at 96 dots per inch, 11 high: 5; the System font that a
-// new context holds, 16 high: 7).
-TEST(Gdi, TheExtentOfATextIsItsCharactersInTheFontsAverageWidth) {
+// A text's extent in the context's font: in the dialogs' font, MS Sans Serif 8 (11 high at 96
+// dots per inch), each character has its own width (R 8, e n d 6, r 3; i and l 2, W 11); in any
+// other font every character is as wide as the font's average one, 5/11 of its height (the System
+// font that a new context holds, 16 high: 7).
+TEST(Gdi, TheExtentOfATextIsItsCharactersWidthsInTheFont) {
   Desktop pc;
-  SIZE system{}, dialog{}, empty{};
+  SIZE system{}, dialog{}, narrow{}, wide{}, empty{};
   BOOL badContext = TRUE;
   pc.startProbe([&] {
     HDC dc = CreateCompatibleDC(nullptr);
@@ -165,6 +166,8 @@ TEST(Gdi, TheExtentOfATextIsItsCharactersInTheFontsAverageWidth) {
                              VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
     HGDIOBJ previous = SelectObject(dc, font);
     GetTextExtentPoint32A(dc, "Render", 6, &dialog);
+    GetTextExtentPoint32A(dc, "ill", 3, &narrow);
+    GetTextExtentPoint32A(dc, "WWW", 3, &wide);
     GetTextExtentPoint32A(dc, "", 0, &empty);
     SelectObject(dc, previous);
     DeleteObject(font);
@@ -174,8 +177,10 @@ TEST(Gdi, TheExtentOfATextIsItsCharactersInTheFontsAverageWidth) {
   });
   EXPECT_EQ(system.cx, 42);
   EXPECT_EQ(system.cy, 16);
-  EXPECT_EQ(dialog.cx, 30);
+  EXPECT_EQ(dialog.cx, 35);
   EXPECT_EQ(dialog.cy, 11);
+  EXPECT_EQ(narrow.cx, 6);
+  EXPECT_EQ(wide.cx, 33);
   EXPECT_EQ(empty.cx, 0);
   EXPECT_FALSE(badContext);
 }

@@ -142,16 +142,41 @@ bool Overlap(const Window& a, const Window& b) {
 
 std::string HandleText(const void* handle) { return Hex(reinterpret_cast<std::uintptr_t>(handle)); }
 
-// winsim's fonts have no glyphs: every character is as wide as the font's average character,
-// 5/11 of its height (MS Sans Serif 8 at 96 dots per inch, 11 pixels high: 5; the System font,
-// 16 high: 7), and a double-byte character of the code page is two of them.
+// winsim's fonts have no glyphs. The dialogs' font, MS Sans Serif at 8 points (11 pixels high at
+// 96 dots per inch), has its characters' own widths, as Windows draws them: a single-line edit
+// without ES_AUTOHSCROLL takes a typed character only while its text still fits, so which
+// characters a field keeps rests on them. In every other font each character is as wide as the
+// font's average one, 5/11 of its height (the System font, 16 high: 7).
 int FontHeight(HGDIOBJ font) {
   GdiObject* object = Find(font, GdiObject::Font);
   return std::abs(object != nullptr ? object->fontInfo.height : 16);
 }
 
-LONG TextWidth(HGDIOBJ font, int length) {
-  return static_cast<LONG>(length) * ((FontHeight(font) * 5 + 5) / 11);
+// MS Sans Serif 8: the width in pixels of each character 0x20-0xFF of code page 1252.
+constexpr unsigned char SansSerif8Widths[0xE0] = {
+    3, 3, 5, 7, 6, 8, 6, 2, 3, 3, 4, 6, 3, 3, 3, 5,   6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 3, 3, 6, 6, 6, 6,
+    11, 7, 7, 7, 8, 7, 6, 8, 8, 3, 5, 7, 6, 9, 8, 8,  7, 8, 8, 7, 7, 8, 7, 11, 7, 7, 7, 3, 5, 3, 6, 6,
+    3, 6, 6, 6, 6, 6, 3, 6, 6, 2, 2, 6, 2, 8, 6, 6,   6, 6, 3, 5, 3, 6, 6, 8, 5, 5, 5, 4, 2, 4, 7, 3,
+    6, 3, 3, 3, 5, 6, 5, 5, 3, 11, 7, 6, 10, 3, 7, 3, 3, 3, 3, 4, 4, 6, 5, 6, 3, 9, 5, 6, 10, 3, 5, 7,
+    3, 3, 6, 6, 6, 6, 2, 6, 3, 9, 4, 6, 6, 3, 8, 6,   4, 6, 3, 3, 3, 6, 6, 3, 3, 3, 4, 6, 8, 8, 8, 6,
+    7, 7, 7, 7, 7, 7, 10, 7, 7, 7, 7, 7, 3, 3, 3, 3,  8, 8, 8, 8, 8, 8, 8, 6, 8, 8, 8, 8, 8, 7, 7, 6,
+    6, 6, 6, 6, 6, 6, 10, 6, 6, 6, 6, 6, 2, 4, 4, 4,  6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 5, 6, 5};
+
+bool IsSansSerif8(HGDIOBJ font) {
+  GdiObject* object = Find(font, GdiObject::Font);
+  return object != nullptr && Upper(object->fontInfo.face) == "MS SANS SERIF" &&
+         std::abs(object->fontInfo.height) == 11;
+}
+
+LONG TextWidth(HGDIOBJ font, const char* text, int length) {
+  const LONG average = (FontHeight(font) * 5 + 5) / 11;
+  if (!IsSansSerif8(font)) return static_cast<LONG>(length) * average;
+  LONG width = 0;
+  for (int i = 0; i < length; ++i) {
+    auto ch = static_cast<unsigned char>(text[i]);
+    width += ch >= 0x20 ? SansSerif8Widths[ch - 0x20] : average;
+  }
+  return width;
 }
 
 }  // namespace
@@ -305,7 +330,7 @@ int TextWidthInFont(HWND window, const std::string& text) {
   auto found = G().windows.find(window);
   HGDIOBJ font = found != G().windows.end() && found->second.font != nullptr ? found->second.font
                                                                               : SystemFont();
-  return static_cast<int>(TextWidth(font, static_cast<int>(text.size())));
+  return static_cast<int>(TextWidth(font, text.data(), static_cast<int>(text.size())));
 }
 
 std::vector<DrawnText> TextsIn(HWND window) {
@@ -531,14 +556,14 @@ COLORREF WINAPI SetTextColor(HDC dc, COLORREF colour) {
   return previous;
 }
 
-// The text's width by the font's average character (TextWidth); its height is the font's.
+// The text's width by its characters' widths in the font (TextWidth); its height is the font's.
 BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size) {
   Log("GetTextExtentPoint32A", {HandleText(dc), text != nullptr && length > 0 ? std::string(text, length) : ""});
   GdiObject* context = FindDc(dc);
   if (context == nullptr || size == nullptr || length < 0 || (length > 0 && text == nullptr)) {
     return FALSE;
   }
-  size->cx = TextWidth(context->font, length);
+  size->cx = TextWidth(context->font, text, length);
   size->cy = FontHeight(context->font);
   return TRUE;
 }

@@ -167,8 +167,22 @@ void Select(Window* edit, std::size_t start, std::size_t end) {
   edit->control.anchor = start;
 }
 
-// Puts `text` in place of the selection; typed text stops at the limit (the rest is refused).
-// Returns whether anything changed.
+// How wide a text the edit shows: its width less the sunken edge of a bordered edit in a dialog
+// (two pixels a side) and the pixel the text keeps off each edge.
+int FormatWidth(const Window* edit) {
+  bool edged = (edit->style & WS_BORDER) != 0 || (edit->exStyle & WS_EX_CLIENTEDGE) != 0;
+  return edit->width - (edged ? 4 : 0) - 2;
+}
+
+// A single-line edit without ES_AUTOHSCROLL does not scroll: it takes typing only while the
+// whole text still fits its width.
+bool FitsTyped(const Window* edit, const std::string& content) {
+  if (IsMultiLine(edit) || (edit->style & ES_AUTOHSCROLL) != 0) return true;
+  return TextWidthInFont(edit->handle, content) <= FormatWidth(edit);
+}
+
+// Puts `text` in place of the selection; typed text stops at the limit, and at the edit's width
+// when it does not scroll (the rest is refused). Returns whether anything changed.
 bool ReplaceSelection(Window* edit, std::string text, bool byTyping) {
   ControlData& data = edit->control;
   std::string& content = edit->title;
@@ -177,6 +191,14 @@ bool ReplaceSelection(Window* edit, std::string text, bool byTyping) {
   if (kept + text.size() > data.limit) {
     text.resize(data.limit > kept ? data.limit - kept : 0);
     if (byTyping && text.empty()) {
+      Notify(edit, EN_MAXTEXT);
+      return false;
+    }
+  }
+  if (byTyping && !text.empty()) {
+    std::string after = content;
+    after.replace(data.selStart, data.selEnd - data.selStart, text);
+    if (!FitsTyped(edit, after)) {
       Notify(edit, EN_MAXTEXT);
       return false;
     }

@@ -181,18 +181,24 @@ bool UseMnemonic(HWND dialog, char typed) {
   return false;
 }
 
+// Dialog units in pixels, as MapDialogRect converts them: MulDiv's rounding, half away from zero.
+int Pixels(int units, int baseUnit, int perBase) {
+  int scaled = units * baseUnit;
+  return scaled >= 0 ? (scaled + perBase / 2) / perBase : -((-scaled + perBase / 2) / perBase);
+}
+
 void PlaceDialog(HWND handle, const res::DialogTemplate& layout) {
   Window* window = FindWindowObject(handle);
   int nonClient = 2 * FrameSize;
-  window->width = layout.cx * BaseUnitX / 4 + nonClient;
-  window->height = layout.cy * BaseUnitY / 8 + nonClient +
+  window->width = Pixels(layout.cx, BaseUnitX, 4) + nonClient;
+  window->height = Pixels(layout.cy, BaseUnitY, 8) + nonClient +
                    ((layout.style & WS_CAPTION) == WS_CAPTION ? CaptionSize : 0);
   if (layout.style & DS_CENTER) {
     window->x = (ScreenWidth - window->width) / 2;
     window->y = (ScreenHeight - window->height) / 2;
   } else {
-    window->x = layout.x * BaseUnitX / 4;
-    window->y = layout.y * BaseUnitY / 8;
+    window->x = Pixels(layout.x, BaseUnitX, 4);
+    window->y = Pixels(layout.y, BaseUnitY, 8);
   }
 }
 
@@ -239,8 +245,8 @@ HWND CreateFromTemplate(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
     std::string text = item.text.is_name ? item.text.name : "";
     HWND control = CreateWindowExA(
         item.ex_style, ClassName(item.window_class).c_str(), text.c_str(), item.style | WS_CHILD,
-        item.x * BaseUnitX / 4, item.y * BaseUnitY / 8, item.cx * BaseUnitX / 4,
-        item.cy * BaseUnitY / 8, dialog,
+        Pixels(item.x, BaseUnitX, 4), Pixels(item.y, BaseUnitY, 8), Pixels(item.cx, BaseUnitX, 4),
+        Pixels(item.cy, BaseUnitY, 8), dialog,
         reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(item.id)), instance, nullptr);
     if (control == nullptr && (layout.style & DS_NOFAILCREATE) == 0) {
       DestroyWindow(dialog);
