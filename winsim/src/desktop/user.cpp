@@ -97,12 +97,32 @@ std::string Unreachable(HWND control) {
   return "";
 }
 
-// A click lands on the control, or for a control that lets clicks through, on its parent.
+// A static without SS_NOTIFY and a group box answer the hit test with HTTRANSPARENT: a click on
+// them goes on to what lies beneath.
+bool LetsClicksThrough(const Window* control) {
+  return (control->className == "Static" && (control->style & SS_NOTIFY) == 0) ||
+         (control->className == "Button" && (control->style & BS_TYPEMASK) == BS_GROUPBOX);
+}
+
+bool Holds(const Window* window, int x, int y) {
+  return x >= window->x && x < window->x + window->width && y >= window->y && y < window->y + window->height;
+}
+
+// A click lands where the user points, the control's centre: on the control, or for a control
+// that lets clicks through, on the first visible, enabled sibling (front first) that holds that
+// point and does not let it through itself, else on the parent; hidden and disabled windows take
+// no click, as WindowFromPoint finds none of them.
 HWND ClickTarget(Window* control) {
-  bool passesThrough = (control->className == "Static" && (control->style & SS_NOTIFY) == 0) ||
-                       (control->className == "Button" &&
-                        (control->style & BS_TYPEMASK) == BS_GROUPBOX);
-  return passesThrough && control->parent != nullptr ? control->parent : control->handle;
+  Window* parent = FindWindowObject(control->parent);
+  if (!LetsClicksThrough(control) || parent == nullptr) return control->handle;
+  int x = control->x + control->width / 2, y = control->y + control->height / 2;
+  for (HWND child : parent->children) {
+    const Window* sibling = FindWindowObject(child);
+    if (sibling == nullptr || sibling == control || LetsClicksThrough(sibling)) continue;
+    if ((sibling->style & WS_VISIBLE) == 0 || (sibling->style & WS_DISABLED) != 0) continue;
+    if (Holds(sibling, x, y)) return child;
+  }
+  return parent->handle;
 }
 
 void QueueClick(HWND target) {
