@@ -125,9 +125,8 @@ std::vector<std::string> FolderChain(const std::string& folder) {
   if (folder.size() < 2 || folder[1] != ':') return {folder};
   chain.push_back(folder.substr(0, 2) + "\\");
   for (std::size_t at = 3; at <= folder.size(); ++at) {
-    if (at == folder.size() || folder[at] == '\\') {
-      if (at > 3) chain.push_back(folder.substr(0, at));
-    }
+    bool end = at == folder.size() || folder[at] == '\\';
+    if (end && at > 3 && folder[at - 1] != '\\') chain.push_back(folder.substr(0, at));
   }
   return chain;
 }
