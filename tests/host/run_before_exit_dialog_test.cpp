@@ -144,11 +144,13 @@ TEST(RunBeforeExitDialog, BrowsePutsTheChosenFileIntoTheEditOnly) {
   BrowseAndChoose(pc, dialog, 2, "C:\\TOOLS\\BACKUP.EXE");
   EXPECT_FALSE(pc.openBox());
   EXPECT_EQ(pc.dialogs().text(dialog, IDC_RUNBEFORE_EDIT2), "C:\\TOOLS\\BACKUP.EXE");
+  // The focus is back on the Browse button that opened the file dialog.
+  EXPECT_TRUE(pc.dialogs().control(dialog, IDC_RUNBEFORE_BROWSE2)->focused);
   // The next Browse opens where the last choice was made, and a shortcut is taken as itself.
   pc.user().click(dialog, IDC_RUNBEFORE_BROWSE3);
   HWND open = pc.dialogs().find("Open");
   ASSERT_NE(open, nullptr);
-  EXPECT_EQ(pc.dialogs().text(open, file_dialog::FolderText), "C:\\TOOLS");
+  EXPECT_EQ(pc.dialogs().text(open, file_dialog::FolderCombo), "TOOLS");
   pc.user().fill(open, file_dialog::NameEdit, "C:\\WINDOWS\\DESKTOP\\Backup.lnk");
   pc.user().press("Open");
   EXPECT_EQ(pc.dialogs().text(dialog, IDC_RUNBEFORE_EDIT3), "C:\\WINDOWS\\DESKTOP\\Backup.lnk");

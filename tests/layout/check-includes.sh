@@ -54,8 +54,8 @@ declare -A area_level=(
     [clock]=5 [faults]=5 [user_text]=5
     # windows; the registry, drives, file queries, libraries, the shell's links
     [user_windows]=6 [registry]=6 [drives]=6 [file_queries]=6 [libraries]=6 [shell_link]=6
-    # the queue, resources and list boxes on the windows; files and the session's end
-    [user_queue]=7 [user_resources]=7 [user_listbox]=7 [files]=7 [session]=7
+    # the queue, resources, list and combo boxes on the windows; files and the session's end
+    [user_queue]=7 [user_resources]=7 [user_listbox]=7 [user_combobox]=7 [files]=7 [session]=7
     # the dialog manager and menus on the queue; GDI and the shell
     [user_dialogs]=8 [user_menus]=8 [gdi]=8 [shell]=8
     # boxes, controls and the common dialogs on the dialog manager; other applications

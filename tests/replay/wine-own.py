@@ -65,8 +65,35 @@ def sz_length(lines):
     return out
 
 
+NAME_COMBO = re.compile(r'^    ComboBoxEx32 1148 (".*)$')
+
+
+def file_dialog_name_combo(lines):
+    """file-dialog-name-combo: Wine's Explorer-style open-file dialog holds the file name in a
+    ComboBoxEx32 with the id 1148, the later systems' field; Windows 98's holds it in a plain Edit
+    with the id 1152. In the window "Open" (#32770) that holds the shell view (SHELLDLL_DefView
+    1121), that one line becomes the Edit 1152 with the same text and marks."""
+    out, at = [], 0
+    while at < len(lines):
+        line = lines[at]
+        out.append(line)
+        at += 1
+        if line != '  window "Open" (#32770)':
+            continue
+        end = at
+        while end < len(lines) and lines[end].startswith('    '):
+            end += 1
+        controls = lines[at:end]
+        if any(c.startswith('    SHELLDLL_DefView 1121 ') for c in controls):
+            controls = [NAME_COMBO.sub(r'    Edit 1152 \1', c) for c in controls]
+        out.extend(controls)
+        at = end
+    return out
+
+
 # Each allowance, and the sides it applies to.
-ALLOWANCES = {'box-layout': (box_layout, ('wine',)), 'sz-length': (sz_length, ('winsim', 'wine'))}
+ALLOWANCES = {'box-layout': (box_layout, ('wine',)), 'sz-length': (sz_length, ('winsim', 'wine')),
+              'file-dialog-name-combo': (file_dialog_name_combo, ('wine',))}
 
 
 def main(argv):

@@ -65,9 +65,10 @@ replay_one() {
         return
     fi
     seconds=$(session_seconds "$script")
-    # COMDLG32 missing: Wine loads no such DLL for the session's programs.
+    # COMDLG32 missing: Wine loads no such DLL for the session's programs. Entries of the list are
+    # separated by ';' (a ',' separates names that share one setting).
     local overrides=$WINEDLLOVERRIDES
-    grep -qx 'machine no-comdlg' "$script" && overrides+=",comdlg32=d"
+    grep -qx 'machine no-comdlg' "$script" && overrides+="${overrides:+;}comdlg32=d"
     cp "$script" "$WINEPREFIX/drive_c/session.script"
     rm -f "$relay"
     WINEDLLOVERRIDES=$overrides WINEDEBUG=+timestamp,+pid,+relay wine_bounded "$seconds" wine "$build/haltix-replay.exe" 'C:\session.script' \

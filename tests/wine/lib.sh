@@ -127,9 +127,10 @@ wine_home_untouched() {
     for link in "$WINEPREFIX"/drive_c/users/*/*; do
         if [ -L "$link" ]; then rm -f "$link" && mkdir -p "$link"; fi
     done
-    case ",${WINEDLLOVERRIDES:-}," in
-        *,winemenubuilder.exe=d,*) ;;
-        *) export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES,}winemenubuilder.exe=d" ;;
+    # The list's entries are separated by ';' (a ',' joins names that share one setting).
+    case ";${WINEDLLOVERRIDES:-};" in
+        *\;winemenubuilder.exe=d\;*) ;;
+        *) export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d" ;;
     esac
 }
 

@@ -659,8 +659,9 @@ class Replayer {
   }
 
   // Starts a program; a helper of ours (quiet) gets no standard output, so that what it prints stays
-  // out of the trace.
-  bool Start(const std::string& commandLine, PROCESS_INFORMATION& process, bool quiet = false) {
+  // out of the trace. `folder` is its current folder (null: the replayer's own).
+  bool Start(const std::string& commandLine, PROCESS_INFORMATION& process, bool quiet = false,
+             const char* folder = nullptr) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     std::vector<char> line(commandLine.begin(), commandLine.end());
@@ -674,7 +675,7 @@ class Replayer {
       startup.hStdInput = startup.hStdOutput = nothing;
       startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     }
-    bool started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, quiet, 0, nullptr, nullptr, &startup,
+    bool started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, quiet, 0, nullptr, folder, &startup,
                                   &process) != FALSE;
     if (nothing != INVALID_HANDLE_VALUE) CloseHandle(nothing);
     return started;
@@ -723,7 +724,10 @@ class Replayer {
   std::string StartCopy(const std::string& given) {
     std::string arguments = ShiftedArguments(given);
     Copy copy;
-    if (!Start(exe_ + " " + arguments, copy.process)) return "the program does not start";
+    // In its own folder, as a start from its shortcut or from the Explorer has it (and as winsim
+    // starts it): the file dialog opens there when the program gives it no folder.
+    std::string folder = exe_.substr(0, exe_.rfind('\\'));
+    if (!Start(exe_ + " " + arguments, copy.process, false, folder.c_str())) return "the program does not start";
     relay_.Watch(copy.process.dwProcessId);
     copies_.push_back(copy);
     if (nextIsPrimary_ || copies_.size() == 1) primary_ = copies_.size() - 1;
@@ -1462,7 +1466,8 @@ class Replayer {
     }
     if (!(style & WS_VISIBLE)) marks += " [hidden]";
     if (style & WS_DISABLED) marks += " [disabled]";
-    if (control == focus) marks += " [focus]";
+    // A control whose own part has the focus (the edit inside a combo box) is the control with it.
+    if (focus != nullptr && (control == focus || IsChild(control, focus))) marks += " [focus]";
     return marks;
   }
 

@@ -1,5 +1,5 @@
-// The open-file dialog (GetOpenFileNameA) as Windows 98 has it: a modal dialog over its owner,
-// answered by the user, writing the chosen path into the caller's record.
+// The open-file dialog (GetOpenFileNameA) as Windows 98 has it: the Explorer-style modal dialog
+// over its owner, answered by the user, writing the chosen path into the caller's record.
 #include <cstring>
 #include <string>
 
@@ -29,6 +29,8 @@ struct Browse {
   Outcome outcome;
   HWND owner = nullptr;
   char buffer[260] = {};
+  const char* filter = "All Files\0;*.*\0";
+  DWORD filterIndex = 1;
 
   void open(Desktop& pc, const char* start, DWORD flags, DWORD size = RecordSize,
             DWORD bufferSize = sizeof buffer) {
@@ -38,8 +40,8 @@ struct Browse {
       OPENFILENAMEA record{};
       record.lStructSize = size;
       record.hwndOwner = owner;
-      record.lpstrFilter = "All Files\0;*.*\0";
-      record.nFilterIndex = 1;
+      record.lpstrFilter = filter;
+      record.nFilterIndex = filterIndex;
       record.lpstrFile = buffer;
       record.nMaxFile = bufferSize;
       record.Flags = flags;
@@ -78,8 +80,8 @@ TEST(FileDialog, OpensOverItsOwnerInTheFolderOfTheBufferAndReturnsTheChosenPath)
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(pc.window(dialog)->owner, browse.owner);
   EXPECT_FALSE(pc.window(browse.owner)->enabled);  // modal: the owner takes no input
-  EXPECT_EQ(pc.dialogs().text(dialog, file_dialog::FolderText), "C:\\TOOLS");
-  EXPECT_EQ(pc.dialogs().text(dialog, file_dialog::NameEdit), "C:\\TOOLS\\*.*");
+  EXPECT_EQ(pc.dialogs().text(dialog, file_dialog::FolderCombo), "TOOLS");
+  EXPECT_EQ(pc.dialogs().text(dialog, file_dialog::NameEdit), "*.*");  // the name in its folder
   EXPECT_EQ(pc.foreground(), dialog);
   EXPECT_EQ(browse.outcome.chosen, -1);  // the call has not returned while the dialog is up
 
@@ -93,6 +95,101 @@ TEST(FileDialog, OpensOverItsOwnerInTheFolderOfTheBufferAndReturnsTheChosenPath)
   EXPECT_TRUE(browse.outcome.ownerEnabledAfter);
 }
 
+// A record without a hook or a template gets the Explorer-style dialog: its controls in the order
+// of the system's template, the name in a plain edit, the controls the flags leave out hidden.
+TEST(FileDialog, IsTheExplorerStyleDialogWithTheControlsTheFlagsAskFor) {
+  struct Expected {
+    int id;
+    const char* className;
+    const char* text;
+    bool visible;
+  };
+  const auto controls = [](bool readOnlyShown) {
+    return std::vector<Expected>{
+        {1091, "Static", "Look &in:", true},
+        {file_dialog::FolderCombo, "ComboBox", "TOOLS", true},
+        {1121, "SHELLDLL_DefView", "", true},
+        {1088, "Static", "", false},
+        {1120, "ListBox", "", false},
+        {1090, "Static", "File &name:", true},
+        {file_dialog::NameEdit, "Edit", "*.*", true},
+        {1089, "Static", "Files of &type:", true},
+        {1136, "ComboBox", "Programs", true},
+        {1040, "Button", "Open as &read-only", readOnlyShown},
+        {IDOK, "Button", "&Open", true},
+        {IDCANCEL, "Button", "Cancel", true},
+        {1038, "Button", "&Help", false},
+        {1, "ToolbarWindow32", "", true},
+    };
+  };
+  const struct {
+    DWORD flags;
+    bool readOnlyShown, readOnlyChecked;
+  } cases[] = {
+      {OFN_HIDEREADONLY | OFN_NODEREFERENCELINKS, false, false},  // what Browse asks for
+      {0, true, false},
+      {OFN_READONLY, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    Desktop pc;
+    AddTools(pc);
+    Browse browse;
+    browse.filter = "All Files\0*.*\0Programs\0*.exe\0";
+    browse.filterIndex = 2;
+    browse.open(pc, "C:\\TOOLS\\*.*", c.flags);
+    HWND dialog = pc.dialogs().find("Open");
+    ASSERT_NE(dialog, nullptr);
+    std::vector<winsim::ControlInfo> shown = pc.dialogs().controls(dialog);
+    std::vector<Expected> expected = controls(c.readOnlyShown);
+    ASSERT_EQ(shown.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE(expected[i].id);
+      EXPECT_EQ(shown[i].id, expected[i].id);
+      EXPECT_EQ(shown[i].className, expected[i].className);
+      EXPECT_EQ(shown[i].text, expected[i].text);
+      EXPECT_EQ(shown[i].visible, expected[i].visible);
+      // What is hidden is out of the keyboard's way too; the template's placeholders are only hidden.
+      bool placeholder = expected[i].id == 1088 || expected[i].id == 1120;
+      EXPECT_EQ(shown[i].enabled, expected[i].visible || placeholder);
+    }
+    auto readOnly = pc.dialogs().control(dialog, 1040);
+    ASSERT_TRUE(readOnly);
+    EXPECT_EQ(readOnly->checked, c.readOnlyChecked ? BST_CHECKED : BST_UNCHECKED);
+    EXPECT_TRUE(pc.dialogs().control(dialog, file_dialog::NameEdit)->focused);
+    pc.user().press("Cancel");
+  }
+}
+
+// The folder combo box holds the way from the drive down to the folder shown: the arrow up in it
+// opens the folder above, the drive's entry is "(C:)", and a name typed then is read in the folder
+// it opened. Once the drive is open, the folders below it are no longer on the way.
+TEST(FileDialog, TheFolderComboBoxOpensTheFoldersAboveTheOneShown) {
+  for (int ups : {1, 3}) {
+    SCOPED_TRACE(ups);
+    Desktop pc;
+    AddTools(pc);
+    Browse browse;
+    browse.open(pc, "C:\\TOOLS\\OLD\\*.*", OFN_HIDEREADONLY);
+    HWND dialog = pc.dialogs().find("Open");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(pc.dialogs().text(dialog, file_dialog::FolderCombo), "OLD");
+    pc.user().click(dialog, file_dialog::FolderCombo);
+    for (int up = 1; up <= ups; ++up) pc.user().key("up");
+    if (ups == 1) {
+      EXPECT_EQ(pc.dialogs().text(dialog, file_dialog::FolderCombo), "TOOLS");
+      Choose(pc, "backup.exe");
+      EXPECT_EQ(browse.outcome.file, "C:\\TOOLS\\backup.exe");
+    } else {
+      EXPECT_EQ(pc.dialogs().text(dialog, file_dialog::FolderCombo), "(C:)");  // the top stays
+      pc.user().key("down");
+      EXPECT_EQ(pc.dialogs().text(dialog, file_dialog::FolderCombo), "(C:)");
+      Choose(pc, "backup.exe");
+      EXPECT_EQ(browse.outcome.file, "C:\\backup.exe");
+    }
+  }
+}
+
 TEST(FileDialog, WhatTheUserTypesIsReadInTheDialogsFolder) {
   const struct {
     const char* typed;    // then Enter, which presses Open
@@ -103,8 +200,8 @@ TEST(FileDialog, WhatTheUserTypesIsReadInTheDialogsFolder) {
       {"README", true, "C:\\TOOLS\\README"},           // no extension
       {"NEW.TXT", true, "C:\\TOOLS\\NEW.TXT"},         // nothing of that name: returned as typed
       {"D:\\OTHER\\X.EXE", true, "D:\\OTHER\\X.EXE"},  // a full path stands as given
-      {"OLD", false, "C:\\TOOLS\\OLD"},                // a folder: the dialog goes into it
-      {"*.EXE", false, "C:\\TOOLS"},                   // a pattern filters; nothing is chosen
+      {"OLD", false, "OLD"},                          // a folder: the dialog goes into it
+      {"*.EXE", false, "TOOLS"},                      // a pattern filters; nothing is chosen
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -121,7 +218,7 @@ TEST(FileDialog, WhatTheUserTypesIsReadInTheDialogsFolder) {
       EXPECT_EQ(browse.outcome.file, c.result);
     } else {
       EXPECT_EQ(pc.dialogs().find("Open"), dialog);
-      EXPECT_EQ(pc.dialogs().text(dialog, file_dialog::FolderText), c.result);
+      EXPECT_EQ(pc.dialogs().text(dialog, file_dialog::FolderCombo), c.result);
       pc.user().press("Cancel");
     }
   }

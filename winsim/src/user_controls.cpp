@@ -15,6 +15,7 @@ namespace winsim {
 
 LRESULT MenuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);  // user_listbox.cpp
+LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);  // user_combobox.cpp
 
 namespace {
 
@@ -422,6 +423,7 @@ void RegisterSystemClasses(ProcessState* process) {
   AddSystemClass(process, "Edit", EditProc, LoadCursorA(nullptr, IDC_IBEAM), 0);
   AddSystemClass(process, "Static", StaticProc, arrow, 0);
   AddSystemClass(process, "ListBox", ListBoxProc, arrow, 0);
+  AddSystemClass(process, "ComboBox", ComboBoxProc, arrow, 0);
   AddSystemClass(process, "#32770", DialogWindowProc, arrow, DLGWINDOWEXTRA);
   AddSystemClass(process, "#32768", MenuWindowProc, arrow, 0);
 }

@@ -316,6 +316,22 @@ struct WNDCLASSA {
 #define LBN_SELCHANGE 1
 #define LBN_DBLCLK 2
 
+// Combo boxes of the drop-down list kind (the text shown is the selected entry's).
+#define CBS_DROPDOWNLIST 0x0003
+
+#define CB_ADDSTRING 0x0143
+#define CB_GETCOUNT 0x0146
+#define CB_GETCURSEL 0x0147
+#define CB_GETLBTEXT 0x0148
+#define CB_GETLBTEXTLEN 0x0149
+#define CB_RESETCONTENT 0x014B
+#define CB_SETCURSEL 0x014E
+
+#define CB_OKAY 0
+#define CB_ERR (-1)
+
+#define CBN_SELCHANGE 1
+
 #define MK_LBUTTON 0x0001
 
 // ---- Dialogs ----

@@ -190,11 +190,11 @@ struct ProgramStart {
 };
 
 
-// The open-file dialog's name field and the static that shows its folder (winsim/file_dialog.h).
+// The open-file dialog's name field and the combo box that shows its folder (winsim/file_dialog.h).
 namespace file_dialog {
 
 inline constexpr int NameEdit = 1152;
-inline constexpr int FolderText = 1091;
+inline constexpr int FolderCombo = 1137;
 
 }  // namespace file_dialog
 
