@@ -951,6 +951,40 @@ TEST_F(User, ClicksThroughGroupBoxesAndBmClickAreClicks) {
   EXPECT_EQ(ClickedIds(), (std::vector<int>{201}));
 }
 
+// A click on a group box or a plain static lands at its centre and goes on to the control that
+// lies there beneath it, as their HTTRANSPARENT hit test passes it on; with none there, or only a
+// hidden or disabled one, the window under them takes it.
+TEST_F(User, AClickOnAGroupBoxReachesTheCheckBoxAtItsCentre) {
+  struct Case {
+    DWORD checkBoxState;  // WS_VISIBLE, WS_DISABLED, or 0 (hidden)
+    int checkBoxX;        // where the check box lies in the frame's 10..210
+    UINT checked;         // its state after the click on the frame
+  };
+  const Case cases[] = {
+      {WS_VISIBLE, 90, BST_CHECKED},      // the frame's centre, 110, lies on it
+      {WS_VISIBLE, 150, BST_UNCHECKED},   // beside the centre: the dialog takes the click
+      {WS_VISIBLE | WS_DISABLED, 90, BST_UNCHECKED},
+      {0, 90, BST_UNCHECKED},
+  };
+  for (const Case& c : cases) {
+    Desktop pc;
+    AddMachineryTemplates(pc);
+    HWND dialog = nullptr;
+    pc.startProbe([&] {
+      dialog = CreateDialogParamA(Module(), MAKEINTRESOURCEA(NestedTemplate), nullptr, RecordingProc, 0);
+      CreateWindowExA(0, "Button", "Frame", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 10, 10, 200, 100, dialog,
+                      reinterpret_cast<HMENU>(202), Module(), nullptr);
+      CreateWindowExA(0, "Button", "Check", WS_CHILD | BS_AUTOCHECKBOX | c.checkBoxState, c.checkBoxX, 50, 40, 20,
+                      dialog, reinterpret_cast<HMENU>(201), Module(), nullptr);
+      ShowWindow(dialog, SW_SHOW);
+      return RunLoop();
+    });
+    pc.user().click(dialog, 202);
+    EXPECT_EQ(pc.dialogs().control(dialog, 201)->checked, c.checked) << "check box at " << c.checkBoxX
+                                                                        << ", state " << c.checkBoxState;
+  }
+}
+
 TEST_F(User, ADoubleClickOnTheTrayAndAHotkeyReachADisabledOwner) {
   Desktop pc;
   AddMachineryTemplates(pc);
