@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """compare.py on small fixture traces: the same session (under a real clock), one differing line,
-a missing step, and the countdown outside the one second it may be off by."""
+a missing step, and the countdown outside the one second it may be off by; and wine-own.py's
+allowances for Wine's own differences, each on a pair of traces it makes the same and on changes
+of them it must leave differing."""
 import os
 import subprocess
 import sys
@@ -61,6 +63,61 @@ with tempfile.NamedTemporaryFile('w', suffix='.trace', delete=False) as short:
 got, output = compare(winsim, short.name)
 os.unlink(short.name)
 check('a line missing in a step', got == 1 and 'step 2 differs' in output, output)
+
+
+
+def allowed(side, text):
+    """The trace TEXT after wine-own.py's allowances for SIDE, in a file of its own."""
+    with tempfile.NamedTemporaryFile('w', suffix='.trace', delete=False, encoding='latin-1') as raw:
+        raw.write(text)
+    result = subprocess.run([sys.executable, os.path.join(HERE, 'wine-own.py'), side, raw.name],
+                            capture_output=True, text=True, encoding='latin-1')
+    os.unlink(raw.name)
+    with tempfile.NamedTemporaryFile('w', suffix='.trace', delete=False, encoding='latin-1') as out:
+        out.write(result.stdout)
+    return out.name
+
+
+def read(name):
+    with open(fixture(name), encoding='latin-1') as file:
+        return file.read()
+
+
+def compare_allowed(winsim_text, wine_text):
+    a, b = allowed('winsim', winsim_text), allowed('wine', wine_text)
+    result = compare('--real-clock', a, b)
+    os.unlink(a)
+    os.unlink(b)
+    return result
+
+
+restart_winsim, restart_wine = read('shell-restart.winsim.trace'), read('shell-restart.wine.trace')
+error_winsim, error_wine = read('shell-error.winsim.trace'), read('shell-error.wine.trace')
+allowance_cases = [
+    # (what, winsim trace, wine trace, exit code, text the output must hold)
+    ('after a shell restart Wine keeps the icon, until a new primary copy', restart_winsim,
+     restart_wine, 0, 'same: 6 steps'),
+    ('an icon missing before any shell restart differs',
+     restart_winsim.replace('  icon Icon_B "Restart Shell"', '  icon none', 1), restart_wine, 1,
+     'step 1 differs'),
+    ('the new primary copy\'s icon is compared again',
+     restart_winsim[:restart_winsim.rindex('  icon ')] + '  icon none' +
+     restart_winsim[restart_winsim.rindex('  icon ') + len('  icon Icon_B "Restart Shell"'):],
+     restart_wine, 1, 'step 6 differs'),
+    ('the shell\'s error boxes of Windows 98 and of Wine', error_winsim, error_wine, 0, 'same: 3 steps'),
+    ('a box of Wine\'s captioned "Error" with another text differs', error_winsim,
+     error_wine.replace('Invalid name.', 'Out of memory.'), 1, 'step 1 differs'),
+    ('Wine\'s text under another caption than "Error" differs', error_winsim,
+     error_wine.replace('window "Error"', 'window "Haltix95"', 1), 1, 'step 1 differs'),
+    ('a box whose caption is not the name it cannot find differs',
+     error_winsim.replace('window "\\x0b"', 'window "Haltix95"'), error_wine, 1, 'step 1 differs'),
+    ('a not-found box does not pass for a no-program one', error_winsim,
+     error_wine.replace('Invalid name.\\r\\n', 'There is no Windows program configured to open this type of file.'),
+     1, 'step 1 differs'),
+]
+for what, winsim_text, wine_text, code, text in allowance_cases:
+    got, output = compare_allowed(winsim_text, wine_text)
+    check(what, got == code and text in output, output)
 
 for failure in failures:
     print('FAIL', failure)

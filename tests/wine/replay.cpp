@@ -287,6 +287,7 @@ bool PollUntil(DWORD timeoutMs, Check check) {
 struct CopyCalls {
   std::map<std::string, std::string> iconNames;  // icon handle -> resource name
   bool iconShown = false;
+  unsigned iconShell = 0;        // how many shell restarts came before the icon's last NIM_ADD
   std::string recordAddress;     // the notify-icon record of the last call the shell took
   unsigned hotkey = 0;           // the letter registered, 0 for none
   std::map<std::string, std::string> pending;  // thread -> the call awaiting its return
@@ -325,6 +326,11 @@ class Relay {
   }
 
   const std::vector<std::string>& Exits() const { return exits_; }
+  // Whether the copy's icon is in the running shell's notification area. Wine's desktop has no
+  // "Progman" window and its shell does not end on a shell restart, so the icon stays on Wine's
+  // taskbar; on Windows 98 the shell that held it ends, and the copy does not add it to the new
+  // one. An icon added after the last shell restart (a new copy) is in the new shell.
+  bool IconInShell(const CopyCalls& calls) const { return calls.iconShown && calls.iconShell == shellRestarts_; }
   const CopyCalls* Of(DWORD pid) const {
     auto found = copies_.find(Hex4(pid));
     return found == copies_.end() ? nullptr : &found->second;
@@ -406,9 +412,14 @@ class Relay {
                                                 : "logoff");
     } else if (function == "WinExec") {
       std::string command = QuotedPart(arg(0));
-      if (command.find(",CallExitWindowsExec") != std::string::npos) exits_.push_back("ms-dos");
-      else if (command.find(",CallExitWindows") != std::string::npos) exits_.push_back("restart-windows");
-      else exits_.push_back("restart-shell");
+      if (command.find(",CallExitWindowsExec") != std::string::npos) {
+        exits_.push_back("ms-dos");
+      } else if (command.find(",CallExitWindows") != std::string::npos) {
+        exits_.push_back("restart-windows");
+      } else {
+        exits_.push_back("restart-shell");
+        ++shellRestarts_;
+      }
     } else if (function == "SetSystemPowerState") {
       exits_.push_back("standby");
     } else if (function == "PostMessageA") {
@@ -445,6 +456,7 @@ class Relay {
     } else if (function == "Shell_NotifyIconA" && succeeded) {
       unsigned long operation = std::strtoul(what.Word(1).c_str(), nullptr, 16);
       calls.iconShown = operation != NIM_DELETE;
+      if (operation == NIM_ADD) calls.iconShell = shellRestarts_;
       calls.recordAddress = what.Word(2);
     } else if (function == "RegisterHotKey" && succeeded) {
       calls.hotkey = static_cast<unsigned>(std::strtoul(what.Word(1).c_str(), nullptr, 16));
@@ -465,6 +477,7 @@ class Relay {
   unsigned long imageBase_ = 0x400000, imageSize_ = 0x100000;
   std::map<std::string, CopyCalls> copies_;
   std::vector<std::string> exits_;
+  unsigned shellRestarts_ = 0;
 };
 
 // ---- the session ----
@@ -841,7 +854,7 @@ class Replayer {
     relay_.Update();
     Copy* copy = Primary();
     const CopyCalls* calls = copy ? relay_.Of(copy->process.dwProcessId) : nullptr;
-    if (copy == nullptr || !copy->Running() || calls == nullptr || !calls->iconShown) return "no icon";
+    if (copy == nullptr || !copy->Running() || calls == nullptr || !relay_.IconInShell(*calls)) return "no icon";
     const std::string& how = line.Word(1);
     if (how == "press") {
       ClickPoint(kIconX, kIconY, 1, false);
@@ -1331,7 +1344,7 @@ class Replayer {
         if (!old->Running()) break;
         relay_.Update();
         const CopyCalls* calls = relay_.Of(old->process.dwProcessId);
-        if (calls != nullptr && calls->iconShown) {
+        if (calls != nullptr && relay_.IconInShell(*calls)) {
           ClickPoint(kIconX, kIconY, 1, true);
           menuOpener_ = "Haltix1";
           if (PollUntil(3000, [&] { return OpenMenuWindow() != nullptr; })) MenuStep(Split("menu pick E&xit Program"));

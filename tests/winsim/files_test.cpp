@@ -161,6 +161,11 @@ TEST(Files, ShellExecuteOpensWhatTheShellCanOpen) {
        31, true, "", ""},
       {"nothing of that name", "C:\\TOOLS\\CLEAN.EXE /q", SEE_MASK_NOCLOSEPROCESS, FALSE, false,
        2, true, "", ""},
+      {"the root of a drive: opened by the shell", "c:", SEE_MASK_NOCLOSEPROCESS, TRUE, false,
+       42, false, "", ""},
+      {"a drive the machine lacks", "Q:", SEE_MASK_NOCLOSEPROCESS, FALSE, false, 2, true, "", ""},
+      {"no drive letter before the colon", "\xb1:", SEE_MASK_NOCLOSEPROCESS, FALSE, false, 2,
+       true, "", ""},
       {"nothing, no error UI", "C:\\GONE.TXT", SEE_MASK_NOCLOSEPROCESS | NoErrorUi, FALSE, false,
        2, false, "", ""},
   };

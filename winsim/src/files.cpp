@@ -113,7 +113,11 @@ std::string ShortNameOf(const std::vector<std::string>& folder, const std::strin
 std::optional<std::vector<std::string>> Resolve(const std::string& path) {
   std::vector<std::string> parts = SplitPath(path);
   if (parts.empty() || parts[0].size() != 2 || parts[0][1] != ':') return std::nullopt;
+  // A path starts at the root of a drive the machine has: "X:" with a letter of its drives. Any
+  // other first component ("\xb1:", "Q:" without a drive Q) names no existing path.
   std::vector<std::string> resolved = {Upper(parts[0])};
+  char letter = resolved[0][0];
+  if (letter < 'A' || letter > 'Z' || FindDrive(letter) == nullptr) return std::nullopt;
   for (std::size_t i = 1; i < parts.size(); ++i) {
     std::optional<std::string> match;
     for (const std::string& child : Children(resolved)) {
