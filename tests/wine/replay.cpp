@@ -40,6 +40,8 @@ constexpr const char* kSettingsKey = "SOFTWARE\\Velmora\\Haltix95";
 // Where the one icon lies on the 800x600 desktop: the right end of the taskbar.
 constexpr int kIconX = 790, kIconY = 590;
 constexpr int kExitProgramCommand = 130;
+// How much later than the script's time a wait ends (see AdvanceScriptClock).
+constexpr long kClockMarginMs = 250;
 
 // ---- texts ----
 
@@ -534,6 +536,10 @@ class Replayer {
       if (!started && SetUp(line)) continue;
       started = true;
       std::printf("== %s\n", raw.c_str());
+      if (!scriptClockStarted_) StartScriptClock();
+      // A step that acts may arm the program's timers: the waits after it keep to the time it began.
+      const long began = RealMs();
+      if (!WaitsOnly(line)) behindMs_ = began - scriptMs_;
       // A step other than a menu's or a letter finds no menu open: it closes first. A press on the
       // icon too: the menu's loop would take it.
       if (line.Word(0) != "menu" && line.Word(0) != "letter" && OpenMenuWindow()) {
@@ -545,6 +551,11 @@ class Replayer {
       if (!cannot.empty()) std::printf("  # cannot: %s\n", cannot.c_str());
       Settle();
       ActivateAsWindows98AfterClose(dialogsBefore);
+      // Where the step lay on the real clock (GetTickCount, as the relay trace's time stamps), and
+      // how far the state read lags behind the script's time.
+      const long read = RealMs();
+      std::printf("  # real time: began %ld ms, read %ld ms (tick %lu); the script's %ld ms; %ld ms behind\n", began,
+                  read, static_cast<unsigned long>(scriptClockStart_ + read), scriptMs_, read - scriptMs_);
       PrintState();
       if (SessionOver()) break;
     }
@@ -591,7 +602,10 @@ class Replayer {
     const std::string& what = line.Word(0);
     if (what == "time") {
       // Wine's clock cannot be set: the replay runs at its own time of day, and the clock times the
-      // script gives move by as much as that is ahead of the script's (see the README).
+      // script gives move by as much as that is ahead of the script's (see the README). The replay
+      // starts on a whole second, so that the lead is whole seconds and a clock time moved by it
+      // falls on the same second of the program's clock as the script's.
+      StartScriptClock();
       int h = 0, m = 0, sec = 0;
       if (std::sscanf(line.Word(1).c_str(), "%d:%d:%d", &h, &m, &sec) == 3) clockLead_ = NowSeconds() - (h * 3600 + m * 60 + sec);
       return true;
@@ -1215,10 +1229,39 @@ class Replayer {
 
   // ---- time, messages, the session's end ----
 
-  // N seconds of real time pass (and a quarter of a second more, for the timers' own lateness).
+  // The script's clock under a real one. Wine's clock runs during every step (a click waits, the
+  // settling after it), which the script's does not: a wait that took N seconds from its own start
+  // would add each step's time to the time the program's timers see. So the script's clock (its
+  // `clock N` and `end session ... N` seconds) is kept beside the real time since the replay's
+  // start, and a wait lasts until the real time is the script's time plus how far the replay was
+  // behind it when the last step that acts began (that step may have armed a timer), plus a
+  // margin for the program's own lateness: a one-second timer armed while a step's input is being
+  // handled, and a timer message that comes only when the program's queue is next read.
+  static bool WaitsOnly(const Line& line) { return line.Word(0) == "clock"; }
+
+  // Starts the replay's real clock on the real clock's next whole second.
+  void StartScriptClock() {
+    SYSTEMTIME at, now;
+    GetLocalTime(&at);
+    do {
+      Sleep(1);
+      GetLocalTime(&now);
+    } while (now.wSecond == at.wSecond);
+    scriptClockStart_ = GetTickCount();
+    scriptClockStarted_ = true;
+  }
+
+  long RealMs() const { return static_cast<long>(GetTickCount() - scriptClockStart_); }
+
+  // N seconds of the script's clock pass: the real time waits until it has caught up.
+  void AdvanceScriptClock(unsigned long seconds) {
+    scriptMs_ += static_cast<long>(seconds) * 1000;
+    long due = scriptMs_ + behindMs_ + kClockMarginMs;
+    while (RealMs() < due) Sleep(static_cast<DWORD>(std::min<long>(due - RealMs(), 50)));
+  }
+
   std::string Clock(const std::string& seconds) {
-    unsigned long n = std::strtoul(seconds.c_str(), nullptr, 10);
-    if (n > 0) Sleep(n * 1000 + 250);
+    AdvanceScriptClock(std::strtoul(seconds.c_str(), nullptr, 10));
     return "";
   }
 
@@ -1266,7 +1309,7 @@ class Replayer {
     if (!ending) return "";
     sessionEnded_ = true;
     if (!othersFirst) EndOthers();
-    if (after > 0) Sleep(after * 1000);
+    AdvanceScriptClock(after);
     return "";
   }
 
@@ -1688,6 +1731,10 @@ class Replayer {
   bool sessionEnded_ = false;
   std::string menuOpener_;
   int clockLead_ = 0;     // how far the replay's time of day is ahead of the script's, in seconds
+  bool scriptClockStarted_ = false;
+  DWORD scriptClockStart_ = 0;  // GetTickCount at the replay's start, a whole second of the clock
+  long scriptMs_ = 0;           // the script's clock since then
+  long behindMs_ = 0;           // how far the real time was behind the script's when the last step that acts began
   std::map<std::string, std::string> typedClocks_;  // a clock time typed as moved -> as the script gave it
 };
 
