@@ -23,8 +23,9 @@ for file in Haltix95.exe HaltixDLL.dll haltix-replay.exe haltix-driver.exe testa
     [ -f "$build/$file" ] || { echo "wine-side: $build/$file is missing" >&2; exit 1; }
 done
 
-# The calls the replayer reads from the relay trace: the exits, the icon, the hotkey, the menus.
-relay_functions="ExitWindowsEx;WinExec;SetSystemPowerState;PostMessageA;LoadIconA;Shell_NotifyIconA;RegisterHotKey;UnregisterHotKey;LoadMenuA;GetSubMenu;CheckMenuItem;EnableMenuItem;TrackPopupMenuEx"
+# The calls the replayer reads from the relay trace: the exits, the icon, the hotkey, the menus,
+# and the waits for the programs run before an exit (a step settles only once they have returned).
+relay_functions="ExitWindowsEx;WinExec;SetSystemPowerState;PostMessageA;LoadIconA;Shell_NotifyIconA;RegisterHotKey;UnregisterHotKey;LoadMenuA;GetSubMenu;CheckMenuItem;EnableMenuItem;TrackPopupMenuEx;WaitForSingleObject"
 # The longest a session may take: its clock steps, then a minute for the rest.
 session_seconds() { awk '$1 == "clock" { s += $2 } $1 == "end" && $2 == "session" { s += $5 } END { print s + 60 }' "$1"; }
 

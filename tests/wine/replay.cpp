@@ -36,6 +36,7 @@
 namespace {
 
 constexpr UINT kSendTimeoutMs = 3000;
+constexpr DWORD kLongestCallMs = 60000;  // the longest a step waits for a traced call to return
 constexpr const char* kSettingsKey = "SOFTWARE\\Velmora\\Haltix95";
 // Where the one icon lies on the 800x600 desktop: the right end of the taskbar.
 constexpr int kIconX = 790, kIconY = 590;
@@ -1472,17 +1473,23 @@ class Replayer {
   // ---- waiting and the trace ----
 
   // Until the copies wait for input, none is inside a traced call (WinExec of the exit to MS-DOS
-  // takes a while, and the icon goes after it), and what the trace shows (the screen, the icon, the
+  // takes a while, and the icon goes after it; a program run before an exit is waited for until
+  // it ends, a wait that winsim's clock passes within the step), and what the trace shows (the screen, the icon, the
   // key, the exits: a copy may still be on its way out) has stopped changing.
   void Settle() {
     std::string last = State();
-    for (int round = 0; round < 30; ++round) {
+    DWORD started = GetTickCount();
+    for (int round = 0; round < 30;) {
       for (const Copy& copy : copies_)
         if (copy.Running()) WaitForInputIdle(copy.process.hProcess, 2000);
       Sleep(round == 0 ? 150 : 100);
       std::string now = State();
-      if (now == last && !InsideATracedCall()) return;
+      bool busy = InsideATracedCall();
+      if (now == last && !busy) return;
       last = now;
+      // A copy waiting for a program it runs before an exit waits as long as that program runs:
+      // those rounds do not count, for up to a minute.
+      if (!busy || GetTickCount() - started > kLongestCallMs) ++round;
     }
   }
 
