@@ -274,6 +274,40 @@ TEST_F(User, AnAnsweredBoxGoesAtOnceAndReturnsWhenTheDialogOpenedInsideItsLoopEn
   EXPECT_EQ(pc.failures(), 0);
 }
 
+// Two programs, each with its box: the one whose box came in front later has the foreground, and
+// the other is left with no active window and no focus while it is behind. When the front box
+// goes with its program, the other box is activated again in its own thread, with the focus on
+// the button it had.
+TEST_F(User, AProgramBehindAnotherKeepsNoFocusAndGetsItBackWhenTheOtherGoes) {
+  Desktop pc;
+  int firstAnswer = 0;
+  auto first = pc.startProbe([&] {
+    firstAnswer = MessageBoxA(nullptr, "first", "Confirm", MB_YESNO);
+    return 0;
+  });
+  ASSERT_TRUE(pc.openBox());
+  HWND firstBox = pc.openBox()->window;
+  pc.user().key("tab");  // from Yes onto No
+  ASSERT_TRUE(pc.dialogs().control(firstBox, IDNO)->focused);
+
+  auto second = pc.startProbe([&] { return MessageBoxA(nullptr, "second", "Error", MB_OK); });
+  HWND secondBox = pc.openBox()->window;
+  ASSERT_NE(secondBox, firstBox);
+  EXPECT_EQ(pc.foreground(), secondBox);
+  EXPECT_TRUE(pc.dialogs().control(secondBox, IDOK)->focused);
+  EXPECT_FALSE(pc.dialogs().control(firstBox, IDNO)->focused);
+  EXPECT_FALSE(pc.dialogs().control(firstBox, IDYES)->focused);
+
+  pc.user().answer(IDOK);
+  EXPECT_TRUE(second.ended());
+  EXPECT_EQ(pc.foreground(), firstBox);
+  EXPECT_TRUE(pc.dialogs().control(firstBox, IDNO)->focused);
+  pc.user().key("enter");  // the keys reach the first box again: No
+  EXPECT_TRUE(first.ended());
+  EXPECT_EQ(firstAnswer, IDNO);
+  EXPECT_EQ(pc.failures(), 0);
+}
+
 // A dialog that ends itself while it is being made never shows and never disables its owner; the
 // result EndDialog gave is what DialogBoxParamA returns, and the loop runs no further.
 TEST_F(User, ADialogEndedDuringItsInitialisationReturnsAtOnce) {

@@ -160,7 +160,7 @@ char CharacterOf(UINT key, const KeyModifiers& keys) {
 bool HasWork(const ProcessState* process) {
   if (process->awaitedSend != nullptr) return process->awaitedSend->done || HasSentMessage(process);
   if (!process->incoming.empty() || !process->posted.empty() || !process->input.empty() ||
-      process->quitPosted) {
+      process->quitPosted || process->activateWhenRunning != nullptr) {
     return true;
   }
   return NeedsPaint(process) || TimerDue(process);
@@ -169,6 +169,11 @@ bool HasWork(const ProcessState* process) {
 // The order of the platform: sent messages, posted messages, input, the quit, paints, timers.
 bool FetchMessage(ProcessState* process, MSG* message, bool remove) {
   DeliverIncoming(process);
+  // The foreground the system handed to this thread is activated here, in the thread itself.
+  if (HWND handed = process->activateWhenRunning) {
+    process->activateWhenRunning = nullptr;
+    if (Foreground() == handed && IsReachable(handed)) Activate(handed);
+  }
   if (!process->posted.empty()) {
     *message = process->posted.front();
     if (remove) process->posted.pop_front();

@@ -8,6 +8,7 @@
 #include "kernel.h"
 #include "paint.h"
 #include "sim.h"
+#include "user_dialogs.h"
 #include "user_windows.h"
 
 namespace winsim {
@@ -49,6 +50,40 @@ void BringToFront(HWND window) { PutInFront(window, IsTopmost(window)); }
 
 bool IsTopLevel(const Window* window) { return (window->style & WS_CHILD) == 0; }
 
+// When a program's window takes the foreground from another program's, the other program's
+// thread is left with no active window and no focus while it is behind: its window was
+// deactivated, and the focus is the active window or a window in it. A dialog keeps the control
+// that had the focus, to give it back when it is activated again, as on WM_ACTIVATE.
+void DeactivateProgramInFront(const ProcessState* taking) {
+  Window* front = FindWindowObject(W().foreground);
+  if (front == nullptr || front->owner == taking || front->owner->simulated) return;
+  ProcessState* other = front->owner;
+  if (DialogInfo* dialog = DialogInfoOf(other->active);
+      dialog != nullptr && other->focus != nullptr && IsChildOrSelf(other->active, other->focus)) {
+    dialog->savedFocus = other->focus;
+  }
+  other->active = nullptr;
+  other->focus = nullptr;
+  other->activateWhenRunning = nullptr;
+}
+
+// The foreground window went and its program has no other window the user can reach: the
+// frontmost window of another program that the user can reach is the foreground one, activated
+// in its own thread.
+void HandForegroundToAnotherProgram(const ProcessState* leaving) {
+  if (W().foreground != nullptr) return;
+  for (HWND candidate : W().zOrder) {
+    Window* window = FindWindowObject(candidate);
+    if (window == nullptr || window->owner == leaving || window->owner->simulated ||
+        window->owner->ended || !IsTopLevel(window) || !IsReachable(candidate)) {
+      continue;
+    }
+    W().foreground = candidate;
+    window->owner->activateWhenRunning = candidate;
+    return;
+  }
+}
+
 // After the active window went away or was hidden: its owner, if the user can reach it, else the
 // frontmost other window of the thread that the user can reach.
 void ActivateNextAfter(Window* gone) {
@@ -58,7 +93,8 @@ void ActivateNextAfter(Window* gone) {
   if (process->focus != nullptr && IsChildOrSelf(gone->handle, process->focus)) {
     process->focus = nullptr;
   }
-  if (W().foreground == gone->handle) W().foreground = nullptr;
+  bool wasForeground = W().foreground == gone->handle;
+  if (wasForeground) W().foreground = nullptr;
   HWND next = nullptr;
   if (gone->ownerWindow != nullptr && IsReachable(gone->ownerWindow)) next = gone->ownerWindow;
   for (HWND candidate : W().zOrder) {
@@ -69,7 +105,11 @@ void ActivateNextAfter(Window* gone) {
       next = candidate;
     }
   }
-  if (next != nullptr) Activate(next);
+  if (next != nullptr) {
+    Activate(next);
+  } else if (wasForeground) {
+    HandForegroundToAnotherProgram(process);
+  }
 }
 
 void DestroyTree(Window* window) {
@@ -206,6 +246,8 @@ void Activate(HWND handle) {
   Window* window = FindWindowObject(TopLevelOf(handle));
   if (window == nullptr) return;
   ProcessState* process = window->owner;
+  DeactivateProgramInFront(process);
+  process->activateWhenRunning = nullptr;
   W().foreground = window->handle;
   BringToFront(window->handle);
   if (process->active == window->handle) return;
@@ -252,13 +294,18 @@ std::vector<HWND> GroupOf(HWND handle) {
 
 void EndWindowsOf(const ProcessState* process) {
   WindowsState& state = W();
+  bool hadForeground = false;
   for (auto& [handle, window] : state.windows) {
     if (window->owner == process && !window->destroyed) {
       window->destroyed = true;
       RemoveFromZOrder(handle);
-      if (state.foreground == handle) state.foreground = nullptr;
+      if (state.foreground == handle) {
+        state.foreground = nullptr;
+        hadForeground = true;
+      }
     }
   }
+  if (hadForeground) HandForegroundToAnotherProgram(process);
 }
 
 }  // namespace winsim
