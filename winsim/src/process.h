@@ -91,6 +91,9 @@ struct ProcessState {
   // The window the system made the foreground one when another program's went: activated in this
   // thread when it next takes a message, as the activation of a window is its own thread's.
   HWND activateWhenRunning = nullptr;
+  // Another program's window took the foreground from this one's: deactivated in this thread
+  // when it next takes a message.
+  bool deactivateWhenRunning = false;
   KeyModifiers keys;  // as of the input message taken last (GetKeyState)
   std::vector<ModalFrame*> modal;
 

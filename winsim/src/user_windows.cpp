@@ -8,7 +8,6 @@
 #include "kernel.h"
 #include "paint.h"
 #include "sim.h"
-#include "user_dialogs.h"
 #include "user_windows.h"
 
 namespace winsim {
@@ -51,20 +50,13 @@ void BringToFront(HWND window) { PutInFront(window, IsTopmost(window)); }
 bool IsTopLevel(const Window* window) { return (window->style & WS_CHILD) == 0; }
 
 // When a program's window takes the foreground from another program's, the other program's
-// thread is left with no active window and no focus while it is behind: its window was
-// deactivated, and the focus is the active window or a window in it. A dialog keeps the control
-// that had the focus, to give it back when it is activated again, as on WM_ACTIVATE.
+// window is deactivated: in its own thread, when it next takes a message (TakeDeactivation), as
+// the message goes to another queue.
 void DeactivateProgramInFront(const ProcessState* taking) {
   Window* front = FindWindowObject(W().foreground);
   if (front == nullptr || front->owner == taking || front->owner->simulated) return;
-  ProcessState* other = front->owner;
-  if (DialogInfo* dialog = DialogInfoOf(other->active);
-      dialog != nullptr && other->focus != nullptr && IsChildOrSelf(other->active, other->focus)) {
-    dialog->savedFocus = other->focus;
-  }
-  other->active = nullptr;
-  other->focus = nullptr;
-  other->activateWhenRunning = nullptr;
+  front->owner->deactivateWhenRunning = true;
+  front->owner->activateWhenRunning = nullptr;
 }
 
 // The foreground window went and its program has no other window the user can reach: the
@@ -248,6 +240,7 @@ void Activate(HWND handle) {
   ProcessState* process = window->owner;
   DeactivateProgramInFront(process);
   process->activateWhenRunning = nullptr;
+  process->deactivateWhenRunning = false;  // in front again before it took its deactivation
   W().foreground = window->handle;
   BringToFront(window->handle);
   if (process->active == window->handle) return;
@@ -290,6 +283,19 @@ std::vector<HWND> GroupOf(HWND handle) {
     group.push_back(*it);
   }
   return group;
+}
+
+void TakeDeactivation(ProcessState* process) {
+  if (!process->deactivateWhenRunning) return;
+  process->deactivateWhenRunning = false;
+  HWND active = process->active;
+  HWND focus = process->focus;
+  if (Window* window = FindWindowObject(active)) {
+    CallWindow(window, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(W().foreground));
+  }
+  process->active = nullptr;
+  process->focus = nullptr;
+  if (Window* window = FindWindowObject(focus)) CallWindow(window, WM_KILLFOCUS, 0, 0);
 }
 
 void EndWindowsOf(const ProcessState* process) {
