@@ -201,9 +201,9 @@ std::string CloseEverything(Desktop& pc, const std::vector<const App*>& copies, 
       pc.user().dismissMenu();
       if (ScreenState(pc) != before) continue;
     }
-    // A box answered once that is still up waits for a loop above its own (a dialog or a box
-    // opened meanwhile, which may lie behind it when the answered box is topmost) to end: the
-    // frontmost box not answered yet is answered next, then the dialogs.
+    // An answered box is hidden at once, though its loop waits for any loop opened inside it (a
+    // dialog or a box opened meanwhile) to end; a box is answered once: the frontmost box not
+    // answered yet is answered next, then the dialogs.
     std::vector<winsim::Box> boxes = pc.openBoxes();
     auto unanswered = std::find_if(boxes.begin(), boxes.end(),
                                    [&](const winsim::Box& open) { return answered.count(open.window) == 0; });

@@ -221,6 +221,93 @@ TEST_F(User, ADialogClosedOverAnotherOfItsHiddenOwnerActivatesTheOneBeneath) {
   EXPECT_TRUE(probe.ended());
 }
 
+// The question asked before an exit (system-modal, owned by no window) with a dialog opened from
+// the icon meanwhile, inside the box's loop and beneath the box: No ends the box at once, as
+// EndDialog ends a dialog (hidden, the dialog beneath activated with its focus), and the box's
+// call returns the answer once the dialog's loop has ended.
+LRESULT CALLBACK OpensNestedOnTrayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == TrayMessage && lParam == WM_LBUTTONUP) {
+    g.nestedResult = DialogBoxParamA(Module(), MAKEINTRESOURCEA(NestedTemplate), window, NestedProc, 0);
+    g.events.push_back("nested ended, answer " + std::to_string(g.boxAnswer));
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(User, AnAnsweredBoxGoesAtOnceAndReturnsWhenTheDialogOpenedInsideItsLoopEnds) {
+  Desktop pc;
+  AddMachineryTemplates(pc);
+  auto probe = pc.startProbe([&] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = OpensNestedOnTrayProc;
+    wc.lpszClassName = "TrayOwner";
+    RegisterClassA(&wc);
+    HWND owner = CreateWindowExA(0, "TrayOwner", "owner", 0, 0, 0, 0, 0, nullptr, nullptr, Module(), nullptr);
+    NOTIFYICONDATAA icon{};
+    icon.cbSize = 88;
+    icon.hWnd = owner;
+    icon.uFlags = NIF_MESSAGE;
+    icon.uCallbackMessage = TrayMessage;
+    Shell_NotifyIconA(NIM_ADD, &icon);
+    g.boxAnswer = MessageBoxA(nullptr, "Are you sure?", "Confirm", MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL);
+    g.events.push_back("box returned " + std::to_string(g.boxAnswer));
+    return 0;
+  });
+  ASSERT_TRUE(pc.openBox());
+  HWND box = pc.openBox()->window;
+  pc.tray().click(probe);
+  HWND nested = pc.dialogs().find("Nested");
+  ASSERT_NE(nested, nullptr);
+  EXPECT_EQ(pc.openBox()->window, box);  // the topmost box stays in front of the dialog
+
+  pc.user().answer(IDNO);
+  EXPECT_FALSE(pc.openBox());  // hidden at once, though its loop still waits
+  EXPECT_TRUE(pc.window(box));
+  EXPECT_EQ(g.boxAnswer, 0);
+  EXPECT_EQ(pc.foreground(), nested);
+  EXPECT_TRUE(pc.dialogs().control(nested, NameEdit)->focused);
+
+  pc.user().key("escape");  // the dialog beneath has the keys
+  EXPECT_EQ(g.nestedResult, IDCANCEL);
+  EXPECT_TRUE(probe.ended());
+  EXPECT_EQ(g.events, (std::vector<std::string>{"nested ended, answer 0", "box returned 7"}));
+  EXPECT_FALSE(pc.window(box));
+  EXPECT_EQ(pc.failures(), 0);
+}
+
+// Two programs, each with its box: the one whose box came in front later has the foreground, and
+// the other is left with no active window and no focus while it is behind. When the front box
+// goes with its program, the other box is activated again in its own thread, with the focus on
+// the button it had.
+TEST_F(User, AProgramBehindAnotherKeepsNoFocusAndGetsItBackWhenTheOtherGoes) {
+  Desktop pc;
+  int firstAnswer = 0;
+  auto first = pc.startProbe([&] {
+    firstAnswer = MessageBoxA(nullptr, "first", "Confirm", MB_YESNO);
+    return 0;
+  });
+  ASSERT_TRUE(pc.openBox());
+  HWND firstBox = pc.openBox()->window;
+  pc.user().key("tab");  // from Yes onto No
+  ASSERT_TRUE(pc.dialogs().control(firstBox, IDNO)->focused);
+
+  auto second = pc.startProbe([&] { return MessageBoxA(nullptr, "second", "Error", MB_OK); });
+  HWND secondBox = pc.openBox()->window;
+  ASSERT_NE(secondBox, firstBox);
+  EXPECT_EQ(pc.foreground(), secondBox);
+  EXPECT_TRUE(pc.dialogs().control(secondBox, IDOK)->focused);
+  EXPECT_FALSE(pc.dialogs().control(firstBox, IDNO)->focused);
+  EXPECT_FALSE(pc.dialogs().control(firstBox, IDYES)->focused);
+
+  pc.user().answer(IDOK);
+  EXPECT_TRUE(second.ended());
+  EXPECT_EQ(pc.foreground(), firstBox);
+  EXPECT_TRUE(pc.dialogs().control(firstBox, IDNO)->focused);
+  pc.user().key("enter");  // the keys reach the first box again: No
+  EXPECT_TRUE(first.ended());
+  EXPECT_EQ(firstAnswer, IDNO);
+  EXPECT_EQ(pc.failures(), 0);
+}
+
 // A dialog that ends itself while it is being made never shows and never disables its owner; the
 // result EndDialog gave is what DialogBoxParamA returns, and the loop runs no further.
 TEST_F(User, ADialogEndedDuringItsInitialisationReturnsAtOnce) {

@@ -88,6 +88,12 @@ struct ProcessState {
   // The thread's input state.
   HWND focus = nullptr;
   HWND active = nullptr;
+  // The window the system made the foreground one when another program's went: activated in this
+  // thread when it next takes a message, as the activation of a window is its own thread's.
+  HWND activateWhenRunning = nullptr;
+  // Another program's window took the foreground from this one's: deactivated in this thread
+  // when it next takes a message.
+  bool deactivateWhenRunning = false;
   KeyModifiers keys;  // as of the input message taken last (GetKeyState)
   std::vector<ModalFrame*> modal;
 

@@ -43,6 +43,24 @@ std::vector<std::pair<int, const char*>> ButtonsOf(UINT style) {
   }
 }
 
+// An answered box goes at once, as a dialog ended by EndDialog does: its owner is enabled again
+// and the box is hidden, so that the window beneath is activated. Its loop returns the answer
+// only when the loops opened inside it (a dialog opened from the icon's menu meanwhile) have
+// ended; until then the box is hidden, not destroyed.
+void EndAnsweredBox(HWND box) {
+  QuietCalls quiet;
+  for (auto& process : Processes()) {
+    for (OpenBox* open : process->openBoxes) {
+      if (open->window != box) continue;
+      if (HWND owner = open->disabledOwner) {
+        open->disabledOwner = nullptr;
+        EnableWindow(owner, TRUE);
+      }
+    }
+  }
+  ShowWindow(box, SW_HIDE);
+}
+
 // A box ends with the button the user chose. Esc and the close box mean Cancel where the box has
 // one and OK in a box with only OK; a box with neither (Yes/No) ignores them, as Windows documents.
 // (Wine in Windows 98 mode ends both an OK box and a Yes/No box with IDCANCEL on Esc:
@@ -63,6 +81,7 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
       }
     }
   }
+  EndAnsweredBox(box);
   return TRUE;
 }
 
@@ -135,9 +154,12 @@ void ScriptAnswers(const std::vector<int>& buttons) {
   for (int button : buttons) B().scriptedAnswers.push_back(button);
 }
 
+// An answered box whose loop still waits for a loop opened inside it is hidden: no longer open
+// on screen.
 const OpenBox* FrontBox() {
   for (HWND window : ZOrder()) {
-    if (const OpenBox* box = BoxOf(window)) return box;
+    const OpenBox* box = BoxOf(window);
+    if (box != nullptr && IsWindowVisible(window)) return box;
   }
   return nullptr;
 }
@@ -145,7 +167,8 @@ const OpenBox* FrontBox() {
 std::vector<Box> OpenBoxesFrontFirst() {
   std::vector<Box> open;
   for (HWND window : ZOrder()) {
-    if (const OpenBox* box = BoxOf(window)) open.push_back(box->box);
+    const OpenBox* box = BoxOf(window);
+    if (box != nullptr && IsWindowVisible(window)) open.push_back(box->box);
   }
   return open;
 }
@@ -177,8 +200,10 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   process->openBoxes.push_back(&open);
   // Shown before its owner is disabled, so that the owner, deactivated, keeps its focus.
   ShowWindow(window, SW_SHOWNORMAL);
-  bool disabledOwner = ownerTop != nullptr && IsWindowEnabled(ownerTop);
-  if (disabledOwner) EnableWindow(ownerTop, FALSE);
+  if (ownerTop != nullptr && IsWindowEnabled(ownerTop)) {
+    open.disabledOwner = ownerTop;
+    EnableWindow(ownerTop, FALSE);
+  }
   ClickScriptedAnswer(window);
   ModalFrame frame;
   frame.kind = ModalFrame::Box;
@@ -187,7 +212,7 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     return IsWindow(window) && IsDialogMessageA(window, &message);
   });
   // A quit ends the box with IDOK and leaves its owner disabled (see the modal loop).
-  if (normalEnd && disabledOwner) EnableWindow(ownerTop, TRUE);
+  if (normalEnd && open.disabledOwner != nullptr) EnableWindow(open.disabledOwner, TRUE);
   std::erase(process->openBoxes, &open);
   DestroyWindow(window);
   return static_cast<int>(frame.result);

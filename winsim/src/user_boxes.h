@@ -10,6 +10,7 @@ namespace winsim {
 struct OpenBox {
   Box box;
   HWND window = nullptr;
+  HWND disabledOwner = nullptr;  // the owner the box disabled, enabled again when it is answered
 };
 
 // The open box whose window is `window`, or null.

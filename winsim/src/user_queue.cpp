@@ -160,7 +160,8 @@ char CharacterOf(UINT key, const KeyModifiers& keys) {
 bool HasWork(const ProcessState* process) {
   if (process->awaitedSend != nullptr) return process->awaitedSend->done || HasSentMessage(process);
   if (!process->incoming.empty() || !process->posted.empty() || !process->input.empty() ||
-      process->quitPosted) {
+      process->quitPosted || process->activateWhenRunning != nullptr ||
+      process->deactivateWhenRunning) {
     return true;
   }
   return NeedsPaint(process) || TimerDue(process);
@@ -169,6 +170,13 @@ bool HasWork(const ProcessState* process) {
 // The order of the platform: sent messages, posted messages, input, the quit, paints, timers.
 bool FetchMessage(ProcessState* process, MSG* message, bool remove) {
   DeliverIncoming(process);
+  // A deactivation by another program's window, and the foreground the system handed to this
+  // thread, are taken here, in the thread itself.
+  TakeDeactivation(process);
+  if (HWND handed = process->activateWhenRunning) {
+    process->activateWhenRunning = nullptr;
+    if (Foreground() == handed && IsReachable(handed)) Activate(handed);
+  }
   if (!process->posted.empty()) {
     *message = process->posted.front();
     if (remove) process->posted.pop_front();

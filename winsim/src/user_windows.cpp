@@ -49,6 +49,33 @@ void BringToFront(HWND window) { PutInFront(window, IsTopmost(window)); }
 
 bool IsTopLevel(const Window* window) { return (window->style & WS_CHILD) == 0; }
 
+// When a program's window takes the foreground from another program's, the other program's
+// window is deactivated: in its own thread, when it next takes a message (TakeDeactivation), as
+// the message goes to another queue.
+void DeactivateProgramInFront(const ProcessState* taking) {
+  Window* front = FindWindowObject(W().foreground);
+  if (front == nullptr || front->owner == taking || front->owner->simulated) return;
+  front->owner->deactivateWhenRunning = true;
+  front->owner->activateWhenRunning = nullptr;
+}
+
+// The foreground window went and its program has no other window the user can reach: the
+// frontmost window of another program that the user can reach is the foreground one, activated
+// in its own thread.
+void HandForegroundToAnotherProgram(const ProcessState* leaving) {
+  if (W().foreground != nullptr) return;
+  for (HWND candidate : W().zOrder) {
+    Window* window = FindWindowObject(candidate);
+    if (window == nullptr || window->owner == leaving || window->owner->simulated ||
+        window->owner->ended || !IsTopLevel(window) || !IsReachable(candidate)) {
+      continue;
+    }
+    W().foreground = candidate;
+    window->owner->activateWhenRunning = candidate;
+    return;
+  }
+}
+
 // After the active window went away or was hidden: its owner, if the user can reach it, else the
 // frontmost other window of the thread that the user can reach.
 void ActivateNextAfter(Window* gone) {
@@ -58,7 +85,8 @@ void ActivateNextAfter(Window* gone) {
   if (process->focus != nullptr && IsChildOrSelf(gone->handle, process->focus)) {
     process->focus = nullptr;
   }
-  if (W().foreground == gone->handle) W().foreground = nullptr;
+  bool wasForeground = W().foreground == gone->handle;
+  if (wasForeground) W().foreground = nullptr;
   HWND next = nullptr;
   if (gone->ownerWindow != nullptr && IsReachable(gone->ownerWindow)) next = gone->ownerWindow;
   for (HWND candidate : W().zOrder) {
@@ -69,7 +97,11 @@ void ActivateNextAfter(Window* gone) {
       next = candidate;
     }
   }
-  if (next != nullptr) Activate(next);
+  if (next != nullptr) {
+    Activate(next);
+  } else if (wasForeground) {
+    HandForegroundToAnotherProgram(process);
+  }
 }
 
 void DestroyTree(Window* window) {
@@ -206,6 +238,9 @@ void Activate(HWND handle) {
   Window* window = FindWindowObject(TopLevelOf(handle));
   if (window == nullptr) return;
   ProcessState* process = window->owner;
+  DeactivateProgramInFront(process);
+  process->activateWhenRunning = nullptr;
+  process->deactivateWhenRunning = false;  // in front again before it took its deactivation
   W().foreground = window->handle;
   BringToFront(window->handle);
   if (process->active == window->handle) return;
@@ -250,15 +285,33 @@ std::vector<HWND> GroupOf(HWND handle) {
   return group;
 }
 
+void TakeDeactivation(ProcessState* process) {
+  if (!process->deactivateWhenRunning) return;
+  process->deactivateWhenRunning = false;
+  HWND active = process->active;
+  HWND focus = process->focus;
+  if (Window* window = FindWindowObject(active)) {
+    CallWindow(window, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(W().foreground));
+  }
+  process->active = nullptr;
+  process->focus = nullptr;
+  if (Window* window = FindWindowObject(focus)) CallWindow(window, WM_KILLFOCUS, 0, 0);
+}
+
 void EndWindowsOf(const ProcessState* process) {
   WindowsState& state = W();
+  bool hadForeground = false;
   for (auto& [handle, window] : state.windows) {
     if (window->owner == process && !window->destroyed) {
       window->destroyed = true;
       RemoveFromZOrder(handle);
-      if (state.foreground == handle) state.foreground = nullptr;
+      if (state.foreground == handle) {
+        state.foreground = nullptr;
+        hadForeground = true;
+      }
     }
   }
+  if (hadForeground) HandForegroundToAnotherProgram(process);
 }
 
 }  // namespace winsim

@@ -70,6 +70,11 @@ std::vector<HWND> GroupOf(HWND control);
 bool IsReachable(HWND window);
 // Makes a top-level window the active (and foreground) window of its thread.
 void Activate(HWND window);
+// In the thread of a program whose window lost the foreground to another program's: its active
+// window is told it is deactivated (a dialog keeps the control that had the focus, to give it
+// back when it is activated again), and the thread keeps no active window and no focus while it
+// is behind, as the focus is the active window or a window in it.
+void TakeDeactivation(ProcessState* process);
 // The class `name` for `process`: its own, or its copy of a system class; null when none.
 ClassInfo* FindClass(ProcessState* process, const std::string& name);
 

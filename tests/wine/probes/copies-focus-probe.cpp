@@ -1,7 +1,8 @@
 // A probe of the focus of a program whose box is not in front: the probe shows a box, starts a
 // second copy of itself that shows a box of its own, and prints, for each copy's thread, the
 // window with the focus and the active window (GetGUIThreadInfo, as the replay's trace reads
-// `[focus]`) and which box is in front. Run: copies-focus-probe.sh
+// `[focus]`) and which box is in front; then it answers the second copy's box and prints the
+// first copy's again once the second copy has ended. Run: copies-focus-probe.sh
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -47,8 +48,13 @@ static DWORD WINAPI Watch(LPVOID) {
   fprintf(out, "in front: %s\n", Name(GetForegroundWindow()));
   Describe(out, "first copy, its box not in front", mainThread);
   Describe(out, "second copy, its box in front", GetWindowThreadProcessId(second, nullptr));
-  fclose(out);
   PostMessageA(second, WM_COMMAND, IDOK, 0);
+  WaitForSingleObject(process.hProcess, 5000);
+  Sleep(1000);
+  fprintf(out, "after the second copy's box was answered and the copy ended, in front: %s\n",
+          Name(GetForegroundWindow()));
+  Describe(out, "first copy", mainThread);
+  fclose(out);
   PostMessageA(FindWindowA("#32770", "First copy"), WM_COMMAND, IDOK, 0);
   return 0;
 }
