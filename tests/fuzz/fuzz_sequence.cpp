@@ -34,6 +34,7 @@ using winsim::Desktop;
 
 using haltix_test::SettingsKey;
 constexpr const char* ConfirmText = "Are you sure you want to exit ?";
+constexpr const char* WarningTooLongText = "Warning time is bigger than timeout";
 // The boxes that say a timed exit will not happen: none of them may be up while it is armed.
 const char* const RefusedTimedExit[] = {"Warning time is bigger than timeout", "Invalid time",
                                         "Timer not started (Invalid time ?)"};
@@ -229,6 +230,7 @@ class Session {
   // ---- Steps ----
   bool Step();
   void TrayNotify(std::initializer_list<UINT> messages);
+  bool SavedATimedExitWithAWarning();
   void TrayPress(bool shift);
   void TrayDoubleClick();
   void TrayRightPress();
@@ -924,7 +926,7 @@ void Session::Restart() {
   if (how == 2 || stored == Stored::Other) return;
   std::vector<winsim::Box> boxes = pc.boxes();
   for (std::size_t at = boxesBefore; at < boxes.size(); ++at) {
-    if (boxes[at].text != ConfirmText) {
+    if (boxes[at].text != ConfirmText && !(boxes[at].text == WarningTooLongText && SavedATimedExitWithAWarning())) {
       Broken("the restart with \"" + line + "\" was refused for what the program saved: " + boxes[at].text, pc);
     }
   }
@@ -937,6 +939,17 @@ void Session::Restart() {
       if (!differs.empty()) Broken("the restart shows another " + differs + " than was saved", pc);
     }
   }
+}
+
+// The Timed Exit dialog's OK leaves the flags and texts it read in the settings when it refuses
+// them (a warning longer than the time left among them), so Save settings may store a timed exit
+// whose warning is too long: the next start arms it and refuses it with the same box.
+bool Session::SavedATimedExitWithAWarning() {
+  auto on = [&](const char* name) {
+    std::optional<winsim::RegistryValue> value = pc.registry().get(HKEY_LOCAL_MACHINE, SettingsKey, name);
+    return value && value->text() == "1";
+  };
+  return on("WarnFlag") && (on("AtFlag") || on("TimerFlag"));
 }
 
 // Everything of the program that is open closed, front first (replay::CloseEverything).
