@@ -229,17 +229,6 @@ void AppendCharacter(std::vector<INPUT>& input, char character) {
     if (shifts & (1 << i)) input.push_back(KeyEvent(modifiers[i], true));
 }
 
-void TypeText(const std::string& text) {
-  // A few characters at a time, so that a key that closes the window typed into (Enter) is handled
-  // before the rest go to what is in front then.
-  for (char c : text) {
-    std::vector<INPUT> input;
-    AppendCharacter(input, c);
-    Send(input);
-    Sleep(c == '\r' || c == '\x1b' || c == '\t' ? 300 : 15);
-  }
-}
-
 INPUT MouseEvent(int x, int y, DWORD buttons) {
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   INPUT event = {};
@@ -804,6 +793,35 @@ class Replayer {
       PollUntil(1000, [&] { return GetForegroundWindow() == window; });
       Settle();
       return;
+    }
+  }
+
+  // Typed text goes as a user types it, one character after another, each taken by the program
+  // before the next is sent: a key that closes a box or a dialog (Enter, Esc) has done so before the
+  // rest go to what is in front then. When such a key leaves the foreground to a hidden window of
+  // the program, the typing goes on in the window Windows 98 activates (see
+  // ActivateAsWindows98AfterClose), as a user at Windows 98 would go on typing into it.
+  void TypeText(const std::string& text) {
+    for (char c : text) {
+      std::vector<HWND> dialogsBefore = VisibleDialogs();
+      std::vector<INPUT> input;
+      AppendCharacter(input, c);
+      Send(input);
+      Sleep(c == '\r' || c == '\n' || c == '\x1b' || c == '\t' ? 300 : 15);
+      WaitUntilInputTaken();
+      ActivateAsWindows98AfterClose(dialogsBefore);
+    }
+  }
+
+  // A message sent to a thread is handled only when the thread asks for its next message, after it
+  // has dispatched the one before: a few sent in turn to each copy's main window return once the
+  // copy has handled the key's down, its character and its up.
+  void WaitUntilInputTaken() {
+    for (const Copy& copy : copies_) {
+      HWND main = MainWindow(&copy);
+      DWORD_PTR result = 0;
+      for (int round = 0; main != nullptr && round < 4; ++round)
+        if (!SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result)) break;
     }
   }
 
