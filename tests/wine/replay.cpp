@@ -778,10 +778,7 @@ class Replayer {
   // the program, the replay gives the foreground to the window Windows 98 would: the frontmost
   // visible, enabled window that is neither topmost nor a tool window, when it is the program's.
   void ActivateAsWindows98AfterClose(const std::vector<HWND>& dialogsBefore) {
-    bool closed = false;
-    for (HWND dialog : dialogsBefore) closed = closed || !IsWindow(dialog) || !IsWindowVisible(dialog);
-    HWND front = GetForegroundWindow();
-    if (!closed || front == nullptr || !Owned(front) || IsWindowVisible(front) || OpenMenuWindow()) return;
+    if (!LeftToAHiddenWindow(dialogsBefore)) return;
     for (HWND window : TopLevelWindows()) {
       LONG extended = GetWindowLongA(window, GWL_EXSTYLE);
       if (!IsWindowVisible(window) || !IsWindowEnabled(window) || (extended & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW)))
@@ -810,6 +807,11 @@ class Replayer {
       Sleep(c == '\r' || c == '\n' || c == '\x1b' || c == '\t' ? 300 : 15);
       WaitUntilInputTaken();
       ActivateAsWindows98AfterClose(dialogsBefore);
+      if (LeftToAHiddenWindow(dialogsBefore)) {
+        // Windows 98 activated a window of another program (or none): the rest goes there.
+        std::printf("  # the rest of the typing goes to the window in front, which is not the program's\n");
+        return;
+      }
     }
   }
 
@@ -823,6 +825,15 @@ class Replayer {
       for (int round = 0; main != nullptr && round < 4; ++round)
         if (!SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result)) break;
     }
+  }
+
+  // One of the dialogs that were open has closed and the foreground is a hidden window of the
+  // program, as Wine leaves it (see ActivateAsWindows98AfterClose).
+  bool LeftToAHiddenWindow(const std::vector<HWND>& dialogsBefore) {
+    bool closed = false;
+    for (HWND dialog : dialogsBefore) closed = closed || !IsWindow(dialog) || !IsWindowVisible(dialog);
+    HWND front = GetForegroundWindow();
+    return closed && front != nullptr && Owned(front) && !IsWindowVisible(front) && !OpenMenuWindow();
   }
 
   HWND MainWindow(const Copy* copy) {
