@@ -232,17 +232,6 @@ void AppendCharacter(std::vector<INPUT>& input, char character) {
     if (shifts & (1 << i)) input.push_back(KeyEvent(modifiers[i], true));
 }
 
-void TypeText(const std::string& text) {
-  // A few characters at a time, so that a key that closes the window typed into (Enter) is handled
-  // before the rest go to what is in front then.
-  for (char c : text) {
-    std::vector<INPUT> input;
-    AppendCharacter(input, c);
-    Send(input);
-    Sleep(c == '\r' || c == '\x1b' || c == '\t' ? 300 : 15);
-  }
-}
-
 INPUT MouseEvent(int x, int y, DWORD buttons) {
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   INPUT event = {};
@@ -804,10 +793,7 @@ class Replayer {
   // the program, the replay gives the foreground to the window Windows 98 would: the frontmost
   // visible, enabled window that is neither topmost nor a tool window, when it is the program's.
   void ActivateAsWindows98AfterClose(const std::vector<HWND>& dialogsBefore) {
-    bool closed = false;
-    for (HWND dialog : dialogsBefore) closed = closed || !IsWindow(dialog) || !IsWindowVisible(dialog);
-    HWND front = GetForegroundWindow();
-    if (!closed || front == nullptr || !Owned(front) || IsWindowVisible(front) || OpenMenuWindow()) return;
+    if (!LeftToAHiddenWindow(dialogsBefore)) return;
     for (HWND window : TopLevelWindows()) {
       LONG extended = GetWindowLongA(window, GWL_EXSTYLE);
       if (!IsWindowVisible(window) || !IsWindowEnabled(window) || (extended & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW)))
@@ -820,6 +806,49 @@ class Replayer {
       Settle();
       return;
     }
+  }
+
+  // Typed text goes as a user types it, one character after another, each taken by the program
+  // before the next is sent: a key that closes a box or a dialog (Enter, Esc) has done so before the
+  // rest go to what is in front then. When such a key leaves the foreground to a hidden window of
+  // the program, the typing goes on in the window Windows 98 activates (see
+  // ActivateAsWindows98AfterClose), as a user at Windows 98 would go on typing into it.
+  void TypeText(const std::string& text) {
+    for (char c : text) {
+      std::vector<HWND> dialogsBefore = VisibleDialogs();
+      std::vector<INPUT> input;
+      AppendCharacter(input, c);
+      Send(input);
+      Sleep(c == '\r' || c == '\n' || c == '\x1b' || c == '\t' ? 300 : 15);
+      WaitUntilInputTaken();
+      ActivateAsWindows98AfterClose(dialogsBefore);
+      if (LeftToAHiddenWindow(dialogsBefore)) {
+        // Windows 98 activated a window of another program (or none): the rest goes there.
+        std::printf("  # the rest of the typing goes to the window in front, which is not the program's\n");
+        return;
+      }
+    }
+  }
+
+  // A message sent to a thread is handled only when the thread asks for its next message, after it
+  // has dispatched the one before: a few sent in turn to each copy's main window return once the
+  // copy has handled the key's down, its character and its up.
+  void WaitUntilInputTaken() {
+    for (const Copy& copy : copies_) {
+      HWND main = MainWindow(&copy);
+      DWORD_PTR result = 0;
+      for (int round = 0; main != nullptr && round < 4; ++round)
+        if (!SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result)) break;
+    }
+  }
+
+  // One of the dialogs that were open has closed and the foreground is a hidden window of the
+  // program, as Wine leaves it (see ActivateAsWindows98AfterClose).
+  bool LeftToAHiddenWindow(const std::vector<HWND>& dialogsBefore) {
+    bool closed = false;
+    for (HWND dialog : dialogsBefore) closed = closed || !IsWindow(dialog) || !IsWindowVisible(dialog);
+    HWND front = GetForegroundWindow();
+    return closed && front != nullptr && Owned(front) && !IsWindowVisible(front) && !OpenMenuWindow();
   }
 
   HWND MainWindow(const Copy* copy) {

@@ -15,6 +15,7 @@ namespace {
 constexpr WORD OuterTemplate = 520, NestedTemplate = 521;
 constexpr int EditId = 10, NestedButton = 20, OwnedBoxButton = 21, UnownedBoxButton = 22;
 constexpr UINT FocusOn = WM_USER + 1;  // wParam: the control to give the focus by SetFocus alone
+constexpr UINT ShowBox = WM_USER + 2;  // wParam: TRUE for a box owned by the dialog, else unowned
 
 HINSTANCE Module() { return GetModuleHandleA(nullptr); }
 
@@ -31,6 +32,10 @@ INT_PTR CALLBACK OuterProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_INITDIALOG) return TRUE;
   if (message == FocusOn) {
     SetFocus(reinterpret_cast<HWND>(wParam));
+    return TRUE;
+  }
+  if (message == ShowBox) {
+    MessageBoxA(wParam ? dialog : nullptr, "Box", "Box", MB_OK);
     return TRUE;
   }
   if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return 0;
@@ -140,5 +145,31 @@ TEST(DialogFocus, AReactivatedDialogGetsBackTheControlThatHadTheFocus) {
     EXPECT_EQ(pc.foreground(), dialog) << c.button;
     EXPECT_EQ(Look(pc, dialog), "focus " + std::to_string(c.button) + " default 1 defid 1")
         << c.button;
+  }
+}
+
+// A box that comes up while the edit has the focus gives the edit its focus back when it is
+// answered, with the caret where it was (as Wine's edit keeps it, dialog-focus-probe.sh): what
+// is typed next goes in at the caret and replaces nothing.
+TEST(DialogFocus, AnEditGetsTheFocusBackAfterABoxWithItsCaretWhereItWas) {
+  for (bool owned : {true, false}) {
+    Desktop pc;
+    HWND dialog = OpenOuter(pc);
+    ASSERT_NE(dialog, nullptr);
+    HWND edit = pc.dialogs().control(dialog, EditId)->handle;
+    pc.user().fill(dialog, EditId, "123");
+    pc.user().key("home");
+    pc.user().key("right");
+    pc.post(dialog, ShowBox, owned);
+    pc.settle();
+    ASSERT_NE(pc.foreground(), dialog) << owned;
+    pc.user().key("enter");
+    EXPECT_EQ(pc.foreground(), dialog) << owned;
+    DWORD start = 0, end = 0;
+    pc.send(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 1u) << owned;
+    EXPECT_EQ(end, 1u) << owned;
+    pc.user().type("x");
+    EXPECT_EQ(pc.dialogs().control(dialog, EditId)->text, "1x23") << owned;
   }
 }

@@ -112,13 +112,17 @@ void NavigateTo(HWND dialog, HWND control) {
   if (GetFocus() == control) ShowDefaultFor(dialog, control);
 }
 
+// The control that had the focus when the dialog was deactivated gets it back as SetFocus gives
+// it: an edit keeps its caret and selection. Without one, the first tab stop gets the focus as the
+// keyboard gives it.
 void RestoreFocus(HWND dialog, DialogInfo& info) {
-  HWND target = info.savedFocus;
-  if (target == nullptr || !IsChildOrSelf(dialog, target) || !IsWindowEnabled(target)) {
-    target = GetNextDlgTabItem(dialog, nullptr, FALSE);
-  }
+  HWND saved = info.savedFocus;
   info.savedFocus = nullptr;
-  if (target != nullptr) FocusControl(target);
+  if (saved != nullptr && IsChildOrSelf(dialog, saved) && IsWindowEnabled(saved)) {
+    SetFocus(saved);
+    return;
+  }
+  if (HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE); first != nullptr) FocusControl(first);
 }
 
 void PressDefault(HWND dialog, HWND focus) {

@@ -4,7 +4,8 @@
 // unowned over a second dialog that closes when it is answered). Each line names the step and
 // what followed: the control with the focus, the buttons with the default style (as the replay's
 // trace reads `[default]`), DM_GETDEFID, and the active and foreground windows. winsim pins what
-// it prints (tests/winsim/dialog_focus_test.cpp). Run: dialog-focus-probe.sh
+// it prints (tests/winsim/dialog_focus_test.cpp). Last, where an edit's caret is after a box or a
+// nested dialog over the dialog closes, and after Tab onto the edit. Run: dialog-focus-probe.sh
 #include <windows.h>
 #include <stdio.h>
 
@@ -86,6 +87,23 @@ static void Report(const char* what, HWND dialog) {
   fflush(out);
 }
 
+// The edit's selection after a step, and whether it has the focus.
+static void ReportSelection(const char* what) {
+  HWND edit = GetDlgItem(outer, EditId);
+  DWORD start = 0, end = 0;
+  SendMessageA(edit, EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
+  fprintf(out, "%s: focus on the edit=%d selection=%lu-%lu\n", what, GetFocus() == edit, start, end);
+  fflush(out);
+}
+
+// The edit holding "123" with the focus and the caret after its first character.
+static void CaretInEdit() {
+  HWND edit = GetDlgItem(outer, EditId);
+  SetFocus(edit);
+  SetWindowTextA(edit, "123");
+  SendMessageA(edit, EM_SETSEL, 1, 1);
+}
+
 static void PostKey(UINT key) { PostMessageA(GetFocus(), WM_KEYDOWN, key, 1); }
 
 static void PostClick(HWND button) {
@@ -150,6 +168,17 @@ static void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
     case 18: PostClick(GetDlgItem(second, IDOK)); break;
     case 19: PostKey(VK_RETURN); break;
     case 20: Report("a moment later", outer); break;
+    case 21: CaretInEdit(); MessageBoxA(outer, "owned", "Box", MB_OK);
+      ReportSelection("a box owned by the dialog answered by Enter, the caret at 1 before"); break;
+    case 22: PostKey(VK_RETURN); break;
+    case 23: CaretInEdit(); MessageBoxA(nullptr, "unowned", "Box", MB_OK);
+      ReportSelection("an unowned box answered by Enter, the caret at 1 before"); break;
+    case 24: PostKey(VK_RETURN); break;
+    case 25: CaretInEdit(); PostClick(GetDlgItem(outer, NestedId)); break;
+    case 26: PostKey(VK_RETURN); break;
+    case 27: ReportSelection("Enter closed the nested dialog, the caret at 1 before it opened");
+      SetFocus(GetDlgItem(outer, NestedId)); PostKey(VK_TAB); break;
+    case 28: ReportSelection("Tab from Nested onto the edit"); break;
     default: EndDialog(outer, 0); break;
   }
 }
