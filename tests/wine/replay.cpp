@@ -814,6 +814,21 @@ class Replayer {
     return nullptr;
   }
 
+  // A combo box's dropped list: it holds the mouse, and the next click anywhere only closes it.
+  HWND DroppedList() {
+    for (HWND window : ProgramWindows(true))
+      if (ClassName(window) == "ComboLBox") return window;
+    return nullptr;
+  }
+
+  // Before a field is filled (file, fill, type): with a list down the user's first click on the
+  // field only closes the list, so they click it once more; this is that first click.
+  void CloseListOver(HWND dialog, HWND field) {
+    if (DroppedList() == nullptr) return;
+    ClickOn(dialog, field);
+    PollUntil(2000, [&] { return DroppedList() == nullptr; });
+  }
+
   HWND OpenMenuWindow() {
     for (HWND window : ProgramWindows(true))
       if (ClassName(window) == "#32768") return window;
@@ -1120,6 +1135,7 @@ class Replayer {
     if (dialog == nullptr) return "no dialog in front";
     HWND control = ControlById(dialog, id);
     if (control == nullptr) return "no control " + id;
+    CloseListOver(dialog, control);
     std::string why = ClickOn(dialog, control);
     if (!why.empty()) return why;
     Sleep(100);
@@ -1143,7 +1159,10 @@ class Replayer {
   std::string FileStep(const Line& line) {
     HWND dialog = FrontDialog();
     if (dialog == nullptr || WindowText(dialog) != "Open") return "no file dialog in front";
-    if (line.raw == "file cancel") return ClickOn(dialog, GetDlgItem(dialog, IDCANCEL));
+    if (line.raw == "file cancel") {
+      CloseListOver(dialog, GetDlgItem(dialog, IDCANCEL));
+      return ClickOn(dialog, GetDlgItem(dialog, IDCANCEL));
+    }
     HWND name = GetDlgItem(dialog, 0x480);  // the name field
     if (name == nullptr || !IsWindowVisible(name)) {
       HWND combo = GetDlgItem(dialog, 0x47c);  // the name field of the Explorer-style dialog: an edit inside
@@ -1152,6 +1171,7 @@ class Replayer {
         if (ClassName(inner) == "Edit") name = inner;
     }
     if (name == nullptr) return "the file dialog has no name field";
+    CloseListOver(dialog, name);
     std::string why = ClickOn(dialog, name);
     if (!why.empty()) return why;
     Sleep(100);
