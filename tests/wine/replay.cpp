@@ -1134,6 +1134,7 @@ class Replayer {
     HWND dialog = FrontDialog();
     if (dialog == nullptr) return "no dialog in front";
     HWND control = ControlById(dialog, id);
+    if (control == nullptr && IdNamed(id) == 0x480 && WindowText(dialog) == "Open") control = NameField(dialog);
     if (control == nullptr) return "no control " + id;
     CloseListOver(dialog, control);
     std::string why = ClickOn(dialog, control);
@@ -1155,6 +1156,17 @@ class Replayer {
     return ClickCloseBox(dialog);
   }
 
+  // The file dialog's name field: edit 1152 as Windows 98 has it, or under Wine the edit inside the
+  // combo box 1148 that holds the name in its place (the trace shows that one as Edit 1152).
+  static HWND NameField(HWND dialog) {
+    HWND name = GetDlgItem(dialog, 0x480);
+    if (name != nullptr && IsWindowVisible(name)) return name;
+    name = nullptr;
+    for (HWND inner = GetDlgItem(dialog, 0x47c); inner && !name; inner = GetWindow(inner, GW_CHILD))
+      if (ClassName(inner) == "Edit") name = inner;
+    return name;
+  }
+
   // The file dialog: the name typed into its name field (in place of what it held), then Open; or Cancel.
   std::string FileStep(const Line& line) {
     HWND dialog = FrontDialog();
@@ -1163,13 +1175,7 @@ class Replayer {
       CloseListOver(dialog, GetDlgItem(dialog, IDCANCEL));
       return ClickOn(dialog, GetDlgItem(dialog, IDCANCEL));
     }
-    HWND name = GetDlgItem(dialog, 0x480);  // the name field
-    if (name == nullptr || !IsWindowVisible(name)) {
-      HWND combo = GetDlgItem(dialog, 0x47c);  // the name field of the Explorer-style dialog: an edit inside
-      name = nullptr;
-      for (HWND inner = combo; inner && !name; inner = GetWindow(inner, GW_CHILD))
-        if (ClassName(inner) == "Edit") name = inner;
-    }
+    HWND name = NameField(dialog);
     if (name == nullptr) return "the file dialog has no name field";
     CloseListOver(dialog, name);
     std::string why = ClickOn(dialog, name);
