@@ -42,6 +42,13 @@ void ShowSelected(Window* self, const ComboBoxData& combo) {
   self->title = combo.selected >= 0 ? combo.entries[static_cast<std::size_t>(combo.selected)] : "";
 }
 
+// The parent is told what the user did.
+void Notify(Window* self, WORD code) {
+  if (self->parent != nullptr) {
+    Send(self->parent, WM_COMMAND, MAKEWPARAM(self->id, code), reinterpret_cast<LPARAM>(self->handle));
+  }
+}
+
 // The user moves the selection: it changes, the parent is told.
 void Select(Window* self, ComboBoxData& combo, int index) {
   if (index < 0 || index >= static_cast<int>(combo.entries.size()) || index == combo.selected) {
@@ -49,18 +56,7 @@ void Select(Window* self, ComboBoxData& combo, int index) {
   }
   combo.selected = index;
   ShowSelected(self, combo);
-  if (self->parent != nullptr) {
-    Send(self->parent, WM_COMMAND, MAKEWPARAM(self->id, CBN_SELCHANGE),
-         reinterpret_cast<LPARAM>(self->handle));
-  }
-}
-
-void Notify(Window* self, WORD code);
-
-void Notify(Window* self, WORD code) {
-  if (self->parent != nullptr) {
-    Send(self->parent, WM_COMMAND, MAKEWPARAM(self->id, code), reinterpret_cast<LPARAM>(self->handle));
-  }
+  Notify(self, CBN_SELCHANGE);
 }
 
 // The list drops below the combo box, as wide as it, and takes the mouse.
