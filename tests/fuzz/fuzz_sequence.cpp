@@ -683,6 +683,7 @@ void Session::DialogType() {
                       text.find_first_of("\t \x1b\n") == std::string::npos;
     hotkeyOkTyped = true;
   }
+  replay::CloseListOver(pc, CopyApps(), dialog, id);
   if (replace) {
     pc.user().fill(dialog, id, text);
   } else {
@@ -737,10 +738,12 @@ void Session::FileDialog() {
   HWND dialog = FrontDialog();
   if (dialog == nullptr || dialog != pc.dialogs().find("Open")) return Write(written);
   if (cancel) {
+    replay::CloseListOver(pc, CopyApps(), dialog, IDCANCEL);
     pc.user().press("Cancel");
     return Write(written);
   }
   NoteTypedLetters(path);
+  replay::CloseListOver(pc, CopyApps(), dialog, winsim::file_dialog::NameEdit);
   pc.user().fill(dialog, winsim::file_dialog::NameEdit, path);
   if (FrontDialog() == dialog) pc.user().press("Open");
   Write(written);

@@ -187,6 +187,21 @@ HWND FrontDialog(Desktop& pc, const std::vector<const App*>& copies) {
   return nullptr;
 }
 
+bool ListDown(Desktop& pc, const std::vector<const App*>& copies) {
+  for (const App* copy : copies) {
+    if (copy->ended()) continue;
+    for (HWND window : copy->windows()) {
+      auto info = pc.window(window);
+      if (info && info->visible && info->parent == nullptr && info->className == "ComboLBox") return true;
+    }
+  }
+  return false;
+}
+
+void CloseListOver(Desktop& pc, const std::vector<const App*>& copies, HWND dialog, int id) {
+  if (ListDown(pc, copies)) pc.user().click(dialog, id);
+}
+
 // Esc or the close box on everything that is open, front first; a question without either is
 // answered No, as the user who wants it all gone does. A window that a later one lies over (a menu
 // under a dialog opened from its loop) ends only after that one: when an action changes nothing,
@@ -487,6 +502,7 @@ std::string Player::Step(const std::string& line) {
     if (!id || !given) return "bad id or text";
     HWND dialog = UsableControl(*id, "Edit");
     if (dialog == nullptr) return "";
+    CloseListOver(pc, Copies(), dialog, *id);
     if (StartsWith(line, "fill ")) {
       pc.user().fill(dialog, *id, *given);
     } else {
@@ -510,9 +526,11 @@ std::string Player::Step(const std::string& line) {
     HWND dialog = FrontDialog(pc, Copies());
     if (dialog == nullptr || dialog != pc.dialogs().find("Open")) return "";
     if (line == "file cancel") {
+      CloseListOver(pc, Copies(), dialog, IDCANCEL);
       pc.user().press("Cancel");
       return "";
     }
+    CloseListOver(pc, Copies(), dialog, winsim::file_dialog::NameEdit);
     pc.user().fill(dialog, winsim::file_dialog::NameEdit, *path);
     if (FrontDialog(pc, Copies()) == dialog) pc.user().press("Open");
   } else if (StartsWith(line, "choose ")) {

@@ -46,6 +46,12 @@ bool Owns(const winsim::App& app, HWND window);
 // The copies' dialog in front (a visible, enabled "#32770" in the foreground, no box or menu up).
 HWND FrontDialog(winsim::Desktop& pc, const std::vector<const winsim::App*>& copies);
 
+// A combo box's list is down (a visible top-level "ComboLBox" window of the copies): it holds the
+// mouse, and the next click anywhere only closes it.
+bool ListDown(winsim::Desktop& pc, const std::vector<const winsim::App*>& copies);
+// Before a field of `dialog` is filled (file, fill, type): with a list down the user's first click
+// on the field only closes the list, so they click it once more; this is that first click.
+void CloseListOver(winsim::Desktop& pc, const std::vector<const winsim::App*>& copies, HWND dialog, int id);
 // Every box, menu and dialog of the copies closed, front first. Returns "" once nothing is open,
 // else what stopped it. `diagnostics`: each round is printed as a "  # " line.
 std::string CloseEverything(winsim::Desktop& pc, const std::vector<const winsim::App*>& copies,

@@ -858,6 +858,21 @@ class Replayer {
     return nullptr;
   }
 
+  // A combo box's dropped list: it holds the mouse, and the next click anywhere only closes it.
+  HWND DroppedList() {
+    for (HWND window : ProgramWindows(true))
+      if (ClassName(window) == "ComboLBox") return window;
+    return nullptr;
+  }
+
+  // Before a field is filled (file, fill, type): with a list down the user's first click on the
+  // field only closes the list, so they click it once more; this is that first click.
+  void CloseListOver(HWND dialog, HWND field) {
+    if (DroppedList() == nullptr) return;
+    ClickOn(dialog, field);
+    PollUntil(2000, [&] { return DroppedList() == nullptr; });
+  }
+
   HWND OpenMenuWindow() {
     for (HWND window : ProgramWindows(true))
       if (ClassName(window) == "#32768") return window;
@@ -1163,7 +1178,9 @@ class Replayer {
     HWND dialog = FrontDialog();
     if (dialog == nullptr) return "no dialog in front";
     HWND control = ControlById(dialog, id);
+    if (control == nullptr && IdNamed(id) == 0x480 && WindowText(dialog) == "Open") control = NameField(dialog);
     if (control == nullptr) return "no control " + id;
+    CloseListOver(dialog, control);
     std::string why = ClickOn(dialog, control);
     if (!why.empty()) return why;
     Sleep(100);
@@ -1183,19 +1200,28 @@ class Replayer {
     return ClickCloseBox(dialog);
   }
 
+  // The file dialog's name field: edit 1152 as Windows 98 has it, or under Wine the edit inside the
+  // combo box 1148 that holds the name in its place (the trace shows that one as Edit 1152).
+  static HWND NameField(HWND dialog) {
+    HWND name = GetDlgItem(dialog, 0x480);
+    if (name != nullptr && IsWindowVisible(name)) return name;
+    name = nullptr;
+    for (HWND inner = GetDlgItem(dialog, 0x47c); inner && !name; inner = GetWindow(inner, GW_CHILD))
+      if (ClassName(inner) == "Edit") name = inner;
+    return name;
+  }
+
   // The file dialog: the name typed into its name field (in place of what it held), then Open; or Cancel.
   std::string FileStep(const Line& line) {
     HWND dialog = FrontDialog();
     if (dialog == nullptr || WindowText(dialog) != "Open") return "no file dialog in front";
-    if (line.raw == "file cancel") return ClickOn(dialog, GetDlgItem(dialog, IDCANCEL));
-    HWND name = GetDlgItem(dialog, 0x480);  // the name field
-    if (name == nullptr || !IsWindowVisible(name)) {
-      HWND combo = GetDlgItem(dialog, 0x47c);  // the name field of the Explorer-style dialog: an edit inside
-      name = nullptr;
-      for (HWND inner = combo; inner && !name; inner = GetWindow(inner, GW_CHILD))
-        if (ClassName(inner) == "Edit") name = inner;
+    if (line.raw == "file cancel") {
+      CloseListOver(dialog, GetDlgItem(dialog, IDCANCEL));
+      return ClickOn(dialog, GetDlgItem(dialog, IDCANCEL));
     }
+    HWND name = NameField(dialog);
     if (name == nullptr) return "the file dialog has no name field";
+    CloseListOver(dialog, name);
     std::string why = ClickOn(dialog, name);
     if (!why.empty()) return why;
     Sleep(100);

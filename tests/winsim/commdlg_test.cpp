@@ -174,8 +174,9 @@ TEST(FileDialog, TheFolderComboBoxOpensTheFoldersAboveTheOneShown) {
     HWND dialog = pc.dialogs().find("Open");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(pc.dialogs().text(dialog, file_dialog::FolderCombo), "OLD");
-    pc.user().click(dialog, file_dialog::FolderCombo);
+    pc.user().click(dialog, file_dialog::FolderCombo);  // drops its list
     for (int up = 1; up <= ups; ++up) pc.user().key("up");
+    pc.user().key("enter");  // closes the list, the dialog stays
     if (ups == 1) {
       EXPECT_EQ(pc.dialogs().text(dialog, file_dialog::FolderCombo), "TOOLS");
       Choose(pc, "backup.exe");

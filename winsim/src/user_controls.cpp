@@ -16,6 +16,7 @@ namespace winsim {
 LRESULT MenuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);  // user_listbox.cpp
 LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);  // user_combobox.cpp
+LRESULT ComboListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);  // user_combobox.cpp
 
 namespace {
 
@@ -424,6 +425,7 @@ void RegisterSystemClasses(ProcessState* process) {
   AddSystemClass(process, "Static", StaticProc, arrow, 0);
   AddSystemClass(process, "ListBox", ListBoxProc, arrow, 0);
   AddSystemClass(process, "ComboBox", ComboBoxProc, arrow, 0);
+  AddSystemClass(process, "ComboLBox", ComboListProc, arrow, 0);
   AddSystemClass(process, "#32770", DialogWindowProc, arrow, DLGWINDOWEXTRA);
   AddSystemClass(process, "#32768", MenuWindowProc, arrow, 0);
 }

@@ -25,6 +25,8 @@ struct QueueState {
   // The modal loops of the popup menus open now, the oldest first: the newest has the keyboard of
   // its thread, and while any is open a press activates no window.
   std::vector<ModalFrame*> menuLoops;
+  // The window that has the mouse (SetCapture): a dropped combo box list holds it this way.
+  HWND capture = nullptr;
 };
 
 namespace {
@@ -81,11 +83,24 @@ bool IsMouseMessage(UINT message) {
          message == WM_NCLBUTTONDOWN || message == WM_NCLBUTTONUP;
 }
 
+// While a window of the thread has the mouse, every mouse message goes to it, a press in another
+// window's caption too, as a press in its client area.
+bool CapturedBy(const ProcessState* process, MSG& message) {
+  Window* holder = FindWindowObject(Q().capture);
+  if (holder == nullptr || holder->owner != process) return false;
+  message.hwnd = holder->handle;
+  if (message.message == WM_NCLBUTTONDOWN) message.message = WM_LBUTTONDOWN;
+  if (message.message == WM_NCLBUTTONUP) message.message = WM_LBUTTONUP;
+  message.wParam = 0;
+  return true;
+}
+
 // Input is addressed when the thread takes it: keys go to the window with the focus then (to the
 // active window when nothing has it), a mouse message to the window under the pointer, which
 // takes nothing while it or a window it is in is disabled or hidden.
 bool AddressInput(ProcessState* process, InputEvent& event) {
   MSG& message = event.message;
+  if (IsMouseMessage(message.message) && CapturedBy(process, message)) return true;
   if (IsMouseMessage(message.message)) {
     if (!IsReachable(message.hwnd)) return false;
     // A press on a window of an inactive top-level window activates it first.
@@ -387,6 +402,19 @@ LRESULT WINAPI DispatchMessageA(const MSG* message) {
   if (window == nullptr) return 0;
   return CallWindow(window, message->message, message->wParam, message->lParam);
 }
+
+HWND WINAPI SetCapture(HWND window) {
+  HWND before = GetCapture();
+  if (FindWindowObject(window) != nullptr) Q().capture = window;
+  return before;
+}
+
+BOOL WINAPI ReleaseCapture() {
+  Q().capture = nullptr;
+  return TRUE;
+}
+
+HWND WINAPI GetCapture() { return FindWindowObject(Q().capture) != nullptr ? Q().capture : nullptr; }
 
 BOOL WINAPI PostMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   Log("PostMessageA", {Hex(reinterpret_cast<std::uintptr_t>(handle)), Hex(message), Hex(wParam),

@@ -133,6 +133,7 @@ struct MSG {
 #define WS_EX_NOPARENTNOTIFY 0x00000004
 #define WS_EX_TOPMOST 0x00000008
 #define WS_EX_TRANSPARENT 0x00000020
+#define WS_EX_TOOLWINDOW 0x00000080
 #define WS_EX_CLIENTEDGE 0x00000200
 #define WS_EX_CONTROLPARENT 0x00010000
 
@@ -326,11 +327,15 @@ struct WNDCLASSA {
 #define CB_GETLBTEXTLEN 0x0149
 #define CB_RESETCONTENT 0x014B
 #define CB_SETCURSEL 0x014E
+#define CB_SHOWDROPDOWN 0x014F
+#define CB_GETDROPPEDSTATE 0x0157
 
 #define CB_OKAY 0
 #define CB_ERR (-1)
 
 #define CBN_SELCHANGE 1
+#define CBN_DROPDOWN 7
+#define CBN_CLOSEUP 8
 
 #define MK_LBUTTON 0x0001
 
@@ -462,6 +467,7 @@ struct TPMPARAMS {
 #define VK_DOWN 0x28
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
+#define VK_F4 0x73
 
 #define MOD_ALT 0x0001
 #define MOD_CONTROL 0x0002
@@ -533,6 +539,10 @@ HWND WINAPI GetWindow(HWND window, UINT relation);
 int WINAPI GetDlgCtrlID(HWND window);
 HWND WINAPI SetFocus(HWND window);
 HWND WINAPI GetFocus();
+// The window that takes every mouse message of its thread, wherever the pointer is.
+HWND WINAPI SetCapture(HWND window);
+BOOL WINAPI ReleaseCapture();
+HWND WINAPI GetCapture();
 HWND WINAPI GetActiveWindow();
 HWND WINAPI SetActiveWindow(HWND window);
 HWND WINAPI GetForegroundWindow();

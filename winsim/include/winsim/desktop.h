@@ -158,7 +158,7 @@ class User {
   // Types `text` into the window with the focus, key by key (Shift for capitals).
   void type(const std::string& text);
   // Presses a key or a chord: "enter", "escape", "tab", "shift+tab", "ctrl+enter", "space",
-  // "backspace", "delete", "left", "right", "up", "down", "home", "end", "shift+end", "a",
+  // "backspace", "delete", "left", "right", "up", "down", "home", "end", "f4", "shift+end", "a",
   // "alt+y" (a mnemonic) ...
   void key(const std::string& chord);
   // Clicks into the edit `id` of `window`, selects what it holds and types `text` over it.

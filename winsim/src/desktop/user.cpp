@@ -162,7 +162,7 @@ std::optional<Chord> ParseChord(const std::string& text) {
                {"esc", VK_ESCAPE},   {"tab", VK_TAB},       {"space", VK_SPACE},
                {"backspace", VK_BACK}, {"delete", VK_DELETE}, {"left", VK_LEFT},
                {"right", VK_RIGHT},  {"up", VK_UP},         {"down", VK_DOWN},
-               {"home", VK_HOME},    {"end", VK_END}};
+               {"home", VK_HOME},    {"end", VK_END},       {"f4", VK_F4}};
   for (const auto& name : names) {
     if (rest == name.name) {
       chord.key = name.key;
