@@ -105,6 +105,9 @@ void ArmTimedExit() {
   if (ArmingRefused()) return;
   if (s.AtFlag && !ComputeAtTimeDelay()) return;
   if (s.TimerFlag) s.ExitDelayMs = static_cast<LONG>(s.TimeoutSeconds * 1000u);
+  // A negative timeout (a refused "-8" that Cancel left in the settings) is due now, as a refused
+  // 0 is: as a timer's length it would be 49 days, and the countdown would count from 4294967288.
+  if (s.ExitDelayMs < 0) s.ExitDelayMs = 0;
   if (ExitArmed()) KillTimedExitTimers();  // a second arming replaces the first
 
   s.ExitTimerId = SetTimer(nullptr, 0, static_cast<UINT>(s.ExitDelayMs), OnExitTimer);

@@ -700,10 +700,11 @@ void Session::DialogKey() {
   HWND dialog = FrontDialog();
   if (dialog == nullptr) return Write(std::string("key ") + key);
   timedExitDialogStep = dialog == pc.dialogs().find(DLG_TIMEDEXIT);
-  // Enter presses the default OK unless the focus is on Cancel, which Enter then presses.
+  // Enter presses the default OK unless the focus is on Cancel with the default look (Tab gave it
+  // both), which Enter then presses.
   auto cancel = pc.dialogs().control(dialog, IDCANCEL);
-  hotkeyOkPressed = std::strcmp(key, "enter") == 0 && dialog == pc.dialogs().find(DLG_HOTKEY) &&
-                    !(cancel && cancel->focused);
+  bool cancelPressed = cancel && cancel->focused && (cancel->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+  hotkeyOkPressed = std::strcmp(key, "enter") == 0 && dialog == pc.dialogs().find(DLG_HOTKEY) && !cancelPressed;
   pc.user().key(key);
   Write(std::string("key ") + key);
 }

@@ -204,6 +204,24 @@ TEST(TimedExitDialog, ARefusedTimeoutStaysAfterCancelSoTheNextClickFiresAtOnce) 
   EXPECT_EQ(TipOf(pc, app), "Screensaver");
 }
 
+// A negative timeout that the dialog showed and Cancel left in the settings arms an exit that is
+// due at once, as a refused 0 does, never a timer of 49 days counting down from 4294967288.
+TEST(TimedExitDialog, ANegativeTimeoutLeftInTheSettingsIsDueAtOnce) {
+  Desktop pc;
+  Store(pc, "TimerFlag", "1");
+  Store(pc, "TimerValue", "-8");
+  auto app = pc.start("/h /x:s");
+  HWND dialog = OpenOptions(pc, app);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(pc.dialogs().text(dialog, IDC_TIMED_TIMEOUT), "-8");
+  pc.user().press("Cancel");
+  pc.tray().click(app);
+  EXPECT_EQ(TimerDelays(pc), std::vector<unsigned long>{0});
+  EXPECT_EQ(pc.dialogs().find("Countdown"), nullptr);
+  pc.clock().advance(0ms);
+  EXPECT_EQ(pc.session().screensaverStarts(), 1);
+}
+
 TEST(TimedExitDialog, AClockTimeArmsAtOnceAndShowsNormalisedNextTime) {
   Desktop pc;
   pc.clock().setLocalTime(23, 0, 0);

@@ -26,6 +26,8 @@ INT_PTR CALLBACK NestedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return 0;
 }
 
+int LastClicked = 0;  // the button the outer dialog was last told of
+
 // OK and Cancel do nothing, so that Enter on them leaves the dialog open; the other buttons open
 // the nested dialog or a box, owned by the dialog or by no window.
 INT_PTR CALLBACK OuterProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -39,6 +41,7 @@ INT_PTR CALLBACK OuterProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     return TRUE;
   }
   if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return 0;
+  LastClicked = LOWORD(wParam);
   if (LOWORD(wParam) == NestedButton) {
     DialogBoxParamA(Module(), MAKEINTRESOURCEA(NestedTemplate), dialog, NestedProc, 0);
   }
@@ -171,5 +174,32 @@ TEST(DialogFocus, AnEditGetsTheFocusBackAfterABoxWithItsCaretWhereItWas) {
     EXPECT_EQ(end, 1u) << owned;
     pc.user().type("x");
     EXPECT_EQ(pc.dialogs().control(dialog, EditId)->text, "1x23") << owned;
+  }
+}
+
+// Enter presses the push button with the focus only while it has the default look (the dialog's
+// navigation gave it the focus); one that SetFocus or a click focused leaves Enter to the
+// dialog's default button, as Wine's dialog manager does (the sample input 09e6fc77…: Enter on
+// the Browse button that the file dialog gave the focus back pressed OK).
+TEST(DialogFocus, EnterPressesTheFocusedButtonOnlyWhileItHasTheDefaultLook) {
+  const struct {
+    const char* how;
+    bool byTab;
+    int pressed;
+  } cases[] = {{"Tab onto Cancel", true, IDCANCEL}, {"SetFocus onto Cancel", false, IDOK}};
+  for (const auto& c : cases) {
+    Desktop pc;
+    HWND dialog = OpenOuter(pc);
+    ASSERT_NE(dialog, nullptr);
+    HWND cancel = pc.dialogs().control(dialog, IDCANCEL)->handle;
+    if (c.byTab) {
+      pc.user().key("tab");
+    } else {
+      pc.send(dialog, FocusOn, reinterpret_cast<WPARAM>(cancel));
+    }
+    ASSERT_TRUE(pc.dialogs().control(dialog, IDCANCEL)->focused) << c.how;
+    LastClicked = 0;
+    pc.user().key("enter");
+    EXPECT_EQ(LastClicked, c.pressed) << c.how;
   }
 }

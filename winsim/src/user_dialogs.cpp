@@ -125,10 +125,12 @@ void RestoreFocus(HWND dialog, DialogInfo& info) {
   if (HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE); first != nullptr) FocusControl(first);
 }
 
+// Enter: the push button with the focus while it has the default look (the dialog's navigation
+// gave it both), else the dialog's default button (DM_GETDEFID, else OK).
 void PressDefault(HWND dialog, HWND focus) {
   int id = 0;
   if (focus != nullptr && IsChildOrSelf(dialog, focus) && focus != dialog &&
-      (Send(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
+      (Send(focus, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON)) {
     id = GetDlgCtrlID(focus);
   } else {
     LRESULT defId = Send(dialog, DM_GETDEFID, 0, 0);
